@@ -1,0 +1,133 @@
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "types/file_access.h"
+#include "types/structure.h"
+#include "types/text.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace kj::cli {
+
+namespace {
+
+void appendInt32(std::string& bytes, std::int32_t value) {
+    const auto raw = static_cast<std::uint32_t>(value);
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<char>((raw >> shift) & 0xFFU));
+    }
+}
+
+// The vertex count of make-stf: given, or the length of the degree lists, or the largest
+// vertex + 1.
+std::int32_t vertexCountOf(const Args& args, const std::vector<std::int32_t>& minOut,
+                           const std::vector<std::int32_t>& minIn,
+                           const std::vector<std::vector<std::int32_t>>& paths) {
+    if (const auto given = args.value("--vertices")) {
+        return intArgument(*given, "--vertices");
+    }
+    if (!minOut.empty() && !minIn.empty() && minOut.size() != minIn.size()) {
+        throw UsageError("--min-out and --min-in differ in length");
+    }
+    if (!minOut.empty() || !minIn.empty()) {
+        return static_cast<std::int32_t>(std::max(minOut.size(), minIn.size()));
+    }
+    std::int32_t largest = 0;
+    for (const auto& path : paths) {
+        largest = std::max(largest, *std::max_element(path.begin(), path.end()));
+    }
+    return largest + 1;
+}
+
+std::vector<std::int32_t> degreesOf(const Args& args, const std::string& option) {
+    const auto given = args.value(option);
+    return given ? intList(*given, option) : std::vector<std::int32_t>{};
+}
+
+// Missing minima are 0.
+void padTo(std::vector<std::int32_t>& degrees, std::int32_t m, const std::string& option) {
+    if (degrees.size() > static_cast<std::size_t>(m)) {
+        throw UsageError(option + " lists more than " + std::to_string(m) + " vertices");
+    }
+    degrees.resize(static_cast<std::size_t>(m), 0);
+}
+
+void printList(std::ostream& out, const std::string& label, const auto& values) {
+    out << label << ":";
+    for (const auto value : values) {
+        out << ' ' << static_cast<std::int32_t>(value);
+    }
+    out << '\n';
+}
+
+} // namespace
+
+int makeStf(const std::vector<std::string>& words) {
+    const Args args(words, {}, {"--name", "--vertices", "--min-out", "--min-in", "--path"});
+    const std::string out = args.positional(1, 1).front();
+    const auto name = args.value("--name");
+    if (!name || name->empty()) {
+        throw UsageError("make-stf needs a non-empty --name");
+    }
+    std::vector<std::vector<std::int32_t>> paths;
+    for (const std::string& path : args.values("--path")) {
+        paths.push_back(intList(path, "--path"));
+    }
+    if (paths.empty()) {
+        throw UsageError("make-stf needs at least one --path");
+    }
+    std::vector<std::int32_t> minOut = degreesOf(args, "--min-out");
+    std::vector<std::int32_t> minIn = degreesOf(args, "--min-in");
+    const std::int32_t m = vertexCountOf(args, minOut, minIn, paths);
+    if (m < 1 || m > INT32_MAX / 4) {
+        throw UsageError("the vertex count must lie between 1 and 536870911");
+    }
+    padTo(minOut, m, "--min-out");
+    padTo(minIn, m, "--min-in");
+
+    std::string bytes;
+    appendInt32(bytes, m);
+    for (const std::int32_t degree : minOut) {
+        appendInt32(bytes, degree);
+    }
+    for (const std::int32_t degree : minIn) {
+        appendInt32(bytes, degree);
+    }
+    appendInt32(bytes, static_cast<std::int32_t>(name->size()));
+    bytes += *name;
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        if (p > 0) {
+            appendInt32(bytes, -1);
+        }
+        for (const std::int32_t vertex : paths[p]) {
+            if (vertex < 0 || vertex >= m) {
+                throw UsageError("vertex " + std::to_string(vertex) + " lies outside 0.." +
+                                 std::to_string(m - 1));
+            }
+            appendInt32(bytes, vertex);
+        }
+    }
+    writeFileBytes(out, bytes);
+    return 0;
+}
+
+int showStf(const std::vector<std::string>& words) {
+    const Args args(words, {}, {});
+    const TStructure structure(args.positional(1, 1).front());
+    std::cout << "name: " << showText(structure.Name) << '\n';
+    std::cout << "vertices: " << structure.VertexCount << '\n';
+    printList(std::cout, "min-out", structure.MinOutDegree);
+    printList(std::cout, "min-in", structure.MinInDegree);
+    std::vector<std::int32_t> path;
+    for (const TPathStep* step = structure.FirstStep; step != nullptr; step = step->Next) {
+        path.push_back(step->Vertex);
+        if (step->Next == nullptr || step->Next->NewPath) {
+            printList(std::cout, "path", path);
+            path.clear();
+        }
+    }
+    printList(std::cout, "reached", structure.Reached);
+    return 0;
+}
+
+} // namespace kj::cli

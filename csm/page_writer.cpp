@@ -1,0 +1,1 @@
+#include "csm/page_writer.h"

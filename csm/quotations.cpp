@@ -1,0 +1,1 @@
+#include "csm/quotations.h"

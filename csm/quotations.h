@@ -1,0 +1,42 @@
+#pragma once
+
+#include "types/string_list.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace kj {
+
+// One quotation drawn for a generated page.
+struct TCitation {
+    std::string Text;  // the author line directly followed by the quotation line
+    std::string Title; // "Zitat von " and the author's name; empty without an author line
+};
+
+// The lines of a quotation file and the random generator that draws from them.
+class TQuotationSource {
+public:
+    TQuotationSource(TStringList lines, std::uint32_t seed);
+    // Loads the quotation file; "Datei %s kann nicht geöffnet werden" when it cannot be read.
+    static TQuotationSource fromFile(const std::string& fileName, std::uint32_t seed);
+
+    const TStringList& lines() const { return Quotations_; }
+    bool IsAuthorLine(std::int32_t i) const; // checked index
+    TCitation PickCitation();                // exactly one random draw
+
+private:
+    TStringList Quotations_;
+    std::mt19937 random_;
+};
+
+// A seed taken from the clock.
+std::uint32_t clockSeed();
+
+// The program-wide quotation source of the window program: started before the window exists
+// (seeded from the clock, "zitate.html" of the working directory), ended after it is gone.
+void StartQuotationSource();
+void EndQuotationSource();
+TQuotationSource& Quotations(); // only between start and end
+
+} // namespace kj

@@ -1,0 +1,1 @@
+#include "css/link_scan.h"

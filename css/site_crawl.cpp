@@ -1,0 +1,1 @@
+#include "css/site_crawl.h"

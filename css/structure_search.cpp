@@ -1,0 +1,1 @@
+#include "css/structure_search.h"

@@ -1,0 +1,1 @@
+#include "css/trace_sink.h"

@@ -1,0 +1,104 @@
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace kj {
+namespace {
+
+using test::runCli;
+
+TEST(MakeAndShowStf, RoundTripWithDefaults) {
+    test::TempDir dir;
+    const auto made = runCli({"make-stf", "s.stf", "--name", "Gabel", "--path", "0,1", "--path",
+                              "0,2", "--min-out", "2"},
+                             dir.path());
+    ASSERT_EQ(made.exitCode, 2) << "--min-out alone fixes M = 1, so vertex 2 is a wrong call";
+
+    const auto ok = runCli({"make-stf", "s.stf", "--name=Gabel", "--path", "0,1", "--path", "0,2",
+                            "--min-in", "0,1,-1"},
+                           dir.path());
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    const auto shown = runCli({"show-stf", "s.stf"}, dir.path());
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(shown.out, "name: Gabel\n"
+                         "vertices: 3\n"
+                         "min-out: 0 0 0\n"
+                         "min-in: 0 1 -1\n"
+                         "path: 0 1\n"
+                         "path: 0 2\n"
+                         "reached: 1 1 1\n");
+}
+
+TEST(MakeAndShowStf, FileLayoutIsExact) {
+    test::TempDir dir;
+    ASSERT_EQ(runCli({"make-stf", "a.stf", "--name", "A", "--vertices", "4", "--path", "1,2",
+                      "--path", "2,3", "--min-out", "1"},
+                     dir.path())
+                  .exitCode,
+              0);
+    EXPECT_EQ(test::readBytes(dir.file("a.stf")),
+              test::structureBytes(4, {1, 0, 0, 0}, {0, 0, 0, 0}, "A", {1, 2, -1, 2, 3}));
+    const auto shown = runCli({"show-stf", "a.stf"}, dir.path());
+    EXPECT_NE(shown.out.find("reached: 1 0 1 1\n"), std::string::npos) << shown.out;
+}
+
+TEST(ShowStf, EdgeCaseFilesShowTheirReachedFlags) {
+    test::TempDir dir;
+    struct Case {
+        std::int32_t m;
+        std::vector<std::int32_t> vertices;
+        const char* reached;
+    };
+    const std::vector<Case> cases = {
+        {1, {0}, "reached: 1\n"},
+        {2, {-1, 0, 1, -1, -1, 1, 0, -1}, "reached: 1 1\n"},
+        {4, {1, 2, -1, 2, 3}, "reached: 1 0 1 1\n"},
+        {4, {2, 3, -1, 1, 2}, "reached: 1 0 0 1\n"},
+        {4, {3, 1}, "reached: 1 1 0 0\n"},
+    };
+    for (const Case& c : cases) {
+        dir.write("e.stf", test::structureBytes(c.m, "E", c.vertices));
+        const auto shown = runCli({"show-stf", "e.stf"}, dir.path());
+        EXPECT_EQ(shown.exitCode, 0);
+        EXPECT_TRUE(shown.out.ends_with(c.reached)) << shown.out;
+    }
+}
+
+TEST(ShowStf, ErrorsGoToStandardErrorWithExitOne) {
+    test::TempDir dir;
+    dir.write("bad.stf", test::structureBytes(2, "B", {0, 2}));
+    const auto bad = runCli({"show-stf", "bad.stf"}, dir.path());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "Fehler bei Bereichsprüfung\n");
+    EXPECT_EQ(bad.out, "");
+
+    const auto missing = runCli({"show-stf", "fehlt.stf"}, dir.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "Datei fehlt.stf kann nicht geöffnet werden\n");
+}
+
+TEST(Cli, WrongCallsPrintUsageWithExitTwo) {
+    const std::vector<std::vector<std::string>> calls = {
+        {},
+        {"frobnicate"},
+        {"show-stf"},
+        {"show-stf", "a", "b"},
+        {"make-stf", "x.stf", "--path", "0"},
+        {"make-stf", "x.stf", "--name", "X"},
+        {"make-stf", "x.stf", "--name", "X", "--path", "0,a"},
+        {"make-stf", "x.stf", "--name", "X", "--path", "0,-1"},
+        {"make-stf", "x.stf", "--name", "X", "--path", "0", "--bogus"},
+    };
+    test::TempDir dir;
+    for (const auto& call : calls) {
+        const auto result = runCli(call, dir.path());
+        EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(call);
+        EXPECT_NE(result.err.find("usage:"), std::string::npos);
+    }
+    EXPECT_FALSE(std::ifstream(dir.file("x.stf")).good()) << "a wrong call writes nothing";
+}
+
+} // namespace
+} // namespace kj

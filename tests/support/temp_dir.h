@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kj::test {
+
+// A fresh directory under the system's temporary folder, removed with everything in it when
+// the object goes.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(std::string_view name) const;
+    // Writes bytes to path()/name (subdirectories are created) and returns the full name.
+    std::string write(std::string_view name, std::string_view bytes) const;
+
+private:
+    std::string path_;
+};
+
+// Changes the working directory for the lifetime of the object.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path);
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    ~WorkingDirectory();
+
+private:
+    std::string previous_;
+};
+
+std::string readBytes(const std::string& fileName);
+
+// The bytes of a structure file: m, the out-degree minima, the in-degree minima, the name and
+// the vertex list (-1 between paths).
+std::string structureBytes(std::int32_t m, const std::vector<std::int32_t>& minOut,
+                           const std::vector<std::int32_t>& minIn, std::string_view name,
+                           const std::vector<std::int32_t>& vertices);
+// The same with all minima 0.
+std::string structureBytes(std::int32_t m, std::string_view name,
+                           const std::vector<std::int32_t>& vertices);
+
+} // namespace kj::test

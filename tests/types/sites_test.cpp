@@ -1,0 +1,73 @@
+#include "types/error.h"
+#include "types/sites.h"
+
+#include <gtest/gtest.h>
+
+namespace kj {
+namespace {
+
+using Rows = std::vector<std::vector<std::int32_t>>;
+
+TSites sitesWithRows(const Rows& rows) {
+    TSites sites;
+    sites.Links = rows;
+    PrepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
+    return sites;
+}
+
+const Rows exampleRows = {{1, 2}, {4}, {1, 3}, {}, {}};
+
+TEST(LinkGraph, RuleADirectedCountsInDegreesAndKeepsRows) {
+    TSites sites = sitesWithRows(exampleRows);
+    LinksIntoMatrix(sites, false);
+    EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{0, 2, 1, 1, 1}));
+    EXPECT_EQ(sites.Links, exampleRows);
+    EXPECT_TRUE(sites.linked(0, 2));
+    EXPECT_FALSE(sites.linked(2, 0));
+}
+
+TEST(LinkGraph, RuleAUndirectedThenRuleBGivesSymmetricAscendingRows) {
+    TSites sites = sitesWithRows(exampleRows);
+    LinksIntoMatrix(sites, true);
+    EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{2, 3, 3, 1, 1}));
+    RowsFromMatrix(sites, false);
+    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {0, 2, 4}, {0, 1, 3}, {2}, {1}}));
+    EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{2, 3, 3, 1, 1}));
+}
+
+TEST(LinkGraph, SelfLinkAndMutualLinksCountOncePerCell) {
+    for (const bool undirected : {false, true}) {
+        TSites sites = sitesWithRows({{0, 1}, {0}});
+        LinksIntoMatrix(sites, undirected);
+        EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{2, 1})) << undirected;
+        EXPECT_TRUE(sites.linked(0, 0));
+    }
+}
+
+TEST(LinkGraph, RuleBCanCountInDegrees) {
+    TSites sites = sitesWithRows({{}, {}, {}});
+    sites.Matrix = {0, 1, 1, 0, 0, 0, 1, 0, 1};
+    RowsFromMatrix(sites, true);
+    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {}, {0, 2}}));
+    EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{1, 1, 2}));
+}
+
+TEST(LinkGraph, PageCountLimit) {
+    TSites sites;
+    EXPECT_NO_THROW(PrepareMatrix(sites, 1));
+    try {
+        PrepareMatrix(sites, MaxPageCount + 1);
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Integerüberlauf");
+    }
+    EXPECT_EQ(sites.Matrix.size(), 1U) << "nothing is allocated for a refused count";
+}
+
+TEST(LinkGraph, LinkOutsideThePagesIsARangeError) {
+    TSites sites = sitesWithRows({{2}, {}});
+    EXPECT_THROW(LinksIntoMatrix(sites, false), Error);
+}
+
+} // namespace
+} // namespace kj

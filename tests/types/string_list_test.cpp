@@ -1,0 +1,59 @@
+#include "support/temp_dir.h"
+#include "types/error.h"
+#include "types/string_list.h"
+
+#include <gtest/gtest.h>
+
+namespace kj {
+namespace {
+
+TEST(StringList, LookupIsCaseBlindAndFindsFirst) {
+    TStringList list;
+    list.add("Seite.HTML");
+    list.add("\xC4rger.html"); // Ärger in code page 1252
+    list.add("seite.html");
+    EXPECT_EQ(list.indexOf("SEITE.html"), 0);
+    EXPECT_EQ(list.indexOf("\xE4rger.html"), 1);
+    EXPECT_EQ(list.indexOf("ärger.HTML"), 1) << "UTF-8 ä equals code page 1252 Ä";
+    EXPECT_EQ(list.indexOf("andere.html"), -1);
+}
+
+TEST(StringList, LookupFollowsAddRemoveAndClear) {
+    TStringList list;
+    list.add("a");
+    EXPECT_EQ(list.indexOf("b"), -1);
+    list.add("b");
+    EXPECT_EQ(list.indexOf("B"), 1);
+    list.removeAt(0);
+    EXPECT_EQ(list.indexOf("b"), 0);
+    EXPECT_EQ(list.indexOf("a"), -1);
+    list.clear();
+    EXPECT_EQ(list.indexOf("b"), -1);
+    list.add("c");
+    EXPECT_EQ(list.indexOf("C"), 0);
+    EXPECT_THROW(list.removeAt(1), Error);
+    EXPECT_THROW(list[-1], Error);
+}
+
+TEST(StringList, TextFormsAndLineBreaks) {
+    TStringList list;
+    list.setText("eins\r\nzwei\rdrei\nvier\n\nsechs\r\n");
+    EXPECT_EQ(list.lines(),
+              (std::vector<std::string>{"eins", "zwei", "drei", "vier", "", "sechs"}));
+    EXPECT_EQ(list.text(), "eins\r\nzwei\r\ndrei\r\nvier\r\n\r\nsechs\r\n");
+    list.setText("ohne Umbruch");
+    EXPECT_EQ(list.count(), 1);
+    list.setText("");
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(StringList, LoadFromFileReportsMissingFile) {
+    test::TempDir dir;
+    TStringList list;
+    list.loadFromFile(dir.write("z.html", "a\nb"));
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_THROW(list.loadFromFile(dir.file("nichts.html")), Error);
+}
+
+} // namespace
+} // namespace kj

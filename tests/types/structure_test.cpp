@@ -1,0 +1,162 @@
+#include "support/case_name.h"
+#include "support/temp_dir.h"
+#include "types/error.h"
+#include "types/structure.h"
+
+#include <gtest/gtest.h>
+
+namespace kj {
+namespace {
+
+using test::structureBytes;
+
+struct Step {
+    std::int32_t vertex;
+    bool newPath;
+    bool operator==(const Step&) const = default;
+};
+
+std::vector<Step> stepsOf(const TStructure& structure) {
+    std::vector<Step> steps;
+    for (const TPathStep* step = structure.FirstStep; step != nullptr; step = step->Next) {
+        steps.push_back({step->Vertex, step->NewPath});
+    }
+    return steps;
+}
+
+std::unique_ptr<TStructure> parse(std::int32_t m, const std::vector<std::int32_t>& vertices) {
+    return TStructure::fromBytes(structureBytes(m, "S", vertices), "s.stf");
+}
+
+TEST(StructureFile, ShortestValidFileHasOneStep) {
+    const std::string bytes = structureBytes(1, "A", {0});
+    ASSERT_EQ(bytes.size(), 21U);
+    const auto structure = TStructure::fromBytes(bytes, "a.stf");
+    EXPECT_EQ(structure->VertexCount, 1);
+    EXPECT_EQ(structure->Name, "A");
+    EXPECT_EQ(stepsOf(*structure), (std::vector<Step>{{0, true}}));
+    EXPECT_EQ(structure->Reached, (std::vector<std::uint8_t>{1}));
+}
+
+TEST(StructureFile, DegreesAreReadOutDegreesFirst) {
+    const auto structure =
+        TStructure::fromBytes(structureBytes(3, {1, 2, -3}, {4, 0, 6}, "Pfad", {0, 1, 2}), "p.stf");
+    EXPECT_EQ(structure->MinOutDegree, (std::vector<std::int32_t>{1, 2, -3}));
+    EXPECT_EQ(structure->MinInDegree, (std::vector<std::int32_t>{4, 0, 6}));
+    EXPECT_EQ(structure->Name, "Pfad");
+}
+
+TEST(StructureFile, MinusOneSeparatesPathsWithoutEmptyOnes) {
+    const auto structure = parse(2, {-1, 0, 1, -1, -1, 1, 0, -1});
+    EXPECT_EQ(stepsOf(*structure),
+              (std::vector<Step>{{0, true}, {1, false}, {1, true}, {0, false}}));
+    EXPECT_EQ(structure->Reached, (std::vector<std::uint8_t>{1, 1}));
+}
+
+struct ReachedCase {
+    const char* name;
+    std::int32_t m;
+    std::vector<std::int32_t> vertices;
+    std::vector<std::uint8_t> reached;
+};
+
+class ReachedFlags : public testing::TestWithParam<ReachedCase> {};
+
+TEST_P(ReachedFlags, FollowFileOrder) {
+    const auto structure = parse(GetParam().m, GetParam().vertices);
+    EXPECT_EQ(structure->Reached, GetParam().reached);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReachedFlags,
+    testing::Values(ReachedCase{"EnteredBeforeStart", 4, {1, 2, -1, 2, 3}, {1, 0, 1, 1}},
+                    ReachedCase{"StartedBeforeEntered", 4, {2, 3, -1, 1, 2}, {1, 0, 0, 1}},
+                    ReachedCase{"VertexZeroUnused", 4, {3, 1}, {1, 1, 0, 0}},
+                    ReachedCase{"RepeatedVertex", 2, {1, 1}, {1, 0}}),
+    test::CaseName());
+
+TEST(StructureFile, ChainStartsAtFirstVertexOfFile) {
+    const auto structure = parse(4, {3, 1});
+    EXPECT_EQ(stepsOf(*structure), (std::vector<Step>{{3, true}, {1, false}}));
+}
+
+struct MalformedCase {
+    const char* name;
+    std::string bytes;
+    std::string message;
+};
+
+class MalformedFile : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedFile, FailsWithItsError) {
+    try {
+        TStructure::fromBytes(GetParam().bytes, "x.stf");
+        FAIL() << "loaded";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+}
+
+const std::string range = "Fehler bei Bereichsprüfung";
+const std::string truncated = "Strukturdatei x.stf ist unvollständig";
+const std::string noSteps = "Strukturdatei x.stf enthält keinen Weg";
+
+// Just the vertex count, followed by some zero bytes: what a file claiming m vertices starts with.
+std::string claim(std::int32_t m) {
+    std::string bytes = structureBytes(1, "", {}).substr(0, 4);
+    bytes[0] = static_cast<char>(m & 0xFF);
+    bytes[1] = static_cast<char>((m >> 8) & 0xFF);
+    bytes[2] = static_cast<char>((m >> 16) & 0xFF);
+    bytes[3] = static_cast<char>((m >> 24) & 0xFF);
+    return bytes + std::string(16, '\0');
+}
+
+std::string withoutTail(std::string bytes, std::size_t cut) {
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedFile,
+    testing::Values(
+        MalformedCase{"VertexEqualToM", structureBytes(3, "S", {0, 3}), range},
+        MalformedCase{"VertexMinusTwo", structureBytes(3, "S", {0, -2}), range},
+        MalformedCase{"ZeroVertices", structureBytes(0, "S", {0}), range},
+        MalformedCase{"NegativeVertexCount", structureBytes(-5, "S", {0}), range},
+        MalformedCase{"ArrayBytesBeyond32Bits", claim(536870912), range},
+        MalformedCase{"EmptyFile", "", truncated},
+        MalformedCase{"EmptyName", structureBytes(1, "", {0}), range},
+        MalformedCase{"EndsAfterName", structureBytes(1, "A", {}), noSteps},
+        MalformedCase{"OnlyPathEnds", structureBytes(2, "A", {-1, -1}), noSteps},
+        MalformedCase{"EndsInsideDegrees", structureBytes(2, "A", {0}).substr(0, 10), truncated},
+        MalformedCase{"EndsInsideName", structureBytes(1, "Name", {0}).substr(0, 18), truncated},
+        MalformedCase{"EndsInsideVertex", withoutTail(structureBytes(2, "A", {0, 1}), 2),
+                      truncated},
+        MalformedCase{"HugeClaimInShortFile", claim(500000000), truncated}),
+    test::CaseName());
+
+TEST(StructureFile, OpensFileByNameAndReportsMissingOne) {
+    test::TempDir dir;
+    const std::string name = dir.write("pfad.stf", structureBytes(2, "Pfad", {0, 1}));
+    EXPECT_EQ(TStructure(name).Name, "Pfad");
+    try {
+        TStructure missing(dir.file("fehlt.stf"));
+        FAIL();
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Datei " + dir.file("fehlt.stf") + " kann nicht geöffnet werden");
+    }
+    EXPECT_THROW(TStructure{dir.path()}, Error) << "a directory is not a structure file";
+}
+
+TEST(StructureFile, MillionsOfStepsLoadAndRelease) {
+    std::vector<std::int32_t> vertices(3'000'000);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        vertices[i] = static_cast<std::int32_t>(i % 3);
+    }
+    const auto structure = parse(3, vertices);
+    EXPECT_EQ(structure->stepCount(), 3'000'000);
+}
+
+} // namespace
+} // namespace kj

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "types/error.h"
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace kj {
+
+// Checked element access: any integer index, signed or not, outside the container raises the
+// range error instead of reading past it.
+template <typename Container, std::integral Index>
+decltype(auto) at(Container&& container, Index index) {
+    if (!std::in_range<std::size_t>(index) ||
+        static_cast<std::size_t>(index) >= std::size(container)) {
+        throw errors::range();
+    }
+    return std::forward<Container>(container)[static_cast<std::size_t>(index)];
+}
+
+// Signed 32-bit arithmetic on sizes and indices; a result outside the range raises the
+// overflow error.
+inline std::int32_t checkedAdd(std::int32_t a, std::int32_t b) {
+    std::int32_t result = 0;
+    if (__builtin_add_overflow(a, b, &result)) {
+        throw errors::overflow();
+    }
+    return result;
+}
+
+inline std::int32_t checkedMul(std::int32_t a, std::int32_t b) {
+    std::int32_t result = 0;
+    if (__builtin_mul_overflow(a, b, &result)) {
+        throw errors::overflow();
+    }
+    return result;
+}
+
+// The size of a container as a signed 32-bit count; larger containers cannot be numbered.
+template <typename Container> std::int32_t count32(const Container& container) {
+    const auto size = std::size(container);
+    if (!std::in_range<std::int32_t>(size)) {
+        throw errors::overflow();
+    }
+    return static_cast<std::int32_t>(size);
+}
+
+} // namespace kj

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kj {
+
+// The one error type of the system. Its message is the German text shown to the user; file
+// names inside it are the raw bytes of the name, to be shown through showText().
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace errors {
+Error fileOpen(std::string_view fileName);   // "Datei %s kann nicht geöffnet werden"
+Error fileCreate(std::string_view fileName); // "Datei %s kann nicht erstellt werden"
+Error notAnInteger(std::string_view text);   // "'%s' ist kein gültiger Integerwert"
+Error range();                               // "Fehler bei Bereichsprüfung"
+Error overflow();                            // "Integerüberlauf"
+Error outOfMemory();                         // "Zu wenig Arbeitsspeicher"
+Error clipboard();                           // "Zwischenablage kann nicht geöffnet werden"
+Error structureTruncated(std::string_view fileName);
+Error structureWithoutSteps(std::string_view fileName);
+} // namespace errors
+
+// The German message for any exception that reaches a command's boundary: the system's own
+// errors carry it, a failed allocation becomes "Zu wenig Arbeitsspeicher".
+std::string messageOf(std::exception_ptr error);
+
+} // namespace kj

@@ -1,0 +1,99 @@
+#include "types/file_access.h"
+
+#include "types/error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kj {
+
+namespace {
+
+// Closes the descriptor on every way out, errors included.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Reports whether closing succeeded, which tells that written data reached the file.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::string readFileBytes(const std::string& fileName) {
+    // Non-blocking, so that naming a FIFO cannot hang the command.
+    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        throw errors::fileOpen(fileName);
+    }
+    // As many bytes as the file holds when it is opened: a file that grows meanwhile, or a
+    // device without a size, cannot make the read endless.
+    const auto size = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0U;
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(file.get(), bytes.data() + done, size - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw errors::fileOpen(fileName);
+        }
+        if (got == 0) {
+            break; // the file shrank since it was opened
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+bool isExistingFile(const std::string& fileName) {
+    struct stat info {};
+    return ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string_view directoryPart(std::string_view fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : fileName.substr(0, slash + 1);
+}
+
+void writeFileBytes(const std::string& fileName, std::string_view bytes) {
+    FileDescriptor file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        throw errors::fileCreate(fileName);
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            throw errors::fileCreate(fileName);
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    if (!file.close()) {
+        throw errors::fileCreate(fileName);
+    }
+}
+
+} // namespace kj

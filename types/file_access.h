@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kj {
+
+// The whole content of a file, read only and without restricting other readers or writers.
+// A name that cannot be opened, or that names a directory, raises the file-open error.
+std::string readFileBytes(const std::string& fileName);
+
+// Whether the name can be looked up and is not a directory.
+bool isExistingFile(const std::string& fileName);
+
+// Everything up to and including the last "/", empty when there is none.
+std::string_view directoryPart(std::string_view fileName);
+
+// Creates or replaces a file with exactly these bytes; failure raises the file-create error.
+void writeFileBytes(const std::string& fileName, std::string_view bytes);
+
+} // namespace kj

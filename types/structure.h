@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kj {
+
+// One step of a structure's path chain, in file order.
+struct TPathStep {
+    std::int32_t Vertex = 0;
+    bool NewPath = false; // the step begins a path: no pattern edge leads into it
+    const TPathStep* Next = nullptr;
+};
+
+// A structure pattern read from a structure file. It never changes after loading; everybody
+// else reads its fields. Construction either yields a complete structure or throws and leaves
+// nothing behind.
+class TStructure {
+public:
+    // Reads the structure file of exactly this name.
+    explicit TStructure(const std::string& fileName);
+    // Parses the bytes of a structure file; the name only appears in error messages.
+    static std::unique_ptr<TStructure> fromBytes(std::string_view bytes, std::string_view fileName);
+
+    TStructure(const TStructure&) = delete;
+    TStructure& operator=(const TStructure&) = delete;
+    virtual ~TStructure() = default;
+
+    const TPathStep* FirstStep = nullptr; // never null
+    std::int32_t VertexCount = 0;         // at least 1
+    std::vector<std::int32_t> MinInDegree;
+    std::vector<std::int32_t> MinOutDegree;
+    std::string Name; // at least one byte
+    // Reached[v]: v = 0, or v is entered by a pattern edge before any path begins at it.
+    std::vector<std::uint8_t> Reached;
+
+    std::int32_t stepCount() const { return static_cast<std::int32_t>(steps_.size()); }
+
+private:
+    struct ParseTag {};
+    TStructure(std::string_view bytes, std::string_view fileName, ParseTag);
+
+    // The steps live in one block, so that a chain of millions of steps is released without
+    // recursion; Next points into it.
+    std::vector<TPathStep> steps_;
+};
+
+} // namespace kj
