@@ -17,3 +17,11 @@ ctest --test-dir build/release --output-on-failure -j2
 echo "== sanitized build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKJ_SANITIZE=ON -DKJ_BUILD_BENCH=OFF
 ctest --test-dir build/sanitize --output-on-failure -j2
+
+echo "== fuzz targets (bounded runs)"
+if [[ -e /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ]] ||
+    compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
+    scripts/fuzz.sh 15
+else
+    echo "Clang's fuzzer runtime is not installed; fuzz targets skipped."
+fi
