@@ -1,1 +1,222 @@
 #include "css/structure_search.h"
+
+#include "types/checked.h"
+#include "types/error.h"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+namespace kj {
+
+namespace {
+
+// An open choice of the walk: the step whose vertex is being placed, the page of the step before
+// it, the position of the next candidate and the page tried last (-1 before the first).
+struct Choice {
+    const TPathStep* step;
+    std::int32_t from;
+    std::int32_t next;
+    std::int32_t placed;
+};
+
+// The state of one search.
+struct TStructureSearchStructure {
+    TStructureSearchStructure(const TStructure& structure, const TSites& sites, TraceSink& log)
+        : Assignment(static_cast<std::size_t>(structure.VertexCount), -1),
+          Used(sites.Links.size(), 0), Sites(sites), Structure(structure), Log(log),
+          shortNames(sites.Links.size()) {}
+
+    std::vector<std::int32_t> Assignment; // page of each vertex, -1 while it has none
+    std::vector<std::uint8_t> Used;       // 1 while some vertex stands on the page
+    const TSites& Sites;
+    const TStructure& Structure;
+    TraceSink& Log;
+
+    std::string line; // every trace line is built here, so no line allocates
+    // The name of each page as the trace shows it, a view into Files made on first use; a view
+    // without data is one not made yet.
+    std::vector<std::string_view> shortNames;
+    std::vector<Choice> choices; // the open choices of the walk, kept between walks for reuse
+};
+
+// Without its directory and cut before its first full stop.
+std::string_view traceName(std::string_view fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    if (slash != std::string_view::npos) {
+        fileName.remove_prefix(slash + 1);
+    }
+    return fileName.substr(0, fileName.find('.'));
+}
+
+std::string_view shortNameOf(TStructureSearchStructure& search, std::int32_t page) {
+    std::string_view& name = at(search.shortNames, page);
+    if (name.data() == nullptr) {
+        if (search.Sites.Files == nullptr) {
+            throw errors::range();
+        }
+        name = traceName((*search.Sites.Files)[page]);
+    }
+    return name;
+}
+
+void appendNumber(std::string& out, std::int32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// CR LF, the placement of every vertex, " (from->to)" and a TAB, and " ( Neuer Weg)" when the
+// next step begins a path.
+void AppendTraceLine(TStructureSearchStructure& search, const TPathStep& step,
+                     const TPathStep& next) {
+    std::string& line = search.line;
+    line.assign("\r\n");
+    const std::int32_t vertexCount = search.Structure.VertexCount;
+    for (std::int32_t v = 0; v < vertexCount; ++v) {
+        if (v > 0) {
+            line.append(", ");
+        }
+        const std::int32_t page = at(search.Assignment, v);
+        if (page == -1) {
+            line.append("-1");
+        } else {
+            line.append(shortNameOf(search, page));
+        }
+    }
+    line.append(" (");
+    appendNumber(line, step.Vertex);
+    line.append("->");
+    appendNumber(line, next.Vertex);
+    line.append(")\t");
+    if (next.NewPath) {
+        line.append(" ( Neuer Weg)");
+    }
+    search.Log.append(line);
+}
+
+bool linked(const TSites& sites, std::int32_t from, std::int32_t to) {
+    const auto cell = static_cast<std::size_t>(from) * static_cast<std::size_t>(sites.Count) +
+                      static_cast<std::size_t>(to);
+    return at(sites.Matrix, cell) != 0;
+}
+
+// Whether the free page p meets the degree minima of vertex v.
+bool fits(const TStructureSearchStructure& search, std::int32_t p, std::int32_t v) {
+    const TSites& sites = search.Sites;
+    return at(search.Used, p) == 0 &&
+           at(sites.InDegree, p) >= at(search.Structure.MinInDegree, v) &&
+           count32(at(sites.Links, p)) >= at(search.Structure.MinOutDegree, v);
+}
+
+// The next candidate page of the choice that passes the tests, -1 when none is left. A step
+// that begins a path may take any page, in ascending order; any other step follows the links of
+// the page before it, in their stored order.
+std::int32_t nextCandidate(const TStructureSearchStructure& search, Choice& choice) {
+    const std::int32_t v = choice.step->Vertex;
+    if (choice.step->NewPath) {
+        const std::int32_t pageCount = count32(search.Sites.Links);
+        while (choice.next < pageCount) {
+            const std::int32_t p = choice.next++;
+            if (fits(search, p, v)) {
+                return p;
+            }
+        }
+        return -1;
+    }
+    const std::vector<std::int32_t>& row = at(search.Sites.Links, choice.from);
+    const std::int32_t length = count32(row);
+    while (choice.next < length) {
+        const std::int32_t p = at(row, choice.next++);
+        if (fits(search, p, v)) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+// Whether the rest of the chain behind step, whose vertex stands on a page, can be placed; on
+// success the placement stays standing. This is a depth-first walk with backtracking: entering a
+// step writes its trace line, a vertex that already stands on a page must be reached by a link
+// (or begin a path), and a vertex without a page opens a choice over its candidate pages. The
+// open choices are kept on a stack of their own rather than the machine's, since a chain may
+// have millions of steps; a step whose vertex is placed already opens no choice, so the stack
+// never holds more choices than the structure has vertices.
+bool ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
+    std::vector<Choice>& choices = search.choices;
+    choices.clear();
+    for (;;) {
+        if (step == nullptr || step->Next == nullptr) {
+            return true;
+        }
+        const TPathStep* next = step->Next;
+        const std::int32_t from = at(search.Assignment, step->Vertex);
+        const std::int32_t to = at(search.Assignment, next->Vertex);
+        AppendTraceLine(search, *step, *next);
+        if (to != -1) {
+            if (next->NewPath || linked(search.Sites, from, to)) {
+                step = next;
+                continue;
+            }
+            // The step fails; the innermost open choice tries its next page.
+        } else {
+            choices.push_back(Choice{next, from, 0, -1});
+        }
+
+        step = nullptr;
+        while (step == nullptr) {
+            if (choices.empty()) {
+                return false;
+            }
+            Choice& choice = choices.back();
+            if (choice.placed != -1) {
+                at(search.Used, choice.placed) = 0;
+                choice.placed = -1;
+            }
+            const std::int32_t p = nextCandidate(search, choice);
+            if (p == -1) {
+                at(search.Assignment, choice.step->Vertex) = -1;
+                choices.pop_back();
+                continue;
+            }
+            at(search.Used, p) = 1;
+            at(search.Assignment, choice.step->Vertex) = p;
+            choice.placed = p;
+            step = choice.step;
+        }
+    }
+}
+
+} // namespace
+
+bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace,
+                       std::vector<std::int32_t>& placement) {
+    placement.clear();
+    const TPathStep* first = structure.FirstStep;
+    if (first == nullptr) {
+        throw errors::range();
+    }
+    trace.beginSearch();
+    TStructureSearchStructure search(structure, sites, trace);
+    const std::int32_t pageCount = count32(sites.Links);
+    for (std::int32_t i = 0; i < pageCount; ++i) {
+        // The first step's page is never tested against the degree minima.
+        at(search.Used, i) = 1;
+        at(search.Assignment, first->Vertex) = i;
+        if (ExtendMatch(search, first)) {
+            trace.endSearch();
+            placement = std::move(search.Assignment);
+            return true;
+        }
+        at(search.Used, i) = 0;
+    }
+    trace.endSearch();
+    return false;
+}
+
+bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace) {
+    std::vector<std::int32_t> placement;
+    return ContainsStructure(structure, sites, trace, placement);
+}
+
+} // namespace kj

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +8,8 @@
 namespace kj {
 
 // Receives the trace of every structure search: beginSearch() when a search starts, its lines
-// as they are made, endSearch() when it has its result. Each search replaces what the sink
-// published for the one before.
+// as they are made (one append() per line), endSearch() when it has its result. Each search
+// replaces what the sink published for the one before.
 class TraceSink {
 public:
     virtual ~TraceSink() = default;
@@ -21,7 +19,8 @@ public:
 };
 
 // The system clipboard as the search sees it: its whole content replaced by plain 8-bit text.
-// Raises "Zwischenablage kann nicht geöffnet werden" when it cannot be opened.
+// Raises "Zwischenablage kann nicht geöffnet werden" (errors::clipboard()) when it cannot be
+// opened.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
@@ -34,9 +33,12 @@ public:
 class MemoryTrace : public TraceSink {
 public:
     static constexpr std::size_t DefaultBound = std::size_t{512} << 20U;
+    static constexpr std::string_view CutMark = "\r\n[Protokoll abgeschnitten]";
     explicit MemoryTrace(std::size_t bound = DefaultBound);
 
     void beginSearch() override;
+    // A line that would take the kept bytes past the bound is dropped, and so is every line
+    // after it in the same search.
     void append(std::string_view bytes) override;
     void endSearch() override;
 
@@ -48,7 +50,7 @@ public:
 private:
     std::size_t bound_;
     std::vector<std::string> chunks_;
-    std::size_t size_ = 0;
+    std::size_t size_ = 0; // kept bytes, without the cut mark
     bool truncated_ = false;
 };
 
@@ -63,17 +65,35 @@ private:
 };
 
 // Streams each search's trace to a file, without bound; every search starts the file anew.
-// No file is created until a search begins.
+// No file is created until a search begins. A file that cannot be created or written raises
+// "Datei %s kann nicht erstellt werden".
 class FileTrace : public TraceSink {
 public:
     explicit FileTrace(std::string fileName);
+    FileTrace(const FileTrace&) = delete;
+    FileTrace& operator=(const FileTrace&) = delete;
+    ~FileTrace() override;
+
     void beginSearch() override;
     void append(std::string_view bytes) override;
-    void endSearch() override;
+    void endSearch() override; // the file is complete and closed when this returns
 
 private:
+    void open();
+    void flush();
+    void writeAll(std::string_view bytes);
+
     std::string fileName_;
-    std::ofstream out_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+// Keeps nothing: for callers that need a search's result but not its trace.
+class DiscardTrace : public TraceSink {
+public:
+    void beginSearch() override {}
+    void append(std::string_view) override {}
+    void endSearch() override {}
 };
 
 } // namespace kj

@@ -1,0 +1,438 @@
+#include "css/structure_search.h"
+#include "support/case_name.h"
+#include "support/temp_dir.h"
+#include "types/error.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace kj {
+namespace {
+
+using Rows = std::vector<std::vector<std::int32_t>>;
+using Ints = std::vector<std::int32_t>;
+
+TSites siteOf(const std::vector<std::string>& names, const Rows& rows) {
+    TSites sites;
+    sites.Files = std::make_unique<TStringList>();
+    for (const std::string& name : names) {
+        sites.Files->add(name);
+    }
+    sites.Links = rows;
+    PrepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
+    LinksIntoMatrix(sites, false);
+    return sites;
+}
+
+std::unique_ptr<TStructure> structureOf(std::int32_t m, const Ints& minOut, const Ints& minIn,
+                                        const Ints& vertices) {
+    return TStructure::fromBytes(test::structureBytes(m, minOut, minIn, "S", vertices), "s.stf");
+}
+
+struct Line {
+    std::string text;
+    bool newPath = false;
+};
+
+std::string traceOf(const std::vector<Line>& lines) {
+    std::string trace;
+    for (const Line& line : lines) {
+        trace += "\r\n" + line.text + "\t" + (line.newPath ? " ( Neuer Weg)" : "");
+    }
+    return trace;
+}
+
+// Site A: four pages, 0 -> 1, 0 -> 2, 1 -> 2, 2 -> 0, page 3 alone.
+TSites siteA() {
+    return siteOf({"0.html", "1.html", "2.html", "3.html"}, {{1, 2}, {2}, {0}, {}});
+}
+
+struct TraceCase {
+    std::string name;
+    std::vector<std::string> pages;
+    Rows rows;
+    std::int32_t m;
+    Ints minOut;
+    Ints minIn;
+    Ints vertices;
+    bool contained;
+    std::vector<Line> lines;
+};
+
+class SearchTrace : public testing::TestWithParam<TraceCase> {};
+
+TEST_P(SearchTrace, ResultAndTraceAreExact) {
+    const TraceCase& c = GetParam();
+    const TSites sites = siteOf(c.pages, c.rows);
+    const auto structure = structureOf(c.m, c.minOut, c.minIn, c.vertices);
+    MemoryTrace trace;
+    EXPECT_EQ(ContainsStructure(*structure, sites, trace), c.contained);
+    EXPECT_EQ(trace.text(), traceOf(c.lines));
+}
+
+const std::vector<std::string> pagesA = {"0.html", "1.html", "2.html", "3.html"};
+const Rows rowsA = {{1, 2}, {2}, {0}, {}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchTrace,
+    testing::Values(
+        TraceCase{"SiteAPath",
+                  pagesA,
+                  rowsA,
+                  3,
+                  {1, 1, 0},
+                  {0, 1, 1},
+                  {0, 1, 2},
+                  true,
+                  {{"0, -1, -1 (0->1)"}, {"0, 1, -1 (1->2)"}}},
+        TraceCase{"SiteATwoPaths",
+                  pagesA,
+                  rowsA,
+                  3,
+                  {1, 0, 1},
+                  {0, 2, 0},
+                  {0, 1, -1, 2, 1},
+                  true,
+                  {{"0, -1, -1 (0->1)"}, {"0, 2, -1 (1->2)", true}, {"0, 2, 1 (2->1)"}}},
+        TraceCase{"UnlinkedPages",
+                  {"a.html", "b.html"},
+                  {{}, {}},
+                  2,
+                  {0, 0},
+                  {0, 0},
+                  {0, 1},
+                  false,
+                  {{"a, -1 (0->1)"}, {"b, -1 (0->1)"}}},
+        TraceCase{"CycleOnMutualLinks",
+                  {"a.html", "b.html"},
+                  {{1}, {0}},
+                  2,
+                  {0, 0},
+                  {0, 0},
+                  {0, 1, 0},
+                  true,
+                  {{"a, -1 (0->1)"}, {"a, b (1->0)"}}},
+        TraceCase{"CycleOnOneLink",
+                  {"a.html", "b.html"},
+                  {{1}, {}},
+                  2,
+                  {0, 0},
+                  {0, 0},
+                  {0, 1, 0},
+                  false,
+                  {{"a, -1 (0->1)"}, {"a, b (1->0)"}, {"b, -1 (0->1)"}}},
+        TraceCase{"SingleStepIgnoresItsBounds", pagesA, rowsA, 1, {9}, {9}, {0}, true, {}},
+        TraceCase{"NoPages", {}, {}, 2, {0, 0}, {0, 0}, {0, 1}, false, {}},
+        // Only the part after the last "/" counts, cut at its first full stop; a backslash is
+        // an ordinary character. Vertex 1 occurs in no step and shows -1 throughout.
+        TraceCase{"ShortNames",
+                  {"d.v2/x.y.html", "a\\b.c.html", "plain"},
+                  {{1}, {2}, {}},
+                  3,
+                  {0, 0, 0},
+                  {0, 0, 0},
+                  {0, 2, 2},
+                  false,
+                  {{"x, -1, -1 (0->2)"},
+                   {"x, -1, a\\b (2->2)"},
+                   {"a\\b, -1, -1 (0->2)"},
+                   {"a\\b, -1, plain (2->2)"},
+                   {"plain, -1, -1 (0->2)"}}},
+        // A vertex that repeats the step before needs the page's link to itself; bounds of 0 or
+        // below never rule out a page, and a page in use is skipped.
+        TraceCase{"SelfLinkAndUsedPages",
+                  {"p.html", "q.html"},
+                  {{0, 1}, {0}},
+                  2,
+                  {-5, 0},
+                  {-5, 0},
+                  {0, 0, 1, 0},
+                  true,
+                  {{"p, -1 (0->0)"}, {"p, -1 (0->1)"}, {"p, q (1->0)"}}}),
+    test::CaseName{});
+
+TEST(Search, FirstPageKeepsTheStructureNameOutOfTheTrace) {
+    // x.y.html in any directory is shown as x.
+    const TSites sites = siteOf({"/tmp/sub/x.y.html", "z.html"}, {{1}, {}});
+    const auto structure = structureOf(2, {0, 0}, {0, 0}, {0, 1});
+    MemoryTrace trace;
+    EXPECT_TRUE(ContainsStructure(*structure, sites, trace));
+    EXPECT_EQ(trace.text(), "\r\nx, -1 (0->1)\t");
+}
+
+TEST(Search, RecordWithoutFilesListHasNoPages) {
+    const TSites empty;
+    const auto structure = structureOf(1, {0}, {0}, {0});
+    MemoryTrace trace;
+    trace.beginSearch();
+    trace.append("old");
+    EXPECT_FALSE(ContainsStructure(*structure, empty, trace));
+    EXPECT_EQ(trace.text(), "");
+}
+
+// A clipboard that records what it is given, or fails like a clipboard held by another program.
+class FakeClipboard : public Clipboard {
+public:
+    bool fail = false;
+    std::vector<std::string> texts;
+    void setText(std::string_view bytes) override {
+        if (fail) {
+            throw errors::clipboard();
+        }
+        texts.emplace_back(bytes);
+    }
+};
+
+TEST(Search, EverySearchReplacesTheClipboardText) {
+    const TSites sites = siteA();
+    FakeClipboard clipboard;
+    ClipboardTrace trace(clipboard);
+    EXPECT_TRUE(ContainsStructure(*structureOf(3, {1, 1, 0}, {0, 1, 1}, {0, 1, 2}), sites, trace));
+    EXPECT_FALSE(ContainsStructure(*structureOf(2, {0, 0}, {0, 9}, {0, 1}), sites, trace));
+    EXPECT_TRUE(ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites, trace));
+    ASSERT_EQ(clipboard.texts.size(), 3U);
+    EXPECT_EQ(clipboard.texts[0], "\r\n0, -1, -1 (0->1)\t\r\n0, 1, -1 (1->2)\t");
+    EXPECT_EQ(clipboard.texts[1],
+              "\r\n0, -1 (0->1)\t\r\n1, -1 (0->1)\t\r\n2, -1 (0->1)\t\r\n3, -1 (0->1)\t");
+    EXPECT_EQ(clipboard.texts[2], "");
+}
+
+TEST(Search, ClipboardFailureLeavesWithoutResult) {
+    const TSites sites = siteA();
+    FakeClipboard clipboard;
+    clipboard.fail = true;
+    ClipboardTrace trace(clipboard);
+    try {
+        ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites, trace);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Zwischenablage kann nicht geöffnet werden");
+    }
+}
+
+TEST(Search, BoundedTraceRunsOnToTheResult) {
+    // Each line of this search is 15 bytes: the first fits the bound exactly, the rest are cut.
+    const TSites sites = siteOf({"a.html", "b.html", "c.html"}, {{}, {}, {0}});
+    MemoryTrace trace(15);
+    EXPECT_TRUE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, {0, 1}), sites, trace));
+    EXPECT_EQ(trace.text(), "\r\na, -1 (0->1)\t\r\n[Protokoll abgeschnitten]");
+    EXPECT_TRUE(trace.truncated());
+}
+
+// Transcribed from the recursive definition of the walk, one machine frame per step: the
+// reference for the result and the trace on small inputs.
+struct Reference {
+    const TStructure& structure;
+    const TSites& sites;
+    Ints assignment;
+    std::vector<bool> used;
+    std::string log;
+
+    std::string nameOf(std::int32_t page) const {
+        std::string name = (*sites.Files)[page];
+        name = name.substr(name.rfind('/') + 1);
+        return name.substr(0, name.find('.'));
+    }
+
+    bool extend(const TPathStep* step) {
+        if (step == nullptr || step->Next == nullptr) {
+            return true;
+        }
+        const TPathStep* next = step->Next;
+        const std::int32_t from = assignment.at(static_cast<std::size_t>(step->Vertex));
+        const std::int32_t to = assignment.at(static_cast<std::size_t>(next->Vertex));
+        log += "\r\n";
+        for (std::size_t v = 0; v < assignment.size(); ++v) {
+            log += (v > 0 ? ", " : "") + (assignment[v] == -1 ? "-1" : nameOf(assignment[v]));
+        }
+        log += " (" + std::to_string(step->Vertex) + "->" + std::to_string(next->Vertex) + ")\t";
+        log += next->NewPath ? " ( Neuer Weg)" : "";
+        if (to != -1) {
+            return (sites.linked(from, to) || next->NewPath) && extend(next);
+        }
+        Ints candidates;
+        if (next->NewPath) {
+            for (std::int32_t p = 0; p < sites.Count; ++p) {
+                candidates.push_back(p);
+            }
+        } else {
+            candidates = sites.Links.at(static_cast<std::size_t>(from));
+        }
+        const auto v = static_cast<std::size_t>(next->Vertex);
+        for (const std::int32_t p : candidates) {
+            const auto page = static_cast<std::size_t>(p);
+            if (used[page] || sites.InDegree[page] < structure.MinInDegree[v] ||
+                static_cast<std::int32_t>(sites.Links[page].size()) < structure.MinOutDegree[v]) {
+                continue;
+            }
+            used[page] = true;
+            assignment[v] = p;
+            if (extend(next)) {
+                return true;
+            }
+            used[page] = false;
+        }
+        assignment[v] = -1;
+        return false;
+    }
+
+    bool contains() {
+        assignment.assign(static_cast<std::size_t>(structure.VertexCount), -1);
+        used.assign(static_cast<std::size_t>(sites.Count), false);
+        for (std::int32_t i = 0; i < sites.Count; ++i) {
+            used[static_cast<std::size_t>(i)] = true;
+            assignment[static_cast<std::size_t>(structure.FirstStep->Vertex)] = i;
+            if (extend(structure.FirstStep)) {
+                return true;
+            }
+            used[static_cast<std::size_t>(i)] = false;
+        }
+        return false;
+    }
+};
+
+// Whether a placement meets the definition of an occurrence: the vertices of the steps on
+// distinct pages, vertices outside the steps on none, a link behind every step that does not
+// begin a path, and the minima of every placed vertex but the first step's.
+bool isOccurrence(const TStructure& structure, const TSites& sites, const Ints& placement) {
+    if (placement.size() != static_cast<std::size_t>(structure.VertexCount)) {
+        return false;
+    }
+    std::vector<bool> inSteps(placement.size(), false);
+    for (const TPathStep* step = structure.FirstStep; step != nullptr; step = step->Next) {
+        inSteps[static_cast<std::size_t>(step->Vertex)] = true;
+    }
+    std::vector<bool> taken(static_cast<std::size_t>(sites.Count), false);
+    for (std::size_t v = 0; v < placement.size(); ++v) {
+        const std::int32_t page = placement[v];
+        if (!inSteps[v]) {
+            if (page != -1) {
+                return false;
+            }
+            continue;
+        }
+        if (page < 0 || page >= sites.Count || taken[static_cast<std::size_t>(page)]) {
+            return false;
+        }
+        taken[static_cast<std::size_t>(page)] = true;
+        const auto p = static_cast<std::size_t>(page);
+        if (v != static_cast<std::size_t>(structure.FirstStep->Vertex) &&
+            (sites.InDegree[p] < structure.MinInDegree[v] ||
+             static_cast<std::int32_t>(sites.Links[p].size()) < structure.MinOutDegree[v])) {
+            return false;
+        }
+    }
+    for (const TPathStep* step = structure.FirstStep; step->Next != nullptr; step = step->Next) {
+        if (!step->Next->NewPath &&
+            !sites.linked(placement[static_cast<std::size_t>(step->Vertex)],
+                          placement[static_cast<std::size_t>(step->Next->Vertex)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tries every injective placement of the vertices that occur in steps.
+bool someOccurrence(const TStructure& structure, const TSites& sites, Ints& placement,
+                    std::size_t v) {
+    if (v == placement.size()) {
+        return isOccurrence(structure, sites, placement);
+    }
+    if (someOccurrence(structure, sites, placement, v + 1)) {
+        return true; // vertex v on no page: right exactly when it occurs in no step
+    }
+    for (std::int32_t page = 0; page < sites.Count; ++page) {
+        if (std::find(placement.begin(), placement.end(), page) == placement.end()) {
+            placement[v] = page;
+            if (someOccurrence(structure, sites, placement, v + 1)) {
+                return true;
+            }
+            placement[v] = -1;
+        }
+    }
+    return false;
+}
+
+class RandomSearch : public testing::TestWithParam<int> {};
+
+TEST_P(RandomSearch, AgreesWithBruteForceAndTheRecursiveWalk) {
+    std::mt19937 random(static_cast<std::uint32_t>(GetParam()));
+    auto draw = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const int pageCount = draw(0, 6);
+    const int density = draw(10, 70);
+    Rows rows(static_cast<std::size_t>(pageCount));
+    std::vector<std::string> names;
+    for (int i = 0; i < pageCount; ++i) {
+        names.push_back("d/p" + std::to_string(i) + ".html");
+        for (int j = 0; j < pageCount; ++j) {
+            if (draw(0, 99) < density) {
+                rows[static_cast<std::size_t>(i)].push_back(j);
+            }
+        }
+        std::shuffle(rows[static_cast<std::size_t>(i)].begin(),
+                     rows[static_cast<std::size_t>(i)].end(), random);
+    }
+    const TSites sites = siteOf(names, rows);
+
+    const int m = draw(1, 4);
+    Ints minOut;
+    Ints minIn;
+    for (int v = 0; v < m; ++v) {
+        minOut.push_back(draw(-1, 3));
+        minIn.push_back(draw(-1, 3));
+    }
+    Ints vertices;
+    const int entries = draw(1, 8);
+    for (int k = 0; k < entries; ++k) {
+        vertices.push_back(draw(0, 4) == 0 ? -1 : draw(0, m - 1));
+    }
+    vertices.push_back(draw(0, m - 1)); // at least one step
+    const auto structure = structureOf(m, minOut, minIn, vertices);
+
+    MemoryTrace trace;
+    Ints placement;
+    const bool contained = ContainsStructure(*structure, sites, trace, placement);
+
+    Ints candidate(static_cast<std::size_t>(m), -1);
+    EXPECT_EQ(contained, someOccurrence(*structure, sites, candidate, 0));
+    if (contained) {
+        EXPECT_TRUE(isOccurrence(*structure, sites, placement));
+    } else {
+        EXPECT_TRUE(placement.empty());
+    }
+    Reference reference{*structure, sites, {}, {}, {}};
+    EXPECT_EQ(contained, reference.contains());
+    EXPECT_EQ(trace.text(), reference.log);
+    if (contained) {
+        EXPECT_EQ(placement, reference.assignment);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSearch, testing::Range(0, 400));
+
+TEST(Search, ChainOfAMillionStepsNeedsNoMachineStack) {
+    const TSites sites = siteOf({"a.html", "b.html"}, {{1}, {0}});
+    Ints cycle;
+    const std::size_t steps = 1'000'000;
+    for (std::size_t k = 0; k < steps; ++k) {
+        cycle.push_back(static_cast<std::int32_t>(k % 2));
+    }
+    MemoryTrace trace;
+    EXPECT_TRUE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, trace));
+    const std::string text = trace.text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), static_cast<std::ptrdiff_t>(steps - 1));
+    EXPECT_TRUE(text.ends_with("\r\na, b (1->0)\t\r\na, b (0->1)\t"));
+
+    // The same chain ending in a step that needs a missing link: every page is tried for the
+    // first vertex, and the walk backs out of the whole chain each time.
+    cycle.push_back(1);
+    cycle.push_back(1);
+    DiscardTrace discard;
+    EXPECT_FALSE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, discard));
+}
+
+} // namespace
+} // namespace kj

@@ -1,0 +1,88 @@
+#include "css/trace_sink.h"
+#include "support/temp_dir.h"
+#include "types/error.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace kj {
+namespace {
+
+TEST(MemoryTrace, KeepsLinesUpToTheBoundThenOnlyTheCutMark) {
+    MemoryTrace trace(18);
+    trace.beginSearch();
+    for (int i = 0; i < 3; ++i) {
+        trace.append("\r\nabc\t");
+    }
+    EXPECT_FALSE(trace.truncated());
+    trace.append("\r\nabc\t");
+    trace.append("x"); // a later line that would fit is not kept either
+    trace.endSearch();
+    EXPECT_EQ(trace.text(), "\r\nabc\t\r\nabc\t\r\nabc\t\r\n[Protokoll abgeschnitten]");
+    EXPECT_EQ(trace.size(), trace.text().size());
+
+    trace.beginSearch();
+    EXPECT_EQ(trace.text(), "") << "each search starts afresh";
+    EXPECT_FALSE(trace.truncated());
+}
+
+TEST(MemoryTrace, LongTraceComesBackWhole) {
+    MemoryTrace trace;
+    trace.beginSearch();
+    std::string expected;
+    for (int i = 0; i < 200'000; ++i) {
+        const std::string line = "\r\n" + std::to_string(i) + ", -1 (0->1)\t";
+        trace.append(line);
+        expected += line;
+    }
+    const std::string huge(3'000'000, 'h'); // larger than any chunk
+    trace.append(huge);
+    expected += huge;
+    EXPECT_EQ(trace.text(), expected);
+    EXPECT_EQ(trace.size(), expected.size());
+    EXPECT_GE(trace.reservedBytes(), expected.size());
+}
+
+TEST(FileTrace, FileAppearsWithTheFirstSearchAndHoldsOnlyTheLast) {
+    test::TempDir dir;
+    const std::string name = dir.file("t.txt");
+    FileTrace trace(name);
+    struct stat info {};
+    EXPECT_NE(::stat(name.c_str(), &info), 0) << "no file before a search";
+
+    trace.beginSearch();
+    const std::string big(3'000'000, 'b'); // passes the write buffer
+    trace.append(big);
+    trace.append("\r\nfirst\t");
+    trace.endSearch();
+    EXPECT_EQ(test::readBytes(name), big + "\r\nfirst\t");
+
+    trace.beginSearch();
+    trace.append("\r\nsecond\t");
+    trace.endSearch();
+    EXPECT_EQ(test::readBytes(name), "\r\nsecond\t");
+
+    trace.beginSearch();
+    trace.endSearch();
+    EXPECT_EQ(test::readBytes(name), "") << "an empty trace leaves an empty file";
+}
+
+TEST(FileTrace, FailuresAreCreateErrors) {
+    test::TempDir dir;
+    const std::string missingDir = dir.file("fehlt/t.txt");
+    FileTrace cannotCreate(missingDir);
+    try {
+        cannotCreate.beginSearch();
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "Datei " + missingDir + " kann nicht erstellt werden");
+    }
+
+    FileTrace full("/dev/full");
+    full.beginSearch();
+    full.append("\r\nline\t");
+    EXPECT_THROW(full.endSearch(), Error);
+}
+
+} // namespace
+} // namespace kj
