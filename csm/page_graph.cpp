@@ -1,1 +1,150 @@
 #include "csm/page_graph.h"
+
+#include "css/structure_search.h"
+#include "types/checked.h"
+#include "types/error.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace kj {
+
+namespace {
+
+using VertexPair = std::pair<std::int32_t, std::int32_t>;
+
+// Whether the step pair s -> t gives a copy a link: always along a path, and from the end of a
+// path into the start of the next one unless that start is already entered by the pattern.
+bool stampsLink(const TStructure& structure, const TPathStep& t) {
+    return !(t.NewPath && at(structure.Reached, t.Vertex) != 0);
+}
+
+std::size_t cellOf(std::int32_t from, std::int32_t to, std::int32_t n) {
+    return static_cast<std::size_t>(from) * static_cast<std::size_t>(n) +
+           static_cast<std::size_t>(to);
+}
+
+// The distinct vertex pairs that every copy receives, so that tiling costs the pattern's links
+// per copy rather than its steps, which may run into the millions for few vertices.
+std::vector<VertexPair> stampedPairs(const TStructure& structure) {
+    std::vector<VertexPair> pairs;
+    for (const TPathStep* s = structure.FirstStep; s != nullptr && s->Next != nullptr;
+         s = s->Next) {
+        if (stampsLink(structure, *s->Next)) {
+            pairs.emplace_back(s->Vertex, s->Next->Vertex);
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return pairs;
+}
+
+void stampPairs(const std::vector<VertexPair>& pairs, std::int32_t offset, std::int32_t n,
+                TAdjanzenzMatrix& matrix) {
+    for (const auto& [fromVertex, toVertex] : pairs) {
+        const std::int32_t from = checkedAdd(offset, fromVertex);
+        const std::int32_t to = checkedAdd(offset, toVertex);
+        if (from < n && to < n) {
+            at(matrix, cellOf(from, to, n)) = 1;
+        }
+    }
+}
+
+// Adds the link from -> to behind the links the row already has, keeping matrix and in-degree
+// in step with the rows.
+void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
+    at(sites.Matrix, cellOf(from, to, sites.Count)) = 1;
+    at(sites.Links, from).push_back(to);
+    ++at(sites.InDegree, to);
+}
+
+} // namespace
+
+bool NoneContained(const TStructureList& others, const TSites& sites, TraceSink& trace) {
+    for (const TStructure* other : others) {
+        if (ContainsStructure(*other, sites, trace)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void StampStructure(const TStructure& structure, std::int32_t offset, std::int32_t n,
+                    TAdjanzenzMatrix& matrix) {
+    for (const TPathStep* s = structure.FirstStep; s != nullptr && s->Next != nullptr;
+         s = s->Next) {
+        const TPathStep& t = *s->Next;
+        const std::int32_t from = checkedAdd(offset, s->Vertex);
+        const std::int32_t to = checkedAdd(offset, t.Vertex);
+        if (from >= n || to >= n || !stampsLink(structure, t)) {
+            continue;
+        }
+        at(matrix, cellOf(from, to, n)) = 1;
+    }
+}
+
+void BuildPageGraph(const TStructure& structure, const TStructureList& others, std::int32_t n,
+                    TSites& sites, TraceSink& trace) {
+    const std::int32_t m = structure.VertexCount;
+    checkedMul(n, n); // before anything is made
+    if (m < 1 || n < m) {
+        throw errors::range(); // the page writer refuses such counts before it gets here
+    }
+
+    PrepareMatrix(sites, n);
+    sites.Files = std::make_unique<TStringList>();
+    for (std::int32_t i = 0; i < n; ++i) {
+        sites.Files->add(std::to_string(i) + ".html");
+    }
+
+    const std::vector<VertexPair> pairs = stampedPairs(structure);
+    // n is at most 46,340 here, so the offsets cannot leave 32 bits.
+    for (std::int32_t offset = 0; offset < n; offset += m) {
+        stampPairs(pairs, offset, n, sites.Matrix);
+    }
+    RowsFromMatrix(sites, true);
+
+    if (n == m) {
+        return;
+    }
+
+    // The connecting link from copy 0 into page m, the first page of copy 1.
+    std::int32_t c = 0;
+    if (NoneContained(others, sites, trace)) {
+        ++at(sites.InDegree, m);
+        c = m - 1; // kept when no source keeps the others out
+        for (std::int32_t k = 0; k < m; ++k) {
+            if (k > 0) {
+                // Move the link one vertex up: it is the last entry of the row before.
+                at(sites.Links, k - 1).pop_back();
+                at(sites.Matrix, cellOf(k - 1, m, n)) = 0;
+            }
+            at(sites.Links, k).push_back(m);
+            at(sites.Matrix, cellOf(k, m, n)) = 1;
+            if (NoneContained(others, sites, trace)) {
+                c = k;
+                break;
+            }
+        }
+    } else {
+        // The tiling holds one of the others already; more links cannot remove it.
+        addLink(sites, 0, m);
+        c = 0;
+    }
+
+    // Every further copy is joined to the next from the same vertex.
+    for (std::int32_t o = m; o + m < n; o += m) {
+        addLink(sites, o + c, o + m);
+    }
+
+    // Pages nobody links to hang in one ascending chain from the connector.
+    for (std::int32_t j = 1; j < n; ++j) {
+        if (at(sites.InDegree, j) == 0) {
+            addLink(sites, c, j);
+            c = j;
+        }
+    }
+}
+
+} // namespace kj

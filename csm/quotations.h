@@ -3,6 +3,7 @@
 #include "types/string_list.h"
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -17,7 +18,12 @@ struct TCitation {
 // The lines of a quotation file and the random generator that draws from them.
 class TQuotationSource {
 public:
+    // Gives a line number in [0, lineCount); replaces the random generator where a test needs to
+    // choose the drawn line.
+    using Draw = std::function<std::int32_t(std::int32_t lineCount)>;
+
     TQuotationSource(TStringList lines, std::uint32_t seed);
+    TQuotationSource(TStringList lines, Draw draw);
     // Loads the quotation file; "Datei %s kann nicht geöffnet werden" when it cannot be read.
     static TQuotationSource fromFile(const std::string& fileName, std::uint32_t seed);
 
@@ -26,9 +32,16 @@ public:
     TCitation PickCitation();                // exactly one random draw
 
 private:
+    std::int32_t drawLine();
+
     TStringList Quotations_;
     std::mt19937 random_;
+    Draw draw_; // empty: draw from random_
 };
+
+// The author's name in an author line: from behind its first "<B>" to the first "</B>" after
+// that; a line without "<B>" loses its first two characters instead.
+std::string AuthorName(const std::string& authorLine);
 
 // A seed taken from the clock.
 std::uint32_t clockSeed();

@@ -1,0 +1,300 @@
+#include "csm/page_graph.h"
+#include "structures.h"
+#include "support/case_name.h"
+#include "types/error.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace kj {
+namespace {
+
+using Rows = std::vector<std::vector<std::int32_t>>;
+using test::makeStructure;
+
+// Counts the containment tests that ran.
+class CountingTrace : public TraceSink {
+public:
+    void beginSearch() override { ++searches; }
+    void append(std::string_view) override {}
+    void endSearch() override {}
+    int searches = 0;
+};
+
+// The invariants every generated record keeps: one file name per page, matrix and in-degrees in
+// step with the rows, no page twice in a row, and, beyond a single copy, an incoming link for
+// every page but page 0.
+void expectConsistent(const TSites& sites, std::int32_t n, std::int32_t m) {
+    ASSERT_EQ(sites.Count, n);
+    ASSERT_NE(sites.Files, nullptr);
+    ASSERT_EQ(sites.Files->count(), n);
+    ASSERT_EQ(sites.Links.size(), static_cast<std::size_t>(n));
+    ASSERT_EQ(sites.Matrix.size(), static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    std::vector<std::int32_t> inDegree(static_cast<std::size_t>(n), 0);
+    std::vector<std::uint8_t> matrix(sites.Matrix.size(), 0);
+    for (std::int32_t f = 0; f < n; ++f) {
+        EXPECT_EQ((*sites.Files)[f], std::to_string(f) + ".html");
+        for (const std::int32_t t : sites.Links[static_cast<std::size_t>(f)]) {
+            ASSERT_GE(t, 0);
+            ASSERT_LT(t, n);
+            auto& cell = matrix[static_cast<std::size_t>(f * n + t)];
+            EXPECT_EQ(cell, 0) << "page " << t << " twice in row " << f;
+            cell = 1;
+            ++inDegree[static_cast<std::size_t>(t)];
+        }
+    }
+    EXPECT_EQ(sites.Matrix, matrix);
+    EXPECT_EQ(sites.InDegree, inDegree);
+    for (std::int32_t j = 1; j < n && n > m; ++j) {
+        EXPECT_GT(inDegree[static_cast<std::size_t>(j)], 0) << "page " << j;
+    }
+}
+
+struct OtherStructure {
+    std::int32_t m;
+    std::vector<std::int32_t> vertices;
+};
+
+struct GraphCase {
+    std::string name;
+    std::int32_t m;
+    std::vector<std::int32_t> vertices;
+    std::vector<OtherStructure> others;
+    std::int32_t n;
+    Rows rows;
+    std::vector<std::int32_t> inDegree;
+    int searches; // containment tests while building
+};
+
+class BuildPageGraphExamples : public testing::TestWithParam<GraphCase> {};
+
+TEST_P(BuildPageGraphExamples, RowsInDegreesAndTests) {
+    const GraphCase& c = GetParam();
+    const auto structure = makeStructure(c.m, c.vertices);
+    std::vector<std::unique_ptr<TStructure>> owned;
+    TStructureList others;
+    for (const OtherStructure& other : c.others) {
+        owned.push_back(makeStructure(other.m, other.vertices, "O"));
+        others.push_back(owned.back().get());
+    }
+    TSites sites;
+    CountingTrace trace;
+    BuildPageGraph(*structure, others, c.n, sites, trace);
+    EXPECT_EQ(sites.Links, c.rows);
+    EXPECT_EQ(sites.InDegree, c.inDegree);
+    EXPECT_EQ(trace.searches, c.searches);
+    expectConsistent(sites, c.n, c.m);
+}
+
+const std::vector<std::int32_t> path3 = {0, 1, 2};
+const OtherStructure fork = {3, {0, 1, -1, 0, 2}};
+const OtherStructure singleLink = {2, {0, 1}};
+const OtherStructure path4 = {4, {0, 1, 2, 3}};
+
+INSTANTIATE_TEST_SUITE_P(
+    PageGraph, BuildPageGraphExamples,
+    testing::Values(
+        // Connector 0 -> 3, chain 3 -> 6; 6 -> 7 of the cut-short copy leaves the site.
+        GraphCase{"PathOfSevenPages",
+                  3,
+                  path3,
+                  {},
+                  7,
+                  Rows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
+                  {0, 1, 1, 1, 1, 1, 1},
+                  0},
+        // Connector moved to 2 -> 3, so the chain link runs 5 -> 6.
+        GraphCase{"ForkMovesTheConnectorUp",
+                  3,
+                  path3,
+                  {fork},
+                  7,
+                  Rows{{1}, {2}, {3}, {4}, {5}, {6}, {}},
+                  {0, 1, 1, 1, 1, 1, 1},
+                  4},
+        // The tiling already holds the link: one test, connector 0 -> 3.
+        GraphCase{"TilingHoldsAnAvoidedStructure",
+                  3,
+                  path3,
+                  {singleLink},
+                  7,
+                  Rows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
+                  {0, 1, 1, 1, 1, 1, 1},
+                  1},
+        // No source keeps a path of four out: the link (m-1) -> m stays.
+        GraphCase{"NoConnectorHelpsTheLastStays",
+                  3,
+                  path3,
+                  {path4},
+                  7,
+                  Rows{{1}, {2}, {3}, {4}, {5}, {6}, {}},
+                  {0, 1, 1, 1, 1, 1, 1},
+                  4},
+        // Tests stop at the first structure that occurs; the fork is never tested after it.
+        GraphCase{"OthersTestedInListOrder",
+                  3,
+                  path3,
+                  {singleLink, fork},
+                  7,
+                  Rows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
+                  {0, 1, 1, 1, 1, 1, 1},
+                  1},
+        GraphCase{"UnusedVertexIsChained",
+                  3,
+                  {0, 1},
+                  {},
+                  7,
+                  Rows{{1, 3, 2}, {}, {5}, {4, 6}, {}, {}, {}},
+                  {0, 1, 1, 1, 1, 1, 1},
+                  0},
+        GraphCase{"UnreachedPathStartIsLinkedFromPathEnd",
+                  4,
+                  {0, 1, -1, 2, 3},
+                  {},
+                  4,
+                  Rows{{1}, {2}, {3}, {}},
+                  {0, 1, 1, 1},
+                  0},
+        GraphCase{"ReachedPathStartIsNotLinked",
+                  4,
+                  {0, 1, -1, 1, 2, -1, 2, 3},
+                  {},
+                  4,
+                  Rows{{1}, {2}, {3}, {}},
+                  {0, 1, 1, 1},
+                  0},
+        // k = 0 lets 1 -> 0 -> 2 occur, k = 1 does not; page 1 then links to itself.
+        GraphCase{"ConnectorWithoutIncomingLinkLinksToItself",
+                  2,
+                  {1, 0},
+                  {{3, path3}},
+                  4,
+                  Rows{{}, {0, 2, 1, 3}, {}, {2}},
+                  {1, 1, 2, 1},
+                  3},
+        // One copy only: nothing joined, the others not consulted.
+        GraphCase{"OneCopyWhenNEqualsM",
+                  3,
+                  {0, 1, 2, 0},
+                  {singleLink},
+                  3,
+                  Rows{{1}, {2}, {0}},
+                  {1, 1, 1},
+                  0},
+        GraphCase{"OneWholeAndOneCutShortCopy",
+                  3,
+                  path3,
+                  {},
+                  5,
+                  Rows{{1, 3}, {2}, {}, {4}, {}},
+                  {0, 1, 1, 1, 1},
+                  0},
+        GraphCase{"TwoWholeCopiesNeedNoChainLink",
+                  3,
+                  path3,
+                  {},
+                  6,
+                  Rows{{1, 3}, {2}, {}, {4}, {5}, {}},
+                  {0, 1, 1, 1, 1, 1},
+                  0},
+        GraphCase{"SingleVertexStructure", 1, {0}, {}, 3, Rows{{1}, {2}, {}}, {0, 1, 1}, 0},
+        GraphCase{"RepeatedStepsStampOnce",
+                  2,
+                  {0, 1, 0, 1, 0},
+                  {},
+                  5,
+                  Rows{{1, 2}, {0}, {3, 4}, {2}, {}},
+                  {1, 1, 2, 1, 1},
+                  0}),
+    test::CaseName());
+
+TEST(PageGraph, CountWhoseSquareLeaves32BitsIsAnOverflowBeforeAnythingIsBuilt) {
+    const auto structure = makeStructure(1, {0});
+    for (const std::int32_t n : {46341, 65536, 2147483647}) {
+        TSites sites;
+        CountingTrace trace;
+        try {
+            BuildPageGraph(*structure, {}, n, sites, trace);
+            FAIL() << n;
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), "Integerüberlauf");
+        }
+        EXPECT_EQ(sites.Files, nullptr);
+        EXPECT_TRUE(sites.Matrix.empty());
+        EXPECT_EQ(sites.Count, 0);
+    }
+}
+
+TEST(PageGraph, StampStructureWritesOneCopyAndDropsPairsPastTheLastPage) {
+    // Two paths 0 -> 1 and 2 -> 3; vertex 2 is not reached, so 1 -> 2 joins them.
+    const auto structure = makeStructure(4, {0, 1, -1, 2, 3});
+    TAdjanzenzMatrix matrix(25, 0);
+    StampStructure(*structure, 2, 5, matrix);
+    TAdjanzenzMatrix expected(25, 0);
+    expected[2 * 5 + 3] = 1; // 0 -> 1
+    expected[3 * 5 + 4] = 1; // 1 -> 2; 2 -> 3 would be page 4 -> 5
+    EXPECT_EQ(matrix, expected);
+
+    TAdjanzenzMatrix small(4, 0);
+    EXPECT_THROW(StampStructure(*structure, 0, 5, small), Error) << "matrix smaller than n·n";
+}
+
+// Random structures and counts: the invariants hold, every row begins with the stamped links
+// in ascending order, and the connector lies in copy 0.
+TEST(PageGraph, RandomStructuresKeepTheInvariants) {
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 300; ++round) {
+        const auto m = std::uniform_int_distribution<std::int32_t>(1, 5)(random);
+        const auto steps = std::uniform_int_distribution<int>(1, 8)(random);
+        std::vector<std::int32_t> vertices;
+        for (int s = 0; s < steps; ++s) {
+            const bool newPath = s > 0 && std::uniform_int_distribution<int>(0, 3)(random) == 0;
+            if (newPath) {
+                vertices.push_back(-1);
+            }
+            vertices.push_back(std::uniform_int_distribution<std::int32_t>(0, m - 1)(random));
+        }
+        const auto structure = makeStructure(m, vertices);
+        std::vector<std::unique_ptr<TStructure>> owned;
+        TStructureList others;
+        if (round % 2 == 1) {
+            owned.push_back(makeStructure(3, {0, 1, -1, 0, 2}));
+            owned.push_back(makeStructure(3, {0, 1, 2, 0}));
+            others = {owned[0].get(), owned[1].get()};
+        }
+        const auto n = std::uniform_int_distribution<std::int32_t>(m, 4 * m + 3)(random);
+
+        TSites sites;
+        CountingTrace trace;
+        BuildPageGraph(*structure, others, n, sites, trace);
+        SCOPED_TRACE("round " + std::to_string(round));
+        expectConsistent(sites, n, m);
+
+        TAdjanzenzMatrix stamped(static_cast<std::size_t>(n * n), 0);
+        for (std::int32_t offset = 0; offset < n; offset += m) {
+            StampStructure(*structure, offset, n, stamped);
+        }
+        for (std::int32_t f = 0; f < n; ++f) {
+            std::vector<std::int32_t> prefix;
+            for (std::int32_t t = 0; t < n; ++t) {
+                if (stamped[static_cast<std::size_t>(f * n + t)] != 0) {
+                    prefix.push_back(t);
+                }
+            }
+            const auto& row = sites.Links[static_cast<std::size_t>(f)];
+            ASSERT_GE(row.size(), prefix.size());
+            EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), row.begin())) << "row " << f;
+        }
+        if (n > m) {
+            std::int32_t sources = 0;
+            for (std::int32_t f = 0; f < m; ++f) {
+                sources += sites.linked(f, m) ? 1 : 0;
+            }
+            EXPECT_EQ(sources, 1) << "one connecting link into page m";
+        }
+        EXPECT_LE(trace.searches, static_cast<int>(others.size()) * (m + 1));
+    }
+}
+
+} // namespace
+} // namespace kj
