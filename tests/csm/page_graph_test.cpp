@@ -172,15 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
                   Rows{{}, {0, 2, 1, 3}, {}, {2}},
                   {1, 1, 2, 1},
                   3},
-        // One copy only: nothing joined, the others not consulted.
-        GraphCase{"OneCopyWhenNEqualsM",
-                  3,
-                  {0, 1, 2, 0},
-                  {singleLink},
-                  3,
-                  Rows{{1}, {2}, {0}},
-                  {1, 1, 1},
-                  0},
+        // One copy only: nothing joined, no page repaired, the others not consulted.
+        GraphCase{
+            "OneCopyWhenNEqualsM", 3, {0, 1}, {singleLink}, 3, Rows{{1}, {}, {}}, {0, 1, 0}, 0},
         GraphCase{"OneWholeAndOneCutShortCopy",
                   3,
                   path3,
