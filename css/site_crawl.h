@@ -9,7 +9,9 @@ namespace kj {
 // Reads the site from its start page depth-first into the empty record sites: pages numbered in
 // order of discovery, rows in link order, matrix and in-degrees by rule A; undirected also
 // applies rule B. A page that cannot be opened raises the file-open error and leaves the record
-// incomplete: Files holds the pages found so far, Count is 0.
+// incomplete: Files holds the pages found so far, Count is 0. A site of more pages than
+// MaxPageCount raises the overflow error as soon as the first page too many is found, with no
+// matrix made.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites);
 
 } // namespace kj

@@ -1,0 +1,259 @@
+#include "css/site_crawl.h"
+#include "support/temp_dir.h"
+#include "types/error.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace kj {
+namespace {
+
+using Names = std::vector<std::string>;
+using Rows = std::vector<std::vector<std::int32_t>>;
+using Ints = std::vector<std::int32_t>;
+
+std::string pageLinkingTo(const Names& targets) {
+    std::string page = "<html><head><title>t</title></head><body>\n";
+    for (const std::string& target : targets) {
+        page += "<a href=\"" + target + "\">" + target + "</a>\n";
+    }
+    return page + "</body></html>\n";
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// The worked example: S links to A and B, A to C, B to A and D.
+class WorkedExample : public testing::Test {
+protected:
+    WorkedExample() {
+        dir.write("s.html", pageLinkingTo({"a.html", "b.html"}));
+        dir.write("a.html", pageLinkingTo({"c.html"}));
+        dir.write("b.html", pageLinkingTo({"a.html", "d.html"}));
+        dir.write("c.html", pageLinkingTo({}));
+        dir.write("d.html", pageLinkingTo({}));
+    }
+    test::TempDir dir;
+    test::WorkingDirectory cwd{dir.path()};
+};
+
+TEST_F(WorkedExample, Directed) {
+    TSites sites;
+    ReadSite("s.html", false, sites);
+    EXPECT_EQ(sites.Files->lines(), (Names{"s.html", "a.html", "b.html", "d.html", "c.html"}));
+    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {4}, {1, 3}, {}, {}}));
+    EXPECT_EQ(sites.InDegree, (Ints{0, 2, 1, 1, 1}));
+    EXPECT_EQ(sites.Count, 5);
+    EXPECT_EQ(sites.Matrix.size(), 25U);
+    EXPECT_TRUE(sites.linked(2, 3));
+    EXPECT_FALSE(sites.linked(3, 2));
+}
+
+TEST_F(WorkedExample, Undirected) {
+    TSites sites;
+    ReadSite("s.html", true, sites);
+    EXPECT_EQ(sites.Files->lines(), (Names{"s.html", "a.html", "b.html", "d.html", "c.html"}));
+    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {0, 2, 4}, {0, 1, 3}, {2}, {1}}));
+    EXPECT_EQ(sites.InDegree, (Ints{2, 3, 3, 1, 1}));
+    EXPECT_TRUE(sites.linked(3, 2));
+}
+
+struct SmallSite {
+    std::string name;
+    std::vector<std::pair<std::string, Names>> pages; // the first is the start page
+    Names files;
+    Rows rows;
+    Ints inDegree;
+    Rows undirectedRows;
+    Ints undirectedInDegree;
+};
+
+TEST(ReadSite, SmallSitesInBothModes) {
+    const std::vector<SmallSite> sites = {
+        {"no links", {{"0.html", {}}}, {"0.html"}, {{}}, {0}, {{}}, {0}},
+        {"self link", {{"0.html", {"0.html"}}}, {"0.html"}, {{0}}, {1}, {{0}}, {1}},
+        {"mutual",
+         {{"0.html", {"1.html"}}, {"1.html", {"0.html"}}},
+         {"0.html", "1.html"},
+         {{1}, {0}},
+         {1, 1},
+         {{1}, {0}},
+         {1, 1}},
+        // C is read before B and links to it; B keeps the number of its first finding.
+        {"found twice before read",
+         {{"a.html", {"b.html", "c.html"}}, {"b.html", {}}, {"c.html", {"b.html"}}},
+         {"a.html", "b.html", "c.html"},
+         {{1, 2}, {}, {1}},
+         {0, 2, 1},
+         {{1, 2}, {0, 2}, {0, 1}},
+         {2, 2, 2}},
+    };
+    for (const SmallSite& site : sites) {
+        test::TempDir dir;
+        const test::WorkingDirectory cwd(dir.path());
+        for (const auto& [name, links] : site.pages) {
+            dir.write(name, pageLinkingTo(links));
+        }
+        for (const bool undirected : {false, true}) {
+            SCOPED_TRACE(site.name + (undirected ? ", undirected" : ", directed"));
+            TSites read;
+            ReadSite(site.pages.front().first, undirected, read);
+            EXPECT_EQ(read.Files->lines(), site.files);
+            EXPECT_EQ(read.Count, static_cast<std::int32_t>(site.files.size()));
+            EXPECT_EQ(read.Links, undirected ? site.undirectedRows : site.rows);
+            EXPECT_EQ(read.InDegree, undirected ? site.undirectedInDegree : site.inDegree);
+        }
+    }
+}
+
+TEST(ReadSite, AnotherPathToAKnownFileIsAnotherPage) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    dir.write("0.html", pageLinkingTo({"sub/../1.html", "1.html"}));
+    dir.write("1.html", pageLinkingTo({"2.html"}));
+    dir.write("2.html", pageLinkingTo({}));
+    std::filesystem::create_directory(dir.file("sub"));
+    TSites sites;
+    ReadSite("0.html", false, sites);
+    EXPECT_EQ(sites.Files->lines(),
+              (Names{"0.html", "sub/../1.html", "1.html", "2.html", "sub/../2.html"}));
+    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {4}, {3}, {}, {}}));
+}
+
+TEST(ReadSite, PagesAreTheSameWithoutRegardToCase) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    // Both spellings exist as files, yet they are one page; a spelling without a file is no link.
+    dir.write("0.html", pageLinkingTo({"b.html", "B.html", "C.HTML", "\xC3\xA4.html"}));
+    dir.write("b.html", pageLinkingTo({"B.html", "\xC3\x84.html"}));
+    dir.write("B.html", pageLinkingTo({}));
+    dir.write("c.html", pageLinkingTo({}));
+    dir.write("\xC3\xA4.html", pageLinkingTo({}));
+    dir.write("\xC3\x84.html", pageLinkingTo({}));
+    TSites sites;
+    ReadSite("0.html", false, sites);
+    EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "b.html", "\xC3\xA4.html"}));
+    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {1, 2}, {}}));
+}
+
+TEST(ReadSite, MissingStartPageLeavesTheFailedState) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    TSites sites;
+    EXPECT_EQ(errorOf([&] { ReadSite("fehlt.html", false, sites); }),
+              "Datei fehlt.html kann nicht geöffnet werden");
+    ASSERT_NE(sites.Files, nullptr);
+    EXPECT_EQ(sites.Files->lines(), (Names{"fehlt.html"}));
+    EXPECT_EQ(sites.Count, 0);
+    EXPECT_TRUE(sites.InDegree.empty());
+    EXPECT_TRUE(sites.Matrix.empty());
+}
+
+TEST(ReadSite, PageThatCannotBeOpenedLaterLeavesTheFailedState) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    // A socket is a file that is not a directory, and no process can open it for reading.
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketName = dir.file("sock.html");
+    ASSERT_LT(socketName.size(), sizeof address.sun_path);
+    socketName.copy(address.sun_path, socketName.size());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    dir.write("0.html", pageLinkingTo({"a.html", "sock.html", "b.html"}));
+    dir.write("a.html", pageLinkingTo({}));
+    dir.write("b.html", pageLinkingTo({"c.html"}));
+    dir.write("c.html", pageLinkingTo({}));
+    TSites sites;
+    EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites); }),
+              "Datei sock.html kann nicht geöffnet werden");
+    ::close(socketFd);
+    EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "a.html", "sock.html", "b.html", "c.html"}));
+    EXPECT_EQ(sites.Links, (Rows{{1, 2, 3}, {}, {}, {4}, {}})) << "rows of pages read are set";
+    EXPECT_EQ(sites.Count, 0);
+    EXPECT_TRUE(sites.InDegree.empty());
+    EXPECT_TRUE(sites.Matrix.empty());
+}
+
+TEST(ReadSite, TooManyPagesEndBeforeAnyMatrixIsMade) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    Names targets;
+    for (std::int32_t i = 1; i <= MaxPageCount + 5; ++i) {
+        targets.push_back(std::to_string(i) + ".html");
+        const int fd = ::open(targets.back().c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    dir.write("0.html", pageLinkingTo(targets));
+    TSites sites;
+    EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites); }), "Integerüberlauf");
+    EXPECT_EQ(sites.Files->count(), MaxPageCount + 1);
+    EXPECT_EQ(sites.Count, 0);
+    EXPECT_TRUE(sites.Matrix.empty());
+}
+
+// A random site on disk: the crawl keeps the link graph's invariants, and its undirected rows are
+// those that rule B takes from the matrix.
+TEST(ReadSite, RandomSitesKeepTheInvariants) {
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        test::TempDir dir;
+        const test::WorkingDirectory cwd(dir.path());
+        const int pageCount = 30;
+        std::filesystem::create_directory(dir.file("sub"));
+        for (int i = 0; i < pageCount; ++i) {
+            Names targets;
+            const int links = std::uniform_int_distribution<int>(0, 6)(random);
+            for (int k = 0; k < links; ++k) {
+                const int target = std::uniform_int_distribution<int>(0, pageCount)(random);
+                targets.push_back((target % 7 == 0 ? "P" : "p") + std::to_string(target) +
+                                  ".html"); // p30.html does not exist
+            }
+            dir.write("p" + std::to_string(i) + ".html", pageLinkingTo(targets));
+        }
+        for (const bool undirected : {false, true}) {
+            TSites sites;
+            ReadSite("p0.html", undirected, sites);
+            const auto count = static_cast<std::size_t>(sites.Count);
+            ASSERT_EQ(sites.Files->lines().size(), count);
+            ASSERT_EQ(sites.Links.size(), count);
+            ASSERT_EQ(sites.Matrix.size(), count * count);
+            Ints columnCounts(count, 0);
+            for (std::size_t i = 0; i < count; ++i) {
+                std::set<std::int32_t> row(sites.Links[i].begin(), sites.Links[i].end());
+                EXPECT_EQ(row.size(), sites.Links[i].size()) << "no page twice in a row";
+                for (std::size_t j = 0; j < count; ++j) {
+                    const bool set = sites.Matrix[i * count + j] != 0;
+                    EXPECT_EQ(set, row.contains(static_cast<std::int32_t>(j)));
+                    columnCounts[j] += set ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(sites.InDegree, columnCounts);
+            if (undirected) {
+                TSites fromMatrix;
+                fromMatrix.Matrix = sites.Matrix;
+                fromMatrix.Count = sites.Count;
+                RowsFromMatrix(fromMatrix, false);
+                EXPECT_EQ(sites.Links, fromMatrix.Links);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kj
