@@ -1,16 +1,120 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "css/site_crawl.h"
+#include "css/structure_search.h"
+#include "css/trace_sink.h"
+#include "types/checked.h"
+#include "types/structure.h"
+#include "types/text.h"
+
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <memory>
 
 namespace kj::cli {
 
-int readSite(const std::vector<std::string>&) {
-    throw UsageError("read is not built yet");
+namespace {
+
+TSites readSiteOf(const Args& args, const std::string& start) {
+    TSites sites;
+    ReadSite(start, args.flag("--undirected"), sites);
+    return sites;
 }
-int searchSite(const std::vector<std::string>&) {
-    throw UsageError("search is not built yet");
+
+// A page name as a quoted Graphviz string, shown as text; backslashes are escapes in labels.
+std::string dotString(std::string_view name) {
+    std::string quoted = "\"";
+    for (const char c : showText(name)) {
+        switch (c) {
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
 }
-int dotSite(const std::vector<std::string>&) {
-    throw UsageError("dot is not built yet");
+
+} // namespace
+
+int readSite(const std::vector<std::string>& words) {
+    const Args args(words, {"--undirected"}, {});
+    const TSites sites = readSiteOf(args, args.positional(1, 1).front());
+    std::string out;
+    for (std::int32_t i = 0; i < sites.Count; ++i) {
+        out.append(std::to_string(i)).append("\t");
+        out.append((*sites.Files)[i]).append("\t");
+        out.append(std::to_string(at(sites.InDegree, i))).append("\t");
+        const char* separator = "";
+        for (const std::int32_t target : at(sites.Links, i)) {
+            out.append(separator).append(std::to_string(target));
+            separator = " ";
+        }
+        out.append("\n");
+    }
+    std::cout << out;
+    return 0;
+}
+
+// Each structure file is loaded when its turn comes; one that cannot be loaded ends the command
+// with its error after the lines of the files before it. Only the last search's trace is kept,
+// so the searches before it write theirs nowhere.
+int searchSite(const std::vector<std::string>& words) {
+    const Args args(words, {"--undirected"}, {"--trace"});
+    const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
+    const TSites sites = readSiteOf(args, positional.front());
+    DiscardTrace discard;
+    std::unique_ptr<FileTrace> traceFile;
+    if (const auto name = args.value("--trace")) {
+        traceFile = std::make_unique<FileTrace>(*name);
+    }
+    for (std::size_t k = 1; k < positional.size(); ++k) {
+        const std::string& fileName = positional[k];
+        const TStructure structure(fileName);
+        TraceSink& trace = (traceFile && k + 1 == positional.size())
+                               ? static_cast<TraceSink&>(*traceFile)
+                               : discard;
+        const bool contained = ContainsStructure(structure, sites, trace);
+        std::cout << fileName << '\t' << showText(structure.Name) << '\t'
+                  << (contained ? "enthalten" : "nicht enthalten") << '\n'
+                  << std::flush;
+    }
+    return 0;
+}
+
+// Undirected links print each edge once, in an undirected graph.
+int dotSite(const std::vector<std::string>& words) {
+    const Args args(words, {"--undirected"}, {});
+    const bool undirected = args.flag("--undirected");
+    const TSites sites = readSiteOf(args, args.positional(1, 1).front());
+    std::string out = undirected ? "graph site {\n" : "digraph site {\n";
+    for (std::int32_t i = 0; i < sites.Count; ++i) {
+        out.append("    ").append(std::to_string(i)).append(" [label=");
+        out.append(dotString((*sites.Files)[i])).append("];\n");
+    }
+    for (std::int32_t i = 0; i < sites.Count; ++i) {
+        for (const std::int32_t target : at(sites.Links, i)) {
+            if (undirected && target < i) {
+                continue; // printed from the other end
+            }
+            out.append("    ").append(std::to_string(i)).append(undirected ? " -- " : " -> ");
+            out.append(std::to_string(target)).append(";\n");
+        }
+    }
+    out.append("}\n");
+    std::cout << out;
+    return 0;
 }
 
 } // namespace kj::cli

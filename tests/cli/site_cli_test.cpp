@@ -1,0 +1,166 @@
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace kj {
+namespace {
+
+using test::runCli;
+
+std::string pageLinkingTo(const std::vector<std::string>& targets) {
+    std::string page = "<html><body>\n";
+    for (const std::string& target : targets) {
+        page += "<a href=\"" + target + "\">" + target + "</a>\n";
+    }
+    return page + "</body></html>\n";
+}
+
+// The worked example of the crawl: 0.html links to a and b, a to c, b to a and d.
+void writeWorkedExample(const test::TempDir& dir) {
+    dir.write("0.html", pageLinkingTo({"a.html", "b.html"}));
+    dir.write("a.html", pageLinkingTo({"c.html"}));
+    dir.write("b.html", pageLinkingTo({"a.html", "d.html"}));
+    dir.write("c.html", pageLinkingTo({}));
+    dir.write("d.html", pageLinkingTo({}));
+}
+
+// Site A as far as its start page reaches: 0 -> 1, 0 -> 2, 1 -> 2, 2 -> 0.
+void writeSiteA(const test::TempDir& dir) {
+    dir.write("0.html", pageLinkingTo({"1.html", "2.html"}));
+    dir.write("1.html", pageLinkingTo({"2.html"}));
+    dir.write("2.html", pageLinkingTo({"0.html"}));
+}
+
+TEST(ReadCommand, PrintsPagesInDegreesAndRowsInBothModes) {
+    test::TempDir dir;
+    writeWorkedExample(dir);
+    const auto directed = runCli({"read", "0.html"}, dir.path());
+    EXPECT_EQ(directed.exitCode, 0) << directed.err;
+    EXPECT_EQ(directed.out, "0\t0.html\t0\t1 2\n"
+                            "1\ta.html\t2\t4\n"
+                            "2\tb.html\t1\t1 3\n"
+                            "3\td.html\t1\t\n"
+                            "4\tc.html\t1\t\n");
+    const auto undirected = runCli({"read", "--undirected", "0.html"}, dir.path());
+    EXPECT_EQ(undirected.exitCode, 0) << undirected.err;
+    EXPECT_EQ(undirected.out, "0\t0.html\t2\t1 2\n"
+                              "1\ta.html\t3\t0 2 4\n"
+                              "2\tb.html\t3\t0 1 3\n"
+                              "3\td.html\t1\t2\n"
+                              "4\tc.html\t1\t1\n");
+}
+
+TEST(ReadCommand, NamesAreBytesAndErrorsGoToStandardError) {
+    test::TempDir dir;
+    dir.write("start.html", pageLinkingTo({"sub/\xE4.html"}));
+    dir.write("sub/\xE4.html", "");
+    const auto read = runCli({"read", "start.html"}, dir.path());
+    EXPECT_EQ(read.out, "0\tstart.html\t0\t1\n1\tsub/\xE4.html\t1\t\n");
+
+    const auto missing = runCli({"read", "fehlt.html"}, dir.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "Datei fehlt.html kann nicht geöffnet werden\n");
+}
+
+TEST(SearchCommand, WritesTheTraceOfTheLastSearchByteForByte) {
+    test::TempDir dir;
+    writeSiteA(dir);
+    dir.write("s.stf",
+              test::structureBytes(3, {1, 0, 1}, {0, 2, 0}, "Zwei Wege", {0, 1, -1, 2, 1}));
+    const std::string trace = "\r\n0, -1, -1 (0->1)\t"
+                              "\r\n0, 2, -1 (1->2)\t ( Neuer Weg)"
+                              "\r\n0, 2, 1 (2->1)\t";
+    const auto one = runCli({"search", "--trace", "t.txt", "0.html", "s.stf"}, dir.path());
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out, "s.stf\tZwei Wege\tenthalten\n");
+    EXPECT_EQ(test::readBytes(dir.file("t.txt")), trace);
+
+    // Name bytes in code page 1252 are shown as text; only the last search leaves its trace.
+    dir.write("k.stf", test::structureBytes(3, {1, 1, 0}, {0, 1, 1}, "Kette \xE4", {0, 1, 2}));
+    dir.write("n.stf", test::structureBytes(2, {0, 0}, {0, 9}, "Nie", {0, 1}));
+    const auto three =
+        runCli({"search", "0.html", "k.stf", "n.stf", "s.stf", "--trace=t2.txt"}, dir.path());
+    EXPECT_EQ(three.exitCode, 0) << three.err;
+    EXPECT_EQ(three.out, "k.stf\tKette \xC3\xA4\tenthalten\n"
+                         "n.stf\tNie\tnicht enthalten\n"
+                         "s.stf\tZwei Wege\tenthalten\n");
+    EXPECT_EQ(test::readBytes(dir.file("t2.txt")), trace);
+
+    const auto last =
+        runCli({"search", "0.html", "s.stf", "n.stf", "--trace", "t3.txt"}, dir.path());
+    EXPECT_EQ(test::readBytes(dir.file("t3.txt")),
+              "\r\n0, -1 (0->1)\t\r\n1, -1 (0->1)\t\r\n2, -1 (0->1)\t");
+}
+
+TEST(SearchCommand, UndirectedLinksAndFailures) {
+    test::TempDir dir;
+    dir.write("0.html", pageLinkingTo({"1.html"}));
+    dir.write("1.html", pageLinkingTo({}));
+    dir.write("back.stf", test::structureBytes(2, "Zurueck", {1, 0}));
+    const auto directed = runCli({"search", "0.html", "back.stf"}, dir.path());
+    EXPECT_EQ(directed.out, "back.stf\tZurueck\tenthalten\n") << "vertex 1 may stand on page 0";
+    dir.write("cycle.stf", test::structureBytes(2, "Kreis", {0, 1, 0}));
+    EXPECT_EQ(runCli({"search", "0.html", "cycle.stf"}, dir.path()).out,
+              "cycle.stf\tKreis\tnicht enthalten\n");
+    EXPECT_EQ(runCli({"search", "--undirected", "0.html", "cycle.stf"}, dir.path()).out,
+              "cycle.stf\tKreis\tenthalten\n");
+
+    // A structure file that cannot be loaded ends the command after the lines before it.
+    const auto broken =
+        runCli({"search", "0.html", "cycle.stf", "fehlt.stf", "back.stf"}, dir.path());
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.out, "cycle.stf\tKreis\tnicht enthalten\n");
+    EXPECT_EQ(broken.err, "Datei fehlt.stf kann nicht geöffnet werden\n");
+
+    const auto noSite = runCli({"search", "fehlt.html", "cycle.stf"}, dir.path());
+    EXPECT_EQ(noSite.exitCode, 1);
+    EXPECT_EQ(noSite.err, "Datei fehlt.html kann nicht geöffnet werden\n");
+
+    const auto noTraceFile =
+        runCli({"search", "--trace", "fehlt/t.txt", "0.html", "cycle.stf"}, dir.path());
+    EXPECT_EQ(noTraceFile.exitCode, 1);
+    EXPECT_EQ(noTraceFile.err, "Datei fehlt/t.txt kann nicht erstellt werden\n");
+
+    for (const std::vector<std::string>& call : {std::vector<std::string>{"search", "0.html"},
+                                                 {"search", "--trace"},
+                                                 {"read"},
+                                                 {"read", "a", "b"},
+                                                 {"dot", "--directed", "0.html"}}) {
+        const auto wrong = runCli(call, dir.path());
+        EXPECT_EQ(wrong.exitCode, 2) << testing::PrintToString(call);
+        EXPECT_NE(wrong.err.find("usage:"), std::string::npos);
+    }
+}
+
+TEST(DotCommand, PrintsTheLinkGraph) {
+    test::TempDir dir;
+    // A name with a double quote needs the other kind of quotes around it.
+    dir.write("0.html", "<body><a href='q\"\\.html'><a href=\"0.html\">");
+    dir.write("q\"\\.html", pageLinkingTo({"0.html", "\xE4.html"}));
+    dir.write("\xE4.html", pageLinkingTo({}));
+    const auto directed = runCli({"dot", "0.html"}, dir.path());
+    EXPECT_EQ(directed.exitCode, 0) << directed.err;
+    EXPECT_EQ(directed.out, "digraph site {\n"
+                            "    0 [label=\"0.html\"];\n"
+                            "    1 [label=\"q\\\"\\\\.html\"];\n"
+                            "    2 [label=\"\xC3\xA4.html\"];\n"
+                            "    0 -> 1;\n"
+                            "    0 -> 0;\n"
+                            "    1 -> 0;\n"
+                            "    1 -> 2;\n"
+                            "}\n");
+    const auto undirected = runCli({"dot", "--undirected", "0.html"}, dir.path());
+    EXPECT_EQ(undirected.out, "graph site {\n"
+                              "    0 [label=\"0.html\"];\n"
+                              "    1 [label=\"q\\\"\\\\.html\"];\n"
+                              "    2 [label=\"\xC3\xA4.html\"];\n"
+                              "    0 -- 0;\n"
+                              "    0 -- 1;\n"
+                              "    1 -- 2;\n"
+                              "}\n");
+}
+
+} // namespace
+} // namespace kj
