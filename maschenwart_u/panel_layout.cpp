@@ -1,0 +1,189 @@
+#include "maschenwart_u/panel_layout.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kj {
+
+TAnchorPanel::TAnchorPanel(const QString& name, QSize designSize, QWidget* parent)
+    : QFrame(parent), design_(designSize) {
+    setObjectName(name);
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    resize(designSize);
+}
+
+void TAnchorPanel::place(QWidget* control, QRect designed, unsigned anchors) {
+    control->setParent(this);
+    placements_.push_back({control, designed, anchors});
+    arrange(placements_.back());
+}
+
+void TAnchorPanel::placeLabel(QLabel* label, QPoint designed, unsigned anchors) {
+    place(label, QRect(designed, label->sizeHint()), anchors);
+}
+
+void TAnchorPanel::arrange(const Placement& placement) const {
+    if (placement.control == nullptr) {
+        return;
+    }
+    const int dx = width() - design_.width();
+    const int dy = height() - design_.height();
+    QRect rect = placement.designed;
+    const unsigned anchors = placement.anchors;
+    if ((anchors & akRight) != 0U) {
+        if ((anchors & akLeft) != 0U) {
+            rect.setWidth(std::max(0, rect.width() + dx));
+        } else {
+            rect.moveLeft(rect.left() + dx);
+        }
+    }
+    if ((anchors & akBottom) != 0U) {
+        if ((anchors & akTop) != 0U) {
+            rect.setHeight(std::max(0, rect.height() + dy));
+        } else {
+            rect.moveTop(rect.top() + dy);
+        }
+    }
+    placement.control->setGeometry(rect);
+}
+
+void TAnchorPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    for (const Placement& placement : placements_) {
+        arrange(placement);
+    }
+    emit resized();
+}
+
+TSplitterBar::TSplitterBar(const QString& name, TPanelStack& stack, int panelBelow)
+    : QWidget(&stack), stack_(stack), panelBelow_(panelBelow) {
+    setObjectName(name);
+    setCursor(Qt::SizeVerCursor);
+    setFixedHeight(TPanelStack::barHeight);
+}
+
+void TSplitterBar::paintEvent(QPaintEvent*) {
+    // Bevelled: light above, shadow below.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    painter.setPen(palette().light().color());
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.setPen(palette().dark().color());
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+}
+
+int TSplitterBar::heightFor(const QMouseEvent* event) const {
+    const int moved = qRound(event->globalPosition().y()) - pressY_;
+    return stack_.clampedHeight(panelBelow_, startHeight_ - moved);
+}
+
+void TSplitterBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    pressY_ = qRound(event->globalPosition().y());
+    startHeight_ = stack_.panelHeight(panelBelow_);
+    stack_.showDragLine(y());
+}
+
+void TSplitterBar::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) {
+        return;
+    }
+    stack_.showDragLine(y() + startHeight_ - heightFor(event));
+}
+
+void TSplitterBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragging_ || event->button() != Qt::LeftButton) {
+        return;
+    }
+    dragging_ = false;
+    stack_.showDragLine(-1);
+    stack_.setPanelHeight(panelBelow_, heightFor(event));
+}
+
+namespace {
+
+// The boundary a drag would set, drawn as a hatched line over the panels.
+class TDragLine : public QWidget {
+public:
+    explicit TDragLine(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QBrush(palette().windowText().color(), Qt::Dense4Pattern));
+    }
+};
+
+} // namespace
+
+TPanelStack::TPanelStack(QWidget* parent, TAnchorPanel* panel1, TAnchorPanel* panel2,
+                         TAnchorPanel* panel3, int panel2Height, int panel3Height)
+    : QWidget(parent), panel1_(panel1), panel2_(panel2), panel3_(panel3),
+      splitter1_(new TSplitterBar(QStringLiteral("Splitter1"), *this, 2)),
+      splitter2_(new TSplitterBar(QStringLiteral("Splitter2"), *this, 3)),
+      dragLine_(new TDragLine(this)), panel2Height_(panel2Height), panel3Height_(panel3Height) {
+    for (TAnchorPanel* each : {panel1_, panel2_, panel3_}) {
+        each->setParent(this);
+    }
+    arrange();
+}
+
+TAnchorPanel* TPanelStack::panel(int index) const {
+    return index == 1 ? panel1_ : index == 2 ? panel2_ : panel3_;
+}
+
+int TPanelStack::panelHeight(int index) const {
+    return index == 2 ? panel2Height_ : panel3Height_;
+}
+
+int TPanelStack::clampedHeight(int index, int wanted) const {
+    const int most = panelHeight(index) + panel1_->height() - minimumPanelHeight;
+    return std::max(std::min(wanted, most), minimumPanelHeight);
+}
+
+void TPanelStack::setPanelHeight(int index, int height) {
+    (index == 2 ? panel2Height_ : panel3Height_) = height;
+    arrange();
+}
+
+void TPanelStack::showDragLine(int y) {
+    if (y < 0) {
+        dragLine_->hide();
+        return;
+    }
+    dragLine_->setGeometry(0, y, width(), barHeight);
+    dragLine_->raise();
+    dragLine_->show();
+}
+
+void TPanelStack::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void TPanelStack::arrange() {
+    const int w = width();
+    int bottom = height();
+    bottom -= panel3Height_;
+    panel3_->setGeometry(0, bottom, w, panel3Height_);
+    bottom -= barHeight;
+    splitter2_->setGeometry(0, bottom, w, barHeight);
+    bottom -= panel2Height_;
+    panel2_->setGeometry(0, bottom, w, panel2Height_);
+    bottom -= barHeight;
+    splitter1_->setGeometry(0, bottom, w, barHeight);
+    panel1_->setGeometry(0, 0, w, std::max(0, bottom));
+}
+
+} // namespace kj

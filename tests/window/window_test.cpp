@@ -1,0 +1,449 @@
+// The real window, driven through its widgets as a user would.
+
+#include "css/structure_search.h"
+#include "maschenwart_u/maschenwart_u.h"
+#include "maschenwart_u/panel_layout.h"
+#include "support/temp_dir.h"
+#include "types/text.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace kj {
+namespace {
+
+class RecordingDialogs : public TDialogs {
+public:
+    void showMessage(QWidget*, const QString& text) override { messages.append(text); }
+    void showError(QWidget*, const QString& text) override { errors.append(text); }
+    QStringList messages;
+    QStringList errors;
+};
+
+TStringList quotationLines() {
+    TStringList lines;
+    lines.setText(" <B>Verfasser</B>, 1850<br>\nErster Satz.\n <B>Andere</B><br>\nZweiter.\n");
+    return lines;
+}
+
+std::string page(const std::vector<std::string>& links) {
+    std::string text = "<html><body>\n";
+    for (const std::string& link : links) {
+        text += "<a href=\"" + link + "\">x</a>\n";
+    }
+    return text + "</body></html>\n";
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layoutAsDesigned();
+    void labelsNameTheirControls();
+    void resizingKeepsTheLowerPanels();
+    void splittersResizeThePanelBelow();
+    void loadReadAndSearch();
+    void selectingARowByMouseThenUnloading();
+    void boxesAreShownThroughTheDialogs();
+    void generationAppendsTheSlash();
+    void pagesFillColumnsWhenThePanelResizes();
+
+private:
+    void write(const std::string& name, const std::string& bytes);
+    void writeExampleSite();
+    void openWindow();
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void type(QWidget* edit, const QString& text);
+    QStringList rowTexts(int column) const;
+    static QStringList entries(const QListWidget* list);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString previousDir_;
+    std::unique_ptr<TQuotationSource> quotations_;
+    std::unique_ptr<RecordingDialogs> dialogs_;
+    std::unique_ptr<TfrmMaschenwart> window_;
+};
+
+void WindowTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    previousDir_ = QDir::currentPath();
+    QDir::setCurrent(dir_->path());
+    quotations_ = std::make_unique<TQuotationSource>(quotationLines(), 3);
+    dialogs_ = std::make_unique<RecordingDialogs>();
+}
+
+void WindowTest::cleanup() {
+    window_.reset();
+    QDir::setCurrent(previousDir_);
+    dir_.reset();
+}
+
+void WindowTest::write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = std::filesystem::path(dir_->path().toStdString()) / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+void WindowTest::writeExampleSite() {
+    write("0.html", page({"b.html", "C.html"}));
+    write("b.html", page({"C.html"}));
+    write("C.html", page({"0.html"}));
+    write("pfad.stf", test::structureBytes(3, "Pfad", {0, 1, 2}));
+    write("lang.stf", test::structureBytes(4, "Lang", {0, 1, 2, 3}));
+    write("kante.stf", test::structureBytes(2, "Kante", {0, 1}));
+}
+
+void WindowTest::openWindow() {
+    window_ = std::make_unique<TfrmMaschenwart>(*quotations_, *dialogs_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void WindowTest::type(QWidget* edit, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+    } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
+        combo->lineEdit()->selectAll();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+        edit = combo->lineEdit();
+    }
+    QTest::keyClicks(edit, text);
+}
+
+QStringList WindowTest::rowTexts(int column) const {
+    QStringList texts;
+    for (int i = 0; i < window_->structureList->topLevelItemCount(); ++i) {
+        texts.append(window_->structureList->topLevelItem(i)->text(column));
+    }
+    return texts;
+}
+
+QStringList WindowTest::entries(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts.append(list->item(i)->text());
+    }
+    return texts;
+}
+
+void WindowTest::layoutAsDesigned() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    QCOMPARE(w.objectName(), QStringLiteral("frmMaschenwart"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Aufgabe 2: Knotenjagd"));
+    QCOMPARE(w.size(), QSize(617, 567));
+    QCOMPARE(w.Panel1->geometry(), QRect(0, 0, 617, 169));
+    QCOMPARE(w.Splitter1->geometry(), QRect(0, 169, 617, 3));
+    QCOMPARE(w.Panel2->geometry(), QRect(0, 172, 617, 287));
+    QCOMPARE(w.Splitter2->geometry(), QRect(0, 459, 617, 3));
+    QCOMPARE(w.Panel3->geometry(), QRect(0, 462, 617, 105));
+
+    const std::vector<std::pair<QWidget*, QRect>> places = {
+        {w.structureList, {6, 20, 604, 115}},
+        {w.structureFileName, {80, 141, 369, 21}},
+        {w.loadStructure, {454, 139, 75, 25}},
+        {w.deleteStructure, {535, 139, 75, 25}},
+        {w.startFileName, {73, 23, 536, 21}},
+        {w.loadSites, {16, 47, 75, 25}},
+        {w.LinksAreNotOriented, {96, 51, 233, 17}},
+        // Panel2Resize has run once on showing: 617 div 2 - 10 wide.
+        {w.filesInSite, {8, 96, 298, 155}},
+        {w.linksInFile, {311, 96, 298, 155}},
+        {w.searchSelectedStructure, {8, 256, 153, 25}},
+        {w.searchAllStructures, {162, 256, 153, 25}},
+        {w.aimDirectory, {88, 21, 522, 21}},
+        {w.siteCount, {88, 43, 522, 21}},
+        {w.createSelectedStructure, {8, 72, 185, 25}},
+        {w.donotCreateOtherStructures, {198, 76, 331, 17}},
+    };
+    for (const auto& [control, rect] : places) {
+        QCOMPARE(control->geometry(), rect);
+        QCOMPARE(window_->findChild<QWidget*>(control->objectName()), control);
+    }
+    QCOMPARE(w.Label2->pos(), QPoint(311, 81));
+    QCOMPARE(w.Label1->pos(), QPoint(8, 4));
+    QVERIFY(w.Label1->font().bold());
+    QVERIFY(!w.Label5->font().bold());
+
+    QCOMPARE(w.loadStructure->text(), QStringLiteral("laden"));
+    QCOMPARE(w.deleteStructure->text(), QStringLiteral("entladen"));
+    QCOMPARE(w.Label2->text(), QStringLiteral("Links auf der ausgewählten Seite::"));
+    QCOMPARE(w.startFileName->text(), QStringLiteral("0.html"));
+    QCOMPARE(w.siteCount->text(), QStringLiteral("10"));
+    QCOMPARE(w.aimDirectory->text(), QString());
+    QVERIFY(!w.LinksAreNotOriented->isChecked());
+    QVERIFY(w.donotCreateOtherStructures->isChecked());
+    QCOMPARE(w.structureFileName->currentText(), QString());
+
+    QTreeWidgetItem* header = w.structureList->headerItem();
+    QCOMPARE(header->text(0), QStringLiteral("Strukturname"));
+    QCOMPARE(header->text(1), QStringLiteral("Strukturdatei"));
+    QCOMPARE(header->text(2), QStringLiteral("Status"));
+    QCOMPARE(w.structureList->columnWidth(0), 300);
+    QCOMPARE(w.structureList->columnWidth(1), 200);
+    QCOMPARE(w.structureList->columnWidth(2), 100);
+
+    const QList<QWidget*> order = {w.loadStructure,
+                                   w.structureList,
+                                   w.deleteStructure,
+                                   w.structureFileName,
+                                   w.loadSites,
+                                   w.startFileName,
+                                   w.filesInSite,
+                                   w.linksInFile,
+                                   w.LinksAreNotOriented,
+                                   w.searchSelectedStructure,
+                                   w.searchAllStructures,
+                                   w.aimDirectory,
+                                   w.siteCount,
+                                   w.createSelectedStructure,
+                                   w.donotCreateOtherStructures};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QWidget* next = order[i]->nextInFocusChain();
+        // Labels take no focus, and the parts of a control (a combo box's line edit, a list's
+        // scroll bars) sit between it and the next control.
+        while (order[i]->isAncestorOf(next) || (next->focusPolicy() & Qt::TabFocus) == 0) {
+            next = next->nextInFocusChain();
+        }
+        QCOMPARE(next, order[i + 1]);
+    }
+}
+
+void WindowTest::labelsNameTheirControls() {
+    openWindow();
+    const std::vector<std::pair<QWidget*, QString>> named = {
+        {window_->structureFileName, QStringLiteral("Strukturdatei:")},
+        {window_->startFileName, QStringLiteral("Hauptseite:")},
+        {window_->aimDirectory, QStringLiteral("Zielverzeichnis:")},
+        {window_->siteCount, QStringLiteral("Seitenanzahl:")},
+    };
+    for (const auto& [control, name] : named) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QVERIFY(control->accessibleName().isEmpty());
+    }
+}
+
+void WindowTest::resizingKeepsTheLowerPanels() {
+    openWindow();
+    window_->resize(800, 700);
+    QTRY_COMPARE(window_->size(), QSize(800, 700));
+    TfrmMaschenwart& w = *window_;
+    QCOMPARE(w.Panel1->geometry(), QRect(0, 0, 800, 302));
+    QCOMPARE(w.Panel2->geometry(), QRect(0, 305, 800, 287));
+    QCOMPARE(w.Panel3->geometry(), QRect(0, 595, 800, 105));
+    QCOMPARE(w.structureList->geometry(), QRect(6, 20, 787, 248));
+    QCOMPARE(w.structureFileName->geometry(), QRect(80, 274, 552, 21));
+    QCOMPARE(w.loadStructure->geometry(), QRect(637, 272, 75, 25));
+    QCOMPARE(w.Label5->pos(), QPoint(8, 279));
+    QCOMPARE(w.startFileName->geometry(), QRect(73, 23, 719, 21));
+    QCOMPARE(w.filesInSite->geometry(), QRect(8, 96, 390, 155));
+    QCOMPARE(w.linksInFile->geometry(), QRect(403, 96, 390, 155));
+    QCOMPARE(w.Label2->x(), 403);
+    QCOMPARE(w.siteCount->geometry(), QRect(88, 43, 705, 21));
+
+    window_->resize(618, 567);
+    QTRY_COMPARE(window_->size(), QSize(618, 567));
+    QCOMPARE(w.filesInSite->width(), 299);
+    QCOMPARE(w.linksInFile->x(), 312);
+}
+
+void WindowTest::splittersResizeThePanelBelow() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    const auto drag = [](QWidget* bar, int dy) {
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 1));
+        QTest::mouseMove(bar, QPoint(10, 1 + dy / 2));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(10, 1 + dy));
+    };
+    drag(w.Splitter1, -50);
+    QCOMPARE(w.Panel1->height(), 119);
+    QCOMPARE(w.Panel2->geometry(), QRect(0, 122, 617, 337));
+    QCOMPARE(w.Panel3->geometry(), QRect(0, 462, 617, 105));
+    QCOMPARE(w.filesInSite->height(), 205);
+
+    drag(w.Splitter2, -40);
+    QCOMPARE(w.Panel1->height(), 79);
+    QCOMPARE(w.Panel2->geometry(), QRect(0, 82, 617, 337));
+    QCOMPARE(w.Panel3->geometry(), QRect(0, 422, 617, 145));
+
+    drag(w.Splitter2, -500); // Panel1 keeps 30 pixels
+    QCOMPARE(w.Panel1->height(), 30);
+    QCOMPARE(w.Panel2->height(), 337);
+    QCOMPARE(w.Panel3->height(), 194);
+
+    drag(w.Splitter1, 1000); // the dragged panel keeps 30 pixels
+    QCOMPARE(w.Panel2->height(), 30);
+    QCOMPARE(w.Panel3->height(), 194);
+    QCOMPARE(w.Panel1->height(), 567 - 30 - 194 - 6);
+}
+
+void WindowTest::loadReadAndSearch() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    QCOMPARE(w.structureFileName->count(), 3);
+    QCOMPARE(w.structureFileName->itemText(0), QStringLiteral("kante.stf"));
+
+    for (const QString name : {"pfad.stf", "lang.stf", "kante.stf"}) {
+        type(w.structureFileName, name);
+        click(w.loadStructure);
+    }
+    QCOMPARE(rowTexts(0), (QStringList{"Pfad", "Lang", "Kante"}));
+    QCOMPARE(rowTexts(1), (QStringList{"pfad.stf", "lang.stf", "kante.stf"}));
+    QCOMPARE(rowTexts(2), (QStringList{"", "", ""}));
+    QVERIFY(w.structureList->selectedItems().isEmpty());
+
+    click(w.loadSites);
+    QCOMPARE(entries(w.filesInSite), (QStringList{"0.html (0)", "b.html (1)", "C.html (2)"}));
+    QVERIFY(w.filesInSite->selectedItems().isEmpty());
+
+    QListWidgetItem* first = w.filesInSite->item(0);
+    QTest::mouseClick(w.filesInSite->viewport(), Qt::LeftButton, {},
+                      w.filesInSite->visualItemRect(first).center());
+    QCOMPARE(entries(w.linksInFile), (QStringList{"b.html", "C.html"}));
+    QTest::keyClick(w.filesInSite, Qt::Key_Down);
+    QCOMPARE(entries(w.linksInFile), (QStringList{"C.html"}));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    click(w.searchAllStructures);
+    QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten", "enthalten"}));
+    const TStructure last("kante.stf");
+    MemoryTrace trace;
+    ContainsStructure(last, w.state().Sites, trace);
+    QCOMPARE(QGuiApplication::clipboard()->text(), toQString(trace.text()));
+    QVERIFY(!trace.text().empty());
+
+    // A new read empties every status.
+    click(w.loadSites);
+    QCOMPARE(rowTexts(2), (QStringList{"", "", ""}));
+    QCOMPARE(entries(w.linksInFile), (QStringList{"C.html"}));
+
+    click(w.searchSelectedStructure);
+    QCOMPARE(rowTexts(2), (QStringList{"enthalten", "", ""}));
+    QCOMPARE(w.structureList->selectedItems().size(), 1);
+    QCOMPARE(w.structureList->selectedItems().first(), w.structureList->topLevelItem(0));
+    QCOMPARE(w.structureFileName->currentText(), QStringLiteral("pfad.stf"));
+    QVERIFY(dialogs_->messages.isEmpty());
+    QVERIFY(dialogs_->errors.isEmpty());
+}
+
+void WindowTest::selectingARowByMouseThenUnloading() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    for (const QString name : {"pfad.stf", "lang.stf"}) {
+        type(w.structureFileName, name);
+        click(w.loadStructure);
+    }
+    QTreeWidgetItem* second = w.structureList->topLevelItem(1);
+    type(w.structureFileName, QStringLiteral("x"));
+    QTest::mouseClick(w.structureList->viewport(), Qt::LeftButton, {},
+                      w.structureList->visualItemRect(second).center());
+    QCOMPARE(w.structureFileName->currentText(), QStringLiteral("lang.stf"));
+
+    click(w.loadStructure);
+    QCOMPARE(dialogs_->messages, QStringList{"Struktur schon in der Liste enthalten"});
+    click(w.deleteStructure);
+    QCOMPARE(rowTexts(1), QStringList{"pfad.stf"});
+    QVERIFY(w.structureList->selectedItems().isEmpty());
+    QCOMPARE(w.structureFileName->currentText(), QStringLiteral("lang.stf"));
+
+    // Picking a name from the drop-down list loads it.
+    w.structureFileName->setCurrentIndex(w.structureFileName->findText("kante.stf"));
+    click(w.loadStructure);
+    QCOMPARE(rowTexts(1), (QStringList{"pfad.stf", "kante.stf"}));
+}
+
+void WindowTest::boxesAreShownThroughTheDialogs() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    click(w.loadStructure);
+    QCOMPARE(dialogs_->messages, QStringList{"Struktur nicht vorhanden"});
+    type(w.startFileName, QStringLiteral("fehlt.html"));
+    click(w.loadSites);
+    QCOMPARE(dialogs_->errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
+    // The window stays usable.
+    type(w.structureFileName, QStringLiteral("auch-nicht.stf"));
+    click(w.loadStructure);
+    QCOMPARE(dialogs_->messages.size(), 2);
+}
+
+void WindowTest::generationAppendsTheSlash() {
+    writeExampleSite();
+    QDir(dir_->path()).mkdir(QStringLiteral("aus"));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    type(w.structureFileName, QStringLiteral("kante.stf"));
+    click(w.loadStructure);
+    type(w.aimDirectory, QStringLiteral("aus"));
+    type(w.siteCount, QStringLiteral("4"));
+    click(w.createSelectedStructure);
+    QCOMPARE(w.aimDirectory->text(), QStringLiteral("aus/"));
+    QCOMPARE(QDir(dir_->path() + "/aus").entryList(QDir::Files),
+             (QStringList{"0.html", "1.html", "2.html", "3.html"}));
+    QCOMPARE(w.structureList->selectedItems().size(), 1);
+
+    type(w.siteCount, QStringLiteral("12 "));
+    click(w.createSelectedStructure);
+    QCOMPARE(dialogs_->errors, QStringList{"'12 ' ist kein gültiger Integerwert"});
+}
+
+void WindowTest::pagesFillColumnsWhenThePanelResizes() {
+    std::vector<std::string> links;
+    for (int i = 1; i < 40; ++i) {
+        links.push_back(std::to_string(i) + ".html");
+        write(links.back(), page({}));
+    }
+    write("0.html", page(links));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    click(w.loadSites);
+    QCOMPARE(w.filesInSite->count(), 40);
+    QVERIFY(!w.filesInSite->isWrapping()); // the read does not recompute the columns
+
+    window_->resize(700, 567);
+    QTRY_COMPARE(w.filesInSite->width(), 340);
+    const int widest = QFontMetrics(w.filesInSite->font()).horizontalAdvance("39.html (39)");
+    const int k = 340 / (widest + 5);
+    QVERIFY(k >= 2);
+    QCOMPARE(w.state().columnCount, k);
+    QVERIFY(w.filesInSite->isWrapping());
+    QVERIFY(w.linksInFile->isWrapping());
+    QCOMPARE(w.filesInSite->flow(), QListView::TopToBottom);
+    QCOMPARE(w.filesInSite->gridSize().width(), (340 + k - 3) / k);
+    // Top to bottom, then left to right.
+    const QRect firstEntry = w.filesInSite->visualItemRect(w.filesInSite->item(0));
+    const QRect secondEntry = w.filesInSite->visualItemRect(w.filesInSite->item(1));
+    QCOMPARE(secondEntry.left(), firstEntry.left());
+    QVERIFY(secondEntry.top() > firstEntry.top());
+}
+
+} // namespace kj
+
+QTEST_MAIN(kj::WindowTest)
+#include "window_test.moc"
