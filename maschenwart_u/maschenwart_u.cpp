@@ -190,6 +190,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
     setWindowTitle(QStringLiteral("Aufgabe 2: Knotenjagd"));
     QFont small = font();
     small.setPointSize(8);
+    small.setStretch(QFont::SemiCondensed);
     setFont(small);
 
     Panel1 = new TAnchorPanel(QStringLiteral("Panel1"), QSize(617, 169), this);

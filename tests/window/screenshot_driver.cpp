@@ -1,0 +1,95 @@
+// Starts the window as the program does, in the working directory, clicks through loading
+// structures, reading the site and searching, and saves a picture of the window:
+//   maschenwart_screenshot OUT.png
+// Run it on a real display server (scripts/screenshot.sh uses xvfb-run) for real fonts and style.
+
+#include "csm/quotations.h"
+#include "maschenwart_u/maschenwart_u.h"
+#include "types/error.h"
+#include "types/text.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+// Any box would wait for a person; the driver stops instead.
+class FailingDialogs : public kj::TDialogs {
+public:
+    void showMessage(QWidget*, const QString& text) override { fail(text); }
+    void showError(QWidget*, const QString& text) override { fail(text); }
+
+private:
+    [[noreturn]] static void fail(const QString& text) {
+        std::fprintf(stderr, "maschenwart_screenshot: %s\n", text.toUtf8().constData());
+        std::exit(1);
+    }
+};
+
+void click(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: maschenwart_screenshot OUT.png\n");
+        return 2;
+    }
+    try {
+        kj::StartQuotationSource();
+    } catch (...) {
+        std::fprintf(stderr, "maschenwart_screenshot: %s\n",
+                     kj::showText(kj::messageOf(std::current_exception())).c_str());
+        return 1;
+    }
+    int status = 0;
+    {
+        FailingDialogs dialogs;
+        kj::TfrmMaschenwart window(kj::Quotations(), dialogs);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            std::fprintf(stderr, "maschenwart_screenshot: the window was not shown\n");
+            return 1;
+        }
+        for (const char* name : {"dreieck.stf", "kreis.stf", "stern.stf", "zwei-pfade.stf"}) {
+            QLineEdit* edit = window.structureFileName->lineEdit();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(name));
+            click(window.loadStructure);
+        }
+        click(window.loadSites);
+        click(window.searchAllStructures);
+        // Dragging the upper splitter bar resizes the site panel, which lays the pages out in
+        // columns.
+        QWidget* bar = window.findChild<QWidget*>(QStringLiteral("Splitter1"));
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(100, 1));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(100, -20));
+        // A page with its links, and a row selected, as a user would leave it.
+        QListWidget* pages = window.filesInSite;
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
+                          pages->visualItemRect(pages->item(0)).center());
+        QTreeWidget* rows = window.structureList;
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualItemRect(rows->topLevelItem(1)).center());
+        QTest::qWait(200);
+        if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
+            std::fprintf(stderr, "maschenwart_screenshot: cannot write %s\n", argv[1]);
+            status = 1;
+        }
+    }
+    kj::EndQuotationSource();
+    return status;
+}
