@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kj {
 
@@ -429,21 +430,28 @@ void TfrmMaschenwart::pushToWidgets() {
 
 void TfrmMaschenwart::pushRows() {
     const auto& rows = state_.rows();
-    bool sameRows = structureList->topLevelItemCount() == static_cast<int>(rows.size());
-    for (int i = 0; sameRows && i < structureList->topLevelItemCount(); ++i) {
-        sameRows = structureList->topLevelItem(i)->data(0, Qt::UserRole).toULongLong() ==
-                   rows[static_cast<std::size_t>(i)].Id;
-    }
-    if (!sameRows) {
-        structureList->clear();
-        QList<QTreeWidgetItem*> items;
-        for (const TStructureRow& row : rows) {
-            auto* item = new QTreeWidgetItem;
-            item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(row.Id));
-            items.append(item);
+    // Rows are only appended and removed, so the items follow by removing those whose row is
+    // gone and appending the new ones; the list keeps its scroll position.
+    const auto idOf = [](const QTreeWidgetItem* item) {
+        return static_cast<std::uint64_t>(item->data(0, Qt::UserRole).toULongLong());
+    };
+    std::size_t kept = 0;
+    for (int i = 0; i < structureList->topLevelItemCount();) {
+        QTreeWidgetItem* item = structureList->topLevelItem(i);
+        if (kept < rows.size() && idOf(item) == rows[kept].Id) {
+            ++kept;
+            ++i;
+        } else {
+            delete structureList->takeTopLevelItem(i);
         }
-        structureList->addTopLevelItems(items);
     }
+    QList<QTreeWidgetItem*> added;
+    for (std::size_t i = kept; i < rows.size(); ++i) {
+        auto* item = new QTreeWidgetItem;
+        item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(rows[i].Id));
+        added.append(item);
+    }
+    structureList->addTopLevelItems(added);
     for (int i = 0; i < structureList->topLevelItemCount(); ++i) {
         const TStructureRow& row = rows[static_cast<std::size_t>(i)];
         QTreeWidgetItem* item = structureList->topLevelItem(i);

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,6 +68,8 @@ private slots:
     void boxesAreShownThroughTheDialogs();
     void generationAppendsTheSlash();
     void pagesFillColumnsWhenThePanelResizes();
+    void statusIsPaintedBeforeEachSearch();
+    void aNameThatIsNotUtf8LoadsFromTheList();
 
 private:
     void write(const std::string& name, const std::string& bytes);
@@ -441,6 +444,72 @@ void WindowTest::pagesFillColumnsWhenThePanelResizes() {
     const QRect secondEntry = w.filesInSite->visualItemRect(w.filesInSite->item(1));
     QCOMPARE(secondEntry.left(), firstEntry.left());
     QVERIFY(secondEntry.top() > firstEntry.top());
+}
+
+// Records the statuses each time the structure list paints.
+class PaintedStatuses : public QObject {
+public:
+    explicit PaintedStatuses(QTreeWidget* list) : list_(list) {
+        list->viewport()->installEventFilter(this);
+    }
+    std::vector<QStringList> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QStringList statuses;
+            for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+                statuses.append(list_->topLevelItem(i)->text(2));
+            }
+            seen.push_back(statuses);
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget* list_;
+};
+
+void WindowTest::statusIsPaintedBeforeEachSearch() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    for (const QString name : {"pfad.stf", "lang.stf"}) {
+        type(w.structureFileName, name);
+        click(w.loadStructure);
+    }
+    click(w.loadSites);
+    QTest::qWait(50);
+    PaintedStatuses painted(w.structureList);
+    click(w.searchAllStructures);
+    const std::vector<QStringList> expected = {{"wird getestet", ""},
+                                               {"enthalten", "wird getestet"}};
+    for (const QStringList& statuses : expected) {
+        QVERIFY2(std::find(painted.seen.begin(), painted.seen.end(), statuses) !=
+                     painted.seen.end(),
+                 qPrintable(statuses.join(QStringLiteral(", "))));
+    }
+}
+
+void WindowTest::aNameThatIsNotUtf8LoadsFromTheList() {
+    write("\xE4hnlich.stf", test::structureBytes(1, "\xC4hnlich", {0})); // code page 1252
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    QCOMPARE(w.structureFileName->itemText(0), QStringLiteral("ähnlich.stf"));
+    // Typed, the name becomes UTF-8, which names another file.
+    type(w.structureFileName, QString());
+    w.structureFileName->lineEdit()->insert(QStringLiteral("ähnlich.stf")); // not ASCII to type
+    click(w.loadStructure);
+    QCOMPARE(dialogs_->messages, QStringList{"Struktur nicht vorhanden"});
+    // Picked from the list, it keeps its bytes.
+    type(w.structureFileName, QString());
+    w.structureFileName->setFocus();
+    QTest::keyClick(w.structureFileName, Qt::Key_Down);
+    QCOMPARE(w.structureFileName->currentText(), QStringLiteral("ähnlich.stf"));
+    click(w.loadStructure);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(rowTexts(0), QStringList{"Ähnlich"});
+    QCOMPARE(w.state().rows().at(0).FileName, "\xE4hnlich.stf");
 }
 
 } // namespace kj
