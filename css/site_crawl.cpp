@@ -1,5 +1,6 @@
 #include "css/site_crawl.h"
 
+#include "css/huge_pages.h"
 #include "css/link_scan.h"
 #include "types/checked.h"
 #include "types/error.h"
@@ -7,8 +8,8 @@
 #include "types/text.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 
 namespace kj {
 
@@ -29,9 +30,68 @@ void caseBlindKeyInto(std::string& key, std::string_view name) {
     }
 }
 
-// The page numbers of the names in Files, by case-blind key: answers like a case-blind search
-// of Files, in constant time.
-using PageIndex = std::unordered_map<std::string, std::int32_t>;
+// The page numbers of the names in Files by their case-blind keys: answers like a case-blind
+// search of Files, in constant time. The crawl asks once per link; open addressing over one block
+// of keys spends far fewer cache misses per question than a map of nodes.
+class PageIndex {
+public:
+    // The page whose key this is, -1 if none.
+    std::int32_t find(std::string_view key) const {
+        if (slots_.empty()) {
+            return -1;
+        }
+        const std::uint64_t hash = hashOf(key);
+        for (std::size_t slot = hash & mask();; slot = (slot + 1) & mask()) {
+            const std::uint64_t entry = at(slots_, slot);
+            if (entry == 0) {
+                return -1;
+            }
+            const auto page = static_cast<std::int32_t>((entry & 0xFFFFFFFFU) - 1);
+            if ((entry >> 32U) == (hash >> 32U) && keyOf(page) == key) {
+                return page;
+            }
+        }
+    }
+
+    // The key of the next page number.
+    void add(std::string_view key) {
+        if ((ends_.size() + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        keys_.append(key);
+        ends_.push_back(keys_.size());
+        place(hashOf(key), ends_.size() - 1);
+    }
+
+private:
+    static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    std::size_t mask() const { return slots_.size() - 1; }
+
+    std::string_view keyOf(std::int32_t page) const {
+        const std::size_t begin = page == 0 ? 0 : at(ends_, page - 1);
+        return std::string_view(keys_).substr(begin, at(ends_, page) - begin);
+    }
+
+    void place(std::uint64_t hash, std::size_t page) {
+        std::size_t slot = hash & mask();
+        while (at(slots_, slot) != 0) {
+            slot = (slot + 1) & mask();
+        }
+        at(slots_, slot) = (hash & ~std::uint64_t{0xFFFFFFFFU}) | (page + 1);
+    }
+
+    // Doubles the slots, which stay at most half full.
+    void grow() {
+        slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+        for (std::size_t page = 0; page < ends_.size(); ++page) {
+            place(hashOf(keyOf(static_cast<std::int32_t>(page))), page);
+        }
+    }
+
+    std::vector<std::uint64_t> slots_; // upper hash half, and page + 1 below; 0 when free
+    std::string keys_;                 // every page's key, one after the other
+    std::vector<std::size_t> ends_;    // where each page's key ends in keys_
+};
 
 // Rule B on rows that rule A has just put into the matrix undirected: every page's row becomes
 // the pages it links to or that link to it, ascending and each once, which are the set cells of
@@ -68,7 +128,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) 
     PageIndex pageOf;
     std::string key;
     caseBlindKeyInto(key, startFileName);
-    pageOf.emplace(key, 0);
+    pageOf.add(key);
 
     // The pages found but not read yet, as a stack: the last found is read next.
     std::vector<std::int32_t> pending{0};
@@ -89,9 +149,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) 
         ForEachLinkValue(text, [&](std::string_view value) {
             name.assign(base).append(value);
             caseBlindKeyInto(key, name);
-            const auto known = pageOf.find(key);
-            if (known != pageOf.end()) {
-                const std::int32_t t = known->second;
+            if (const std::int32_t t = pageOf.find(key); t != -1) {
                 if (at(foundOn, t) == i) {
                     return;
                 }
@@ -112,7 +170,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) 
             if (files.count() > MaxPageCount) {
                 throw errors::overflow(); // no matrix could number the cells of this site
             }
-            pageOf.emplace(key, t);
+            pageOf.add(key);
             pending.push_back(t);
             foundOn.push_back(i);
             sites.Links.emplace_back();
@@ -122,7 +180,11 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) 
     }
 
     try {
-        PrepareMatrix(sites, files.count());
+        // The matrix is filled in place by PrepareMatrix, on pages reserved here.
+        const std::int32_t count = files.count();
+        sites.Matrix.reserve(static_cast<std::size_t>(checkedMul(count, count)));
+        preferHugePages(sites.Matrix.data(), sites.Matrix.capacity());
+        PrepareMatrix(sites, count);
     } catch (...) {
         // Out of memory for the matrix: the record stays in its failed state.
         sites.InDegree.clear();

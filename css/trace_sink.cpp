@@ -1,5 +1,6 @@
 #include "css/trace_sink.h"
 
+#include "css/huge_pages.h"
 #include "types/error.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ void MemoryTrace::append(std::string_view bytes) {
     while (!bytes.empty()) {
         if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
             chunks_.emplace_back().reserve(chunkSizeFor(size_));
+            preferHugePages(chunks_.back().data(), chunks_.back().capacity());
         }
         std::string& chunk = chunks_.back();
         const std::size_t room = std::min(chunk.capacity() - chunk.size(), bytes.size());

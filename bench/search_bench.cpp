@@ -1,0 +1,92 @@
+// The structure search where it writes millions of trace lines: a 1,000-page site and a
+// structure of two paths whose second path can never be completed, so that every placement of
+// the first three vertices is tried.
+#include "css/structure_search.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <random>
+
+namespace {
+
+constexpr std::int32_t PageCount = 1000;
+constexpr int LinksPerPage = 10;
+
+const kj::TSites& site() {
+    static const kj::TSites sites = [] {
+        kj::TSites built;
+        built.Files = std::make_unique<kj::TStringList>();
+        std::mt19937 random(7);
+        std::uniform_int_distribution<std::int32_t> page(0, PageCount - 1);
+        built.Links.resize(PageCount);
+        for (std::int32_t i = 0; i < PageCount; ++i) {
+            built.Files->add("seiten/" + std::to_string(i) + ".html");
+            auto& row = built.Links[static_cast<std::size_t>(i)];
+            while (row.size() < LinksPerPage) {
+                const std::int32_t target = page(random);
+                if (std::find(row.begin(), row.end(), target) == row.end()) {
+                    row.push_back(target);
+                }
+            }
+        }
+        kj::PrepareMatrix(built, PageCount);
+        kj::LinksIntoMatrix(built, false);
+        return built;
+    }();
+    return sites;
+}
+
+// Path 0 -> 1, then a path 2 -> 3 whose vertex 3 asks for more incoming links than any page has.
+std::unique_ptr<kj::TStructure> structure() {
+    std::string bytes;
+    auto put = [&](std::int32_t value) {
+        for (unsigned shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(
+                static_cast<char>((static_cast<std::uint32_t>(value) >> shift) & 0xFFU));
+        }
+    };
+    put(4);
+    for (const std::int32_t minOut : {0, 0, 0, 0}) {
+        put(minOut);
+    }
+    for (const std::int32_t minIn : {0, 0, 0, 1000000}) {
+        put(minIn);
+    }
+    put(3);
+    bytes += "Nie";
+    for (const std::int32_t vertex : {0, 1, -1, 2, 3}) {
+        put(vertex);
+    }
+    return kj::TStructure::fromBytes(bytes, "nie.stf");
+}
+
+void BM_SearchIntoMemoryTrace(benchmark::State& state) {
+    const auto pattern = structure();
+    kj::MemoryTrace trace;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace));
+    }
+    const std::string text = trace.text();
+    const auto lines = std::count(text.begin(), text.end(), '\t');
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["traceMiB"] = static_cast<double>(trace.size()) / (1024.0 * 1024.0);
+    state.counters["reservedPerByte"] =
+        static_cast<double>(trace.reservedBytes()) / static_cast<double>(trace.size());
+    state.counters["truncated"] = trace.truncated() ? 1 : 0;
+}
+BENCHMARK(BM_SearchIntoMemoryTrace)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_SearchDiscardingTrace(benchmark::State& state) {
+    const auto pattern = structure();
+    kj::DiscardTrace trace;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace));
+    }
+}
+BENCHMARK(BM_SearchDiscardingTrace)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
