@@ -1,5 +1,6 @@
 #include "csm/page_graph.h"
 
+#include "css/huge_pages.h"
 #include "css/structure_search.h"
 #include "types/checked.h"
 #include "types/error.h"
@@ -92,6 +93,10 @@ void BuildPageGraph(const TStructure& structure, const TStructureList& others, s
         throw errors::range(); // the page writer refuses such counts before it gets here
     }
 
+    // The matrix is zeroed in place by PrepareMatrix, on pages reserved here: for thousands of
+    // pages the faults of small pages cost more than everything else the build does.
+    sites.Matrix.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    preferHugePages(sites.Matrix.data(), sites.Matrix.capacity());
     PrepareMatrix(sites, n);
     sites.Files = std::make_unique<TStringList>();
     for (std::int32_t i = 0; i < n; ++i) {

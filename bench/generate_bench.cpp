@@ -1,0 +1,194 @@
+// Generating a site of 10,000 pages for a 4-vertex structure with two structures to avoid.
+// WritePages is measured against writing the same bytes to the same number of files with plain
+// file writes; the peak memory of each run is reported beside the bound n² bytes + 64 MiB.
+//   build/release/bench/generate_bench --benchmark_counters_tabular=true
+#include "csm/page_writer.h"
+#include "css/trace_sink.h"
+#include "types/checked.h"
+#include "types/error.h"
+#include "types/file_access.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t pageCount = 10000;
+
+void appendInt32(std::string& bytes, std::int32_t value) {
+    const auto raw = static_cast<std::uint32_t>(value);
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<char>((raw >> shift) & 0xFFU));
+    }
+}
+
+std::unique_ptr<kj::TStructure> structure(std::int32_t m, const std::vector<std::int32_t>& minOut,
+                                          const std::vector<std::int32_t>& minIn,
+                                          const std::string& name,
+                                          const std::vector<std::int32_t>& vertices) {
+    std::string bytes;
+    appendInt32(bytes, m);
+    for (const std::int32_t degree : minOut) {
+        appendInt32(bytes, degree);
+    }
+    for (const std::int32_t degree : minIn) {
+        appendInt32(bytes, degree);
+    }
+    appendInt32(bytes, static_cast<std::int32_t>(name.size()));
+    bytes += name;
+    for (const std::int32_t vertex : vertices) {
+        appendInt32(bytes, vertex);
+    }
+    return kj::TStructure::fromBytes(bytes, name);
+}
+
+// A diamond 0 -> 1 -> 3, 0 -> 2 -> 3 to build; a three-link star and a cycle of three to avoid.
+// The star occurs when the connector leaves page 0, so the connector moves up once.
+struct Structures {
+    std::unique_ptr<kj::TStructure> diamond =
+        structure(4, {0, 0, 0, 0}, {0, 0, 0, 0}, "Raute", {0, 1, 3, -1, 0, 2, 3});
+    std::unique_ptr<kj::TStructure> star =
+        structure(4, {3, 0, 0, 0}, {0, 1, 1, 1}, "Stern", {0, 1, -1, 0, 2, -1, 0, 3});
+    std::unique_ptr<kj::TStructure> cycle =
+        structure(3, {0, 0, 0}, {0, 0, 0}, "Kreis", {0, 1, 2, 0});
+    kj::TStructureList others{star.get(), cycle.get()};
+};
+
+kj::TStringList quotations() {
+    kj::TStringList lines;
+    for (int author = 0; author < 20; ++author) {
+        lines.add(" <B>Verfasser " + std::to_string(author) + "</B> (1750-1820)<br>");
+        for (int quote = 0; quote < 5; ++quote) {
+            lines.add("Ein Satz von mittlerer L\xE4nge, wie ihn eine Zitatensammlung enth\xE4lt, " +
+                      std::to_string(quote) + ".<br>");
+        }
+    }
+    return lines;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "knotenjagd-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary directory");
+        }
+        path_ = pattern + "/";
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class Silent : public kj::MessageSink {
+public:
+    void showMessage(const std::string&) override {}
+};
+
+// The peak resident memory since the last reset, in bytes (Linux: VmHWM, reset through
+// clear_refs).
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stod(line.substr(6)) * 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+void reportMemory(benchmark::State& state, double peak) {
+    constexpr double mebibyte = 1024.0 * 1024.0;
+    state.counters["peak_MiB"] = peak / mebibyte;
+    state.counters["bound_MiB"] =
+        static_cast<double>(pageCount) * static_cast<double>(pageCount) / mebibyte + 64.0;
+}
+
+void BM_BuildPageGraph(benchmark::State& state) {
+    const Structures structures;
+    kj::DiscardTrace trace;
+    double peak = 0.0;
+    for (auto _ : state) {
+        resetPeakMemory();
+        kj::TSites sites;
+        kj::BuildPageGraph(*structures.diamond, structures.others, pageCount, sites, trace);
+        benchmark::DoNotOptimize(sites.Links.data());
+        peak = std::max(peak, peakMemory());
+    }
+    reportMemory(state, peak);
+}
+BENCHMARK(BM_BuildPageGraph)->Unit(benchmark::kMillisecond);
+
+void BM_WritePages(benchmark::State& state) {
+    const Structures structures;
+    const TempDir dir;
+    kj::DiscardTrace trace;
+    Silent messages;
+    double peak = 0.0;
+    for (auto _ : state) {
+        resetPeakMemory();
+        kj::TQuotationSource source(quotations(), 1);
+        kj::WritePages(*structures.diamond, structures.others, dir.path(), pageCount, source, trace,
+                       messages);
+        peak = std::max(peak, peakMemory());
+    }
+    reportMemory(state, peak);
+    state.counters["files"] = pageCount;
+}
+BENCHMARK(BM_WritePages)->Unit(benchmark::kMillisecond);
+
+// The same bytes, taken from pages that WritePages wrote, written with plain stdio calls.
+void BM_PlainFileWrites(benchmark::State& state) {
+    const Structures structures;
+    const TempDir dir;
+    {
+        kj::DiscardTrace trace;
+        Silent messages;
+        kj::TQuotationSource source(quotations(), 1);
+        kj::WritePages(*structures.diamond, structures.others, dir.path(), pageCount, source, trace,
+                       messages);
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> pages;
+    for (std::int32_t i = 0; i < pageCount; ++i) {
+        names.push_back(dir.path() + std::to_string(i) + ".html");
+        pages.push_back(kj::readFileBytes(names.back()));
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::FILE* file = std::fopen(names[i].c_str(), "wb");
+            if (file == nullptr ||
+                std::fwrite(pages[i].data(), 1, pages[i].size(), file) != pages[i].size()) {
+                state.SkipWithError("cannot write");
+            }
+            if (file != nullptr) {
+                std::fclose(file);
+            }
+        }
+    }
+    state.counters["files"] = pageCount;
+}
+BENCHMARK(BM_PlainFileWrites)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
