@@ -9,13 +9,15 @@
 #include "types/file_access.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdlib.h>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,7 +158,8 @@ void BM_WritePages(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePages)->Unit(benchmark::kMillisecond);
 
-// The same bytes, taken from pages that WritePages wrote, written with plain stdio calls.
+// The same bytes, taken from pages that WritePages wrote, written with one open, write and close
+// per file.
 void BM_PlainFileWrites(benchmark::State& state) {
     const Structures structures;
     const TempDir dir;
@@ -175,13 +178,13 @@ void BM_PlainFileWrites(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (std::size_t i = 0; i < names.size(); ++i) {
-            std::FILE* file = std::fopen(names[i].c_str(), "wb");
-            if (file == nullptr ||
-                std::fwrite(pages[i].data(), 1, pages[i].size(), file) != pages[i].size()) {
+            const int fd = ::open(names[i].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            const auto size = static_cast<ssize_t>(pages[i].size());
+            if (fd < 0 || ::write(fd, pages[i].data(), pages[i].size()) != size) {
                 state.SkipWithError("cannot write");
             }
-            if (file != nullptr) {
-                std::fclose(file);
+            if (fd >= 0) {
+                ::close(fd);
             }
         }
     }
