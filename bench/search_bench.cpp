@@ -84,6 +84,10 @@ void BM_SearchDiscardingTrace(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace));
     }
+    kj::MemoryTrace counted;
+    kj::ContainsStructure(*pattern, site(), counted);
+    const std::string text = counted.text();
+    state.SetItemsProcessed(state.iterations() * std::count(text.begin(), text.end(), '\t'));
 }
 BENCHMARK(BM_SearchDiscardingTrace)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

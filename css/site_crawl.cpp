@@ -16,18 +16,21 @@ namespace kj {
 namespace {
 
 // caseBlindKey into a buffer that is reused: most page names are plain ASCII, whose key is the
-// ASCII lower case.
-void caseBlindKeyInto(std::string& key, std::string_view name) {
+// ASCII lower case. Tells whether the key is the name itself.
+bool caseBlindKeyInto(std::string& key, std::string_view name) {
     key.assign(name);
+    bool same = true;
     for (char& c : key) {
         if (static_cast<unsigned char>(c) >= 0x80U) {
             key = caseBlindKey(name);
-            return;
+            return key == name;
         }
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+            same = false;
         }
     }
+    return same;
 }
 
 // The page numbers of the names in Files by their case-blind keys: answers like a case-blind
@@ -127,7 +130,10 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) 
 
     PageIndex pageOf;
     std::string key;
-    caseBlindKeyInto(key, startFileName);
+    // nameIsKey[t]: the name of page t is its own key, so a name that is its own key and has the
+    // same key is spelt exactly like the page.
+    std::vector<std::uint8_t> nameIsKey{caseBlindKeyInto(key, startFileName) ? std::uint8_t{1}
+                                                                             : std::uint8_t{0}};
     pageOf.add(key);
 
     // The pages found but not read yet, as a stack: the last found is read next.
@@ -148,14 +154,15 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) 
 
         ForEachLinkValue(text, [&](std::string_view value) {
             name.assign(base).append(value);
-            caseBlindKeyInto(key, name);
+            const bool isKey = caseBlindKeyInto(key, name);
             if (const std::int32_t t = pageOf.find(key); t != -1) {
                 if (at(foundOn, t) == i) {
                     return;
                 }
                 // A name spelt exactly like a page was a file when that page was found or read;
                 // only another spelling needs the file system.
-                if (files[t] != name && !isExistingFile(name)) {
+                const bool spelledLikePage = (isKey && at(nameIsKey, t) != 0) || files[t] == name;
+                if (!spelledLikePage && !isExistingFile(name)) {
                     return;
                 }
                 at(foundOn, t) = i;
@@ -171,6 +178,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) 
                 throw errors::overflow(); // no matrix could number the cells of this site
             }
             pageOf.add(key);
+            nameIsKey.push_back(isKey ? 1 : 0);
             pending.push_back(t);
             foundOn.push_back(i);
             sites.Links.emplace_back();
