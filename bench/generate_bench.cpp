@@ -7,6 +7,7 @@
 #include "types/checked.h"
 #include "types/error.h"
 #include "types/file_access.h"
+#include "types/structure.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -25,30 +26,11 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t pageCount = 10000;
 
-void appendInt32(std::string& bytes, std::int32_t value) {
-    const auto raw = static_cast<std::uint32_t>(value);
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<char>((raw >> shift) & 0xFFU));
-    }
-}
-
 std::unique_ptr<kj::TStructure> structure(std::int32_t m, const std::vector<std::int32_t>& minOut,
                                           const std::vector<std::int32_t>& minIn,
                                           const std::string& name,
                                           const std::vector<std::int32_t>& vertices) {
-    std::string bytes;
-    appendInt32(bytes, m);
-    for (const std::int32_t degree : minOut) {
-        appendInt32(bytes, degree);
-    }
-    for (const std::int32_t degree : minIn) {
-        appendInt32(bytes, degree);
-    }
-    appendInt32(bytes, static_cast<std::int32_t>(name.size()));
-    bytes += name;
-    for (const std::int32_t vertex : vertices) {
-        appendInt32(bytes, vertex);
-    }
+    const std::string bytes = kj::StructureFileBytes(m, minOut, minIn, name, vertices);
     return kj::TStructure::fromBytes(bytes, name);
 }
 

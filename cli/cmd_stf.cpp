@@ -11,13 +11,6 @@ namespace kj::cli {
 
 namespace {
 
-void appendInt32(std::string& bytes, std::int32_t value) {
-    const auto raw = static_cast<std::uint32_t>(value);
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<char>((raw >> shift) & 0xFFU));
-    }
-}
-
 // The vertex count of make-stf: given, or the length of the degree lists, or the largest
 // vertex + 1.
 std::int32_t vertexCountOf(const Args& args, const std::vector<std::int32_t>& minOut,
@@ -85,28 +78,20 @@ int makeStf(const std::vector<std::string>& words) {
     padTo(minOut, m, "--min-out");
     padTo(minIn, m, "--min-in");
 
-    std::string bytes;
-    appendInt32(bytes, m);
-    for (const std::int32_t degree : minOut) {
-        appendInt32(bytes, degree);
-    }
-    for (const std::int32_t degree : minIn) {
-        appendInt32(bytes, degree);
-    }
-    appendInt32(bytes, static_cast<std::int32_t>(name->size()));
-    bytes += *name;
-    for (std::size_t p = 0; p < paths.size(); ++p) {
-        if (p > 0) {
-            appendInt32(bytes, -1);
+    std::vector<std::int32_t> vertexList;
+    for (const std::vector<std::int32_t>& path : paths) {
+        if (!vertexList.empty()) {
+            vertexList.push_back(-1);
         }
-        for (const std::int32_t vertex : paths[p]) {
+        for (const std::int32_t vertex : path) {
             if (vertex < 0 || vertex >= m) {
                 throw UsageError("vertex " + std::to_string(vertex) + " lies outside 0.." +
                                  std::to_string(m - 1));
             }
-            appendInt32(bytes, vertex);
+            vertexList.push_back(vertex);
         }
     }
+    const std::string bytes = StructureFileBytes(m, minOut, minIn, *name, vertexList);
     writeFileBytes(out, bytes);
     return 0;
 }

@@ -116,4 +116,32 @@ TStructure::TStructure(std::string_view bytes, std::string_view fileName, ParseT
     FirstStep = steps_.data();
 }
 
+namespace {
+void appendInt32(std::string& bytes, std::int32_t value) {
+    const auto raw = static_cast<std::uint32_t>(value);
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<char>((raw >> shift) & 0xFFU));
+    }
+}
+} // namespace
+
+std::string StructureFileBytes(std::int32_t m, const std::vector<std::int32_t>& minOutDegree,
+                               const std::vector<std::int32_t>& minInDegree, std::string_view name,
+                               const std::vector<std::int32_t>& vertexList) {
+    std::string bytes;
+    appendInt32(bytes, m);
+    for (const std::int32_t degree : minOutDegree) {
+        appendInt32(bytes, degree);
+    }
+    for (const std::int32_t degree : minInDegree) {
+        appendInt32(bytes, degree);
+    }
+    appendInt32(bytes, count32(name));
+    bytes += name;
+    for (const std::int32_t vertex : vertexList) {
+        appendInt32(bytes, vertex);
+    }
+    return bytes;
+}
+
 } // namespace kj

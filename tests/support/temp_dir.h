@@ -41,7 +41,8 @@ private:
 std::string readBytes(const std::string& fileName);
 
 // The bytes of a structure file: m, the out-degree minima, the in-degree minima, the name and
-// the vertex list (-1 between paths).
+// the vertex list (-1 between paths). Written here on its own rather than with the program's
+// writer, so that the reader's tests do not take the layout from the code they test.
 std::string structureBytes(std::int32_t m, const std::vector<std::int32_t>& minOut,
                            const std::vector<std::int32_t>& minIn, std::string_view name,
                            const std::vector<std::int32_t>& vertices);
