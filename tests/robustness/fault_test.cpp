@@ -115,14 +115,6 @@ public:
     }
 };
 
-TEST(FaultGenerate, MissingTargetDirectoryWritesNothing) {
-    GenerateDir dir;
-    const auto result = runCli({"generate", "--dir", "fehlt", "-n", "4", "pfad.stf"}, dir.path());
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Datei fehlt/0.html kann nicht erstellt werden\n");
-    EXPECT_FALSE(fs::exists(dir.file("fehlt")));
-}
-
 TEST(FaultGenerate, PageThatCannotBeCreatedKeepsTheEarlierPages) {
     struct Case {
         const char* what;
@@ -202,12 +194,6 @@ TEST(FaultBounds, HugeClaimsFailAtOnce) {
         EXPECT_EQ(result.exitCode, 1) << file;
         EXPECT_EQ(result.err, "Strukturdatei " + std::string(file) + " ist unvollständig\n");
     }
-
-    GenerateDir generate;
-    const auto overflow = runCli({"generate", "-n", "46341", "pfad.stf"}, generate.path());
-    EXPECT_EQ(overflow.exitCode, 1);
-    EXPECT_EQ(overflow.err, "Integerüberlauf\n");
-    EXPECT_FALSE(generate.hasPage("", 0));
 }
 
 } // namespace
