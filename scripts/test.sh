@@ -19,8 +19,7 @@ scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKJ_SANITIZE=ON -DKJ_B
 ctest --test-dir build/sanitize --output-on-failure -j2
 
 echo "== fuzz targets (bounded runs)"
-if [[ -e /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ]] ||
-    compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
+if compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
     scripts/fuzz.sh 15
 else
     echo "Clang's fuzzer runtime is not installed; fuzz targets skipped."
