@@ -131,8 +131,8 @@ void BM_WritePages(benchmark::State& state) {
     for (auto _ : state) {
         resetPeakMemory();
         kj::TQuotationSource source(quotations(), 1);
-        kj::WritePages(*structures.diamond, structures.others, dir.path(), pageCount, source, trace,
-                       messages);
+        kj::WritePages({*structures.diamond, structures.others, dir.path(), pageCount}, source,
+                       trace, messages);
         peak = std::max(peak, peakMemory());
     }
     reportMemory(state, peak);
@@ -149,8 +149,8 @@ void BM_PlainFileWrites(benchmark::State& state) {
         kj::DiscardTrace trace;
         Silent messages;
         kj::TQuotationSource source(quotations(), 1);
-        kj::WritePages(*structures.diamond, structures.others, dir.path(), pageCount, source, trace,
-                       messages);
+        kj::WritePages({*structures.diamond, structures.others, dir.path(), pageCount}, source,
+                       trace, messages);
     }
     std::vector<std::string> names;
     std::vector<std::string> pages;

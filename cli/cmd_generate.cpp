@@ -45,20 +45,20 @@ int generateSite(const std::vector<std::string>& words) {
     // they are loaded, the page count when the command runs.
     TQuotationSource quotations = TQuotationSource::fromFile(
         args.value("--quotes").value_or("zitate.html"), seed.value_or(clockSeed()));
-    const TStructure structure(structureFile);
-    std::vector<std::unique_ptr<TStructure>> avoided;
-    TStructureList others;
+    std::vector<std::unique_ptr<TStructure>> loaded;
+    loaded.push_back(std::make_unique<TStructure>(structureFile));
     for (const std::string& fileName : args.values("--avoid")) {
-        avoided.push_back(std::make_unique<TStructure>(fileName));
-        others.push_back(avoided.back().get());
+        loaded.push_back(std::make_unique<TStructure>(fileName));
     }
-    std::string directory = args.value("--dir").value_or("");
-    if (!directory.empty() && !directory.ends_with('/')) {
-        directory += '/';
+    TStructureList structures;
+    for (const std::unique_ptr<TStructure>& structure : loaded) {
+        structures.push_back(structure.get());
     }
     // The page count is converted like the window's edit, so that a count that is not a number
     // is the command's own error, not a wrong call.
-    const std::int32_t n = StrToInt(args.value("-n").value_or("10"));
+    std::string directory = args.value("--dir").value_or("");
+    const TGenerationRequest request =
+        GenerationRequest(structures, 0, true, directory, args.value("-n").value_or("10"));
 
     std::unique_ptr<TraceSink> trace;
     if (const auto traceFile = args.value("--trace")) {
@@ -67,7 +67,7 @@ int generateSite(const std::vector<std::string>& words) {
         trace = std::make_unique<DiscardTrace>();
     }
     StandardErrorMessages messages;
-    switch (WritePages(structure, others, directory, n, quotations, *trace, messages)) {
+    switch (WritePages(request, quotations, *trace, messages)) {
     case WriteOutcome::Written:
         return 0;
     case WriteOutcome::WrittenWithAvoidedStructure:

@@ -2,6 +2,7 @@
 
 #include "types/checked.h"
 #include "types/file_access.h"
+#include "types/int_parse.h"
 
 #include <string>
 #include <string_view>
@@ -47,9 +48,30 @@ void buildPage(std::string& page, std::int32_t i, const std::vector<std::int32_t
 
 } // namespace
 
-WriteOutcome WritePages(const TStructure& structure, const TStructureList& others,
-                        const std::string& directory, std::int32_t n, TQuotationSource& quotations,
+TGenerationRequest GenerationRequest(const TStructureList& structures, std::int32_t chosen,
+                                     bool avoidOthers, std::string& directory,
+                                     std::string_view pageCount) {
+    const TStructure* structure = at(structures, chosen);
+    TStructureList others;
+    if (avoidOthers) {
+        for (const TStructure* other : structures) {
+            if (other != structure) {
+                others.push_back(other);
+            }
+        }
+    }
+    if (!directory.empty() && !directory.ends_with('/')) {
+        directory += '/';
+    }
+    const std::int32_t n = StrToInt(pageCount);
+    return TGenerationRequest{*structure, std::move(others), directory, n};
+}
+
+WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
                         TraceSink& trace, MessageSink& messages) {
+    const TStructure& structure = request.Structure;
+    const TStructureList& others = request.Others;
+    const std::int32_t n = request.N;
     const std::int32_t m = structure.VertexCount;
     if (n < m) {
         messages.showMessage("Leider ist n (=" + std::to_string(n) +
@@ -78,7 +100,7 @@ WriteOutcome WritePages(const TStructure& structure, const TStructureList& other
     std::string fileName;
     for (std::int32_t i = 0; i < n; ++i) {
         buildPage(page, i, at(sites.Links, i), citations);
-        fileName.assign(directory).append(std::to_string(i)).append(".html");
+        fileName.assign(request.Directory).append(std::to_string(i)).append(".html");
         writeFileBytes(fileName, page);
     }
     return clean ? WriteOutcome::Written : WriteOutcome::WrittenWithAvoidedStructure;

@@ -74,28 +74,9 @@ std::uint32_t clockSeed() {
     return static_cast<std::uint32_t>(bits ^ (bits >> 32U));
 }
 
-namespace {
-std::unique_ptr<TQuotationSource>& programSource() {
-    static std::unique_ptr<TQuotationSource> source;
-    return source;
-}
-} // namespace
-
-void StartQuotationSource() {
+TQuotationSource StartQuotationSource() {
     const std::uint32_t seed = clockSeed();
-    programSource() =
-        std::make_unique<TQuotationSource>(TQuotationSource::fromFile("zitate.html", seed));
-}
-
-void EndQuotationSource() {
-    programSource().reset();
-}
-
-TQuotationSource& Quotations() {
-    if (!programSource()) {
-        throw Error("Die Zitatliste ist nicht geladen");
-    }
-    return *programSource();
+    return TQuotationSource::fromFile("zitate.html", seed);
 }
 
 } // namespace kj

@@ -46,10 +46,8 @@ std::string AuthorName(const std::string& authorLine);
 // A seed taken from the clock.
 std::uint32_t clockSeed();
 
-// The program-wide quotation source of the window program: started before the window exists
-// (seeded from the clock, "zitate.html" of the working directory), ended after it is gone.
-void StartQuotationSource();
-void EndQuotationSource();
-TQuotationSource& Quotations(); // only between start and end
+// The window program's quotation source: "zitate.html" of the working directory, seeded from the
+// clock. The program makes it before its window and keeps it until the window is gone.
+TQuotationSource StartQuotationSource();
 
 } // namespace kj

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // The application object comes first: the error box of a failed start needs it.
@@ -14,19 +15,16 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("knotenjagd"));
 
     kj::TDialogs dialogs;
+    std::optional<kj::TQuotationSource> quotations;
     try {
-        kj::StartQuotationSource();
+        quotations.emplace(kj::StartQuotationSource());
     } catch (...) {
         dialogs.showError(nullptr, kj::toQString(kj::messageOf(std::current_exception())));
         return 1;
     }
 
-    int status = 0;
-    {
-        kj::TfrmMaschenwart frmMaschenwart(kj::Quotations(), dialogs);
-        frmMaschenwart.show();
-        status = QApplication::exec();
-    } // FormDestroy runs here, before the quotation list goes.
-    kj::EndQuotationSource();
-    return status;
+    // The window goes first (FormDestroy), the quotation list after it.
+    kj::TfrmMaschenwart frmMaschenwart(*quotations, dialogs);
+    frmMaschenwart.show();
+    return QApplication::exec();
 }

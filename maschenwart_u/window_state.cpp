@@ -141,6 +141,13 @@ void TMaschenwartState::deleteStructureClick() {
     }
 }
 
+std::int32_t TMaschenwartState::selectedOrFirstRow() {
+    if (selectedRow_ == -1) {
+        selectRow(0);
+    }
+    return selectedRow_;
+}
+
 void TMaschenwartState::structureListSelectItem(std::int32_t row, bool selected) {
     if (selected) {
         structureFileName = at(rows_, row).FileName;
@@ -225,10 +232,7 @@ void TMaschenwartState::searchSelectedStructureClick() {
     if (rows_.empty()) {
         return;
     }
-    if (selectedRow_ == -1) {
-        selectRow(0);
-    }
-    searchRow(at(rows_, selectedRow_).Id);
+    searchRow(at(rows_, selectedOrFirstRow()).Id);
 }
 
 void TMaschenwartState::searchAllStructuresClick() {
@@ -247,26 +251,15 @@ void TMaschenwartState::createSelectedStructureClick() {
     if (rows_.empty()) {
         return;
     }
-    if (selectedRow_ == -1) {
-        selectRow(0);
+    TStructureList structures;
+    for (const TStructureRow& row : rows_) {
+        structures.push_back(row.Structure.get());
     }
-    const TStructureRow& chosen = at(rows_, selectedRow_);
-    TStructureList others;
-    if (donotCreateOtherStructures) {
-        for (const TStructureRow& row : rows_) {
-            if (&row != &chosen) {
-                others.push_back(row.Structure.get());
-            }
-        }
-    }
-    if (!aimDirectory.empty() && aimDirectory.back() != '/') {
-        aimDirectory += '/';
-    }
-    const std::string directory = aimDirectory;
-    const std::int32_t n = StrToInt(siteCount);
+    const TGenerationRequest request = GenerationRequest(
+        structures, selectedOrFirstRow(), donotCreateOtherStructures, aimDirectory, siteCount);
     ClipboardTrace trace(services_.clipboard());
     ServiceMessages messages(services_);
-    WritePages(*chosen.Structure, others, directory, n, quotations_, trace, messages);
+    WritePages(request, quotations_, trace, messages);
 }
 
 void TMaschenwartState::Panel2Resize() {

@@ -111,6 +111,9 @@ public:
 private:
     std::int32_t findRow(std::string_view fileName) const; // by the name comparison, -1 if none
     std::int32_t positionOf(std::uint64_t id) const;       // -1 once the row is gone
+    // The commands on "the selected structure" take the first row when none is selected, and
+    // select it, as the user sees.
+    std::int32_t selectedOrFirstRow();
     void searchRow(std::uint64_t id);
     void clearStatuses();
     void insertSorted(std::vector<std::string>& entries, const std::string& entry) const;

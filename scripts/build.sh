@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: scripts/build.sh DIR [cmake options...]
+# Configures and builds one preset of CMakePresets.json (release, sanitize or fuzz) in its
+# folder under build/: scripts/build.sh PRESET [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=$1
+preset=$1
 shift
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir"
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset"

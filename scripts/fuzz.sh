@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 shift || true
 
-CXX=clang++-14 scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKJ_BUILD_FUZZ=ON \
-    -DKJ_BUILD_WINDOW=OFF -DKJ_BUILD_TESTS=OFF -DKJ_BUILD_BENCH=OFF
+scripts/build.sh fuzz
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

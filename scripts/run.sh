@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target maschenwart
+cmake --preset release >/dev/null
+cmake --build --preset release --target maschenwart
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "maschenwart is built (build/release/maschenwart/maschenwart), but there is no display" >&2

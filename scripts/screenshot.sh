@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKJ_BUILD_TESTS=ON >/dev/null
-cmake --build build/release --target maschenwart_screenshot
+cmake --preset release >/dev/null
+cmake --build --preset release --target maschenwart_screenshot
 
 out=$(pwd)/docs/screenshot.png
 mkdir -p docs

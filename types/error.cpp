@@ -54,6 +54,9 @@ std::string messageOf(std::exception_ptr error) {
         return errors::outOfMemory().what();
     } catch (const std::exception& e) {
         return e.what();
+    } catch (...) {
+        // Whatever else was thrown carries no text; the command still ends with a message.
+        return "Unbekannter Fehler";
     }
 }
 

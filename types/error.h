@@ -27,7 +27,8 @@ Error structureWithoutSteps(std::string_view fileName);
 } // namespace errors
 
 // The German message for any exception that reaches a command's boundary: the system's own
-// errors carry it, a failed allocation becomes "Zu wenig Arbeitsspeicher".
+// errors carry it, a failed allocation becomes "Zu wenig Arbeitsspeicher", and anything that is
+// not a std::exception becomes "Unbekannter Fehler".
 std::string messageOf(std::exception_ptr error);
 
 } // namespace kj

@@ -51,7 +51,7 @@ TEST(PageWriter, PagesOfTheSevenPagePathByteForByte) {
     TQuotationSource quotations = scriptedSource({2, 5, 4, 0, 3, 1, 2});
     DiscardTrace trace;
     RecordedMessages messages;
-    EXPECT_EQ(WritePages(*path, {}, dir.path() + "/", 7, quotations, trace, messages),
+    EXPECT_EQ(WritePages({*path, {}, dir.path() + "/", 7}, quotations, trace, messages),
               WriteOutcome::Written);
     EXPECT_TRUE(messages.shown.empty());
 
@@ -99,7 +99,7 @@ TEST(PageWriter, CountBelowTheVertexCountWritesAndDrawsNothing) {
         DiscardTrace trace;
         RecordedMessages messages;
         EXPECT_EQ(
-            WritePages(*path, {single.get()}, dir.path() + "/", n, quotations, trace, messages),
+            WritePages({*path, {single.get()}, dir.path() + "/", n}, quotations, trace, messages),
             WriteOutcome::NothingWritten);
         EXPECT_EQ(messages.shown, std::vector<std::string>{"Leider ist n (=" + std::to_string(n) +
                                                            ") kleiner als m (=3)."});
@@ -125,7 +125,7 @@ TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
         TQuotationSource quotations(quotationLines(), 7);
         DiscardTrace trace;
         RecordedMessages messages;
-        EXPECT_EQ(WritePages(*path, c.others, dir.path() + "/", c.n, quotations, trace, messages),
+        EXPECT_EQ(WritePages({*path, c.others, dir.path() + "/", c.n}, quotations, trace, messages),
                   c.outcome);
         const bool reported = c.outcome == WriteOutcome::WrittenWithAvoidedStructure;
         EXPECT_EQ(messages.shown,
@@ -145,7 +145,7 @@ TEST(PageWriter, AllCitationsAreDrawnBeforeTheFirstPage) {
     });
     DiscardTrace trace;
     RecordedMessages messages;
-    WritePages(*path, {}, dir.path() + "/", 9, quotations, trace, messages);
+    WritePages({*path, {}, dir.path() + "/", 9}, quotations, trace, messages);
     EXPECT_EQ(draws, 9);
 }
 
@@ -161,7 +161,7 @@ TEST(PageWriter, FailedDrawWritesNothing) {
     });
     DiscardTrace trace;
     RecordedMessages messages;
-    EXPECT_THROW(WritePages(*path, {}, dir.path() + "/", 4, quotations, trace, messages), Error);
+    EXPECT_THROW(WritePages({*path, {}, dir.path() + "/", 4}, quotations, trace, messages), Error);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -173,7 +173,7 @@ TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
     {
         TQuotationSource quotations(quotationLines(), 1);
         try {
-            WritePages(*path, {}, dir.file("fehlt") + "/", 5, quotations, trace, messages);
+            WritePages({*path, {}, dir.file("fehlt") + "/", 5}, quotations, trace, messages);
             FAIL();
         } catch (const Error& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -183,7 +183,7 @@ TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
     std::filesystem::create_directory(dir.file("3.html")); // page 3 cannot be a file
     TQuotationSource quotations(quotationLines(), 1);
     try {
-        WritePages(*path, {}, dir.path() + "/", 5, quotations, trace, messages);
+        WritePages({*path, {}, dir.path() + "/", 5}, quotations, trace, messages);
         FAIL();
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -199,13 +199,13 @@ TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
     DiscardTrace trace;
     RecordedMessages messages;
     TQuotationSource oldQuotations(quotationLines(), [](std::int32_t) { return 0; });
-    WritePages(*path, {}, dir.path() + "/", 10, oldQuotations, trace, messages);
+    WritePages({*path, {}, dir.path() + "/", 10}, oldQuotations, trace, messages);
     std::vector<std::string> before;
     for (int i = 0; i < 10; ++i) {
         before.push_back(readBytes(dir.file(std::to_string(i) + ".html")));
     }
     TQuotationSource newQuotations(quotationLines(), [](std::int32_t) { return 5; });
-    WritePages(*path, {}, dir.path() + "/", 5, newQuotations, trace, messages);
+    WritePages({*path, {}, dir.path() + "/", 5}, newQuotations, trace, messages);
     for (int i = 0; i < 10; ++i) {
         const std::string page = readBytes(dir.file(std::to_string(i) + ".html"));
         if (i < 5) {
@@ -225,7 +225,7 @@ TEST(PageWriter, EmptyDirectoryWritesIntoTheWorkingDirectory) {
     TQuotationSource quotations(quotationLines(), 3);
     DiscardTrace trace;
     RecordedMessages messages;
-    WritePages(*path, {}, "", 2, quotations, trace, messages);
+    WritePages({*path, {}, "", 2}, quotations, trace, messages);
     EXPECT_TRUE(exists(dir.file("0.html")));
     EXPECT_TRUE(exists(dir.file("1.html")));
 }

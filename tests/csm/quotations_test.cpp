@@ -153,7 +153,7 @@ TEST(Quotations, FileIsSplitAtEveryLineBreak) {
     }
 }
 
-TEST(Quotations, ProgramWideSourceLoadsZitateOfTheWorkingDirectory) {
+TEST(Quotations, ProgramSourceLoadsZitateOfTheWorkingDirectory) {
     test::TempDir dir;
     const test::WorkingDirectory inside(dir.path());
     try {
@@ -163,11 +163,9 @@ TEST(Quotations, ProgramWideSourceLoadsZitateOfTheWorkingDirectory) {
         EXPECT_STREQ(error.what(), "Datei zitate.html kann nicht geöffnet werden");
     }
     dir.write("zitate.html", " <B>A</B>\r\nSatz\r\n");
-    StartQuotationSource();
-    EXPECT_EQ(Quotations().lines().count(), 2);
-    EXPECT_EQ(Quotations().PickCitation().Title, "Zitat von A");
-    EndQuotationSource();
-    EXPECT_THROW(Quotations(), Error);
+    TQuotationSource quotations = StartQuotationSource();
+    EXPECT_EQ(quotations.lines().count(), 2);
+    EXPECT_EQ(quotations.PickCitation().Title, "Zitat von A");
 }
 
 } // namespace

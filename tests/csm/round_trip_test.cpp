@@ -48,7 +48,7 @@ TEST(PageWriter, WrittenSitesReadBackAsTheirGraph) {
         TQuotationSource quotations(quotationLines(), static_cast<std::uint32_t>(round));
         DiscardTrace trace;
         NoMessages messages;
-        WritePages(*structure, {}, dir.path() + "/", n, quotations, trace, messages);
+        WritePages({*structure, {}, dir.path() + "/", n}, quotations, trace, messages);
         TSites built;
         BuildPageGraph(*structure, {}, n, built, trace);
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -48,8 +49,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: maschenwart_screenshot OUT.png\n");
         return 2;
     }
+    std::optional<kj::TQuotationSource> quotations;
     try {
-        kj::StartQuotationSource();
+        quotations.emplace(kj::StartQuotationSource());
     } catch (...) {
         std::fprintf(stderr, "maschenwart_screenshot: %s\n",
                      kj::showText(kj::messageOf(std::current_exception())).c_str());
@@ -58,7 +60,7 @@ int main(int argc, char* argv[]) {
     int status = 0;
     {
         FailingDialogs dialogs;
-        kj::TfrmMaschenwart window(kj::Quotations(), dialogs);
+        kj::TfrmMaschenwart window(*quotations, dialogs);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
             std::fprintf(stderr, "maschenwart_screenshot: the window was not shown\n");
@@ -90,6 +92,5 @@ int main(int argc, char* argv[]) {
             status = 1;
         }
     }
-    kj::EndQuotationSource();
     return status;
 }
