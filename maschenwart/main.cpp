@@ -1,6 +1,7 @@
 #include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "types/error.h"
+#include "maschenwart_u/qt_text.h"
 #include "types/text.h"
 
 #include <QApplication>

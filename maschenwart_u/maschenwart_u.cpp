@@ -1,6 +1,7 @@
 #include "maschenwart_u/maschenwart_u.h"
 
 #include "maschenwart_u/panel_layout.h"
+#include "maschenwart_u/qt_text.h"
 #include "types/error.h"
 #include "types/text.h"
 

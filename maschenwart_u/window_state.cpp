@@ -3,6 +3,7 @@
 #include "csm/page_writer.h"
 #include "css/site_crawl.h"
 #include "css/structure_search.h"
+#include "maschenwart_u/qt_text.h"
 #include "types/checked.h"
 #include "types/error.h"
 #include "types/file_access.h"

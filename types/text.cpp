@@ -127,11 +127,6 @@ std::string showText(std::string_view bytes) {
     return out;
 }
 
-QString toQString(std::string_view bytes) {
-    const std::u32string text = decodeText(bytes);
-    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string caseBlindKey(std::string_view bytes) {
     // Most page names are plain ASCII; their Unicode lower case is the ASCII one.
     if (isPlainAscii(bytes)) {

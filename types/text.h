@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -11,7 +9,6 @@ namespace kj {
 // is read as UTF-8, every other byte as code page 1252.
 std::u32string decodeText(std::string_view bytes);
 std::string showText(std::string_view bytes); // as UTF-8
-QString toQString(std::string_view bytes);
 
 // Case-blind equality of the string lists: both sides decoded as above and mapped to lower case
 // by Unicode's simple case mapping. Two texts are equal exactly when their keys are equal, so the

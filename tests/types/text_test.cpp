@@ -24,7 +24,6 @@ TEST(CaseBlind, UnicodeLowerCaseInBothEncodings) {
     EXPECT_TRUE(equalsCaseBlind("ÄPFEL", "äpfel"));
     EXPECT_TRUE(equalsCaseBlind("ΣΟΦΙΑ", "σοφια"));
     EXPECT_FALSE(equalsCaseBlind("a.html", "a.htm"));
-    EXPECT_EQ(toQString("\xC4rger"), QString::fromUtf8("Ärger"));
 }
 
 TEST(CaseBlind, AsciiFoldingLeavesOtherBytes) {

@@ -1,4 +1,5 @@
 #include "css/structure_search.h"
+#include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_state.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
@@ -657,6 +658,11 @@ TEST_F(WindowState, AnyFailureOfACommandReachesTheErrorBox) {
     state.runCommand([] { throw std::bad_alloc(); });
     state.runCommand([] { throw errors::overflow(); });
     EXPECT_EQ(services.errors, (Names{"Zu wenig Arbeitsspeicher", "Integerüberlauf"}));
+}
+
+TEST(QtText, BytesBecomeTheTextThePersonSees) {
+    EXPECT_EQ(toQString("\xC4rger"), QString::fromUtf8("Ärger"));     // code page 1252
+    EXPECT_EQ(toQString("\xC3\x84rger"), QString::fromUtf8("Ärger")); // UTF-8
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "css/structure_search.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/panel_layout.h"
+#include "maschenwart_u/qt_text.h"
 #include "support/temp_dir.h"
 #include "types/text.h"
 
