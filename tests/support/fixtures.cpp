@@ -1,0 +1,45 @@
+#include "support/fixtures.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kj::test {
+
+std::string pageLinkingTo(const std::vector<std::string>& targets) {
+    std::string page = "<html><head><title>t</title></head><body>\n";
+    for (const std::string& target : targets) {
+        page += "<a href=\"" + target + "\">" + target + "</a>\n";
+    }
+    return page + "</body></html>\n";
+}
+
+TStringList quotationLines(std::initializer_list<std::string_view> lines) {
+    TStringList list;
+    for (const std::string_view line : lines) {
+        list.add(std::string(line));
+    }
+    return list;
+}
+
+std::vector<std::string> pageFilesIn(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() == ".html" && entry.path().filename() != "zitate.html") {
+            names.push_back(fs::relative(entry.path(), folder).string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> pagesNamed(const std::string& prefix, int n) {
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) {
+        names.push_back(prefix + std::to_string(i) + ".html");
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace kj::test

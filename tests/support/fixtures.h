@@ -1,0 +1,25 @@
+#pragma once
+
+#include "types/string_list.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kj::test {
+
+// A page whose body holds one anchor per target, in order, each named after its target.
+std::string pageLinkingTo(const std::vector<std::string>& targets);
+
+// A quotation source's lines, one per argument.
+TStringList quotationLines(std::initializer_list<std::string_view> lines);
+
+// The page files a generation left below folder ("*.html" except the quotation file
+// "zitate.html"), relative to it and sorted by name.
+std::vector<std::string> pageFilesIn(const std::string& folder);
+
+// prefix + "0.html" … prefix + (n - 1) + ".html", sorted by name as pageFilesIn sorts.
+std::vector<std::string> pagesNamed(const std::string& prefix, int n);
+
+} // namespace kj::test
