@@ -214,6 +214,7 @@ struct Place {
     void (*make)(const WriteDir& dir, const std::string& target);
     bool replaced;
     bool fullDisk = false;
+    bool wholeFolder = false; // the fault hits every name in "out", so the first name fails
 };
 
 void runPlaces(const std::vector<Place>& places) {
@@ -238,8 +239,9 @@ void runPlaces(const std::vector<Place>& places) {
                 EXPECT_EQ(kindOf(target), "Datei " + reference.at(writer.target)) << what;
             } else {
                 EXPECT_EQ(result.exitCode, 1) << what;
-                EXPECT_EQ(result.err, "Datei " + writer.target + " kann nicht erstellt werden\n")
-                    << what;
+                const std::string failed =
+                    place.wholeFolder ? reference.begin()->first : writer.target;
+                EXPECT_EQ(result.err, "Datei " + failed + " kann nicht erstellt werden\n") << what;
                 EXPECT_EQ(kindOf(target), before) << what;
             }
             // Nothing outside the name changed, and no temporary file stayed behind.
@@ -253,7 +255,8 @@ void runPlaces(const std::vector<Place>& places) {
                 // Pages before the failed one stay written; the later ones are not written.
                 const bool expected =
                     reference.contains(name) &&
-                    (place.replaced || name == "out/0.html" || name == "out/1.html");
+                    (place.replaced ||
+                     (!place.wholeFolder && (name == "out/0.html" || name == "out/1.html")));
                 EXPECT_TRUE(expected) << what << ": " << name;
                 if (expected) {
                     EXPECT_EQ(kindOf(entry.path()), "Datei " + reference.at(name)) << what;
@@ -269,7 +272,7 @@ void runPlaces(const std::vector<Place>& places) {
 }
 
 TEST(FaultWrite, LinksAreReplacedAndOtherFilesRefusedByEveryWriter) {
-    runPlaces({
+    std::vector<Place> places = {
         {"nothing", [](const WriteDir&, const std::string&) {}, true},
         {"an old file", [](const WriteDir&, const std::string& t) { putFile(t, "alt"); }, true},
         {"a symbolic link to a file",
@@ -305,14 +308,17 @@ TEST(FaultWrite, LinksAreReplacedAndOtherFilesRefusedByEveryWriter) {
          false},
         {"a directory", [](const WriteDir&, const std::string& t) { fs::create_directory(t); },
          false},
-        {"a device node",
-         [](const WriteDir&, const std::string& t) {
-             ASSERT_EQ(::mknod(t.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0); // /dev/full
-         },
-         false},
         {"an old file on a disk that fills up",
          [](const WriteDir&, const std::string& t) { putFile(t, "alt"); }, false, true},
-    });
+    };
+    if (runningAsRoot()) { // only root may make a device node
+        places.push_back({"a device node",
+                          [](const WriteDir&, const std::string& t) {
+                              ASSERT_EQ(::mknod(t.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+                          },
+                          false});
+    }
+    runPlaces(places);
 }
 
 TEST(FaultWrite, PermissionsAreKept) {
@@ -331,7 +337,7 @@ TEST(FaultWrite, PermissionsAreKept) {
              putFile(t, "alt");
              fs::permissions(d.file("out"), fs::perms::owner_read | fs::perms::owner_exec);
          },
-         false},
+         false, false, true},
     });
 }
 
