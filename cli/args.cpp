@@ -35,10 +35,10 @@ Args::Args(const std::vector<std::string>& words, const std::vector<std::string>
             } else if (i + 1 < words.size()) {
                 options_[name].push_back(words[++i]);
             } else {
-                throw UsageError("option " + name + " needs a value");
+                throw UsageError("Option " + name + " braucht einen Wert");
             }
         } else {
-            throw UsageError("unknown option " + word);
+            throw UsageError("Unbekannte Option " + word);
         }
     }
 }
@@ -62,10 +62,10 @@ std::vector<std::string> Args::values(const std::string& name) const {
 
 const std::vector<std::string>& Args::positional(std::size_t min, std::size_t max) const {
     if (positional_.size() < min) {
-        throw UsageError("too few arguments");
+        throw UsageError("Zu wenige Argumente");
     }
     if (positional_.size() > max) {
-        throw UsageError("too many arguments");
+        throw UsageError("Zu viele Argumente");
     }
     return positional_;
 }
@@ -76,7 +76,7 @@ std::int32_t intArgument(const std::string& word, const std::string& what) {
         !word.empty() && word.find_first_not_of("+-0123456789") == std::string::npos;
     const auto value = decimal ? parseInt32(word) : std::nullopt;
     if (!value) {
-        throw UsageError(what + " must be an integer: " + word);
+        throw UsageError(what + " erwartet eine ganze Zahl, nicht " + word);
     }
     return *value;
 }

@@ -1,5 +1,6 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "csm/page_writer.h"
 #include "css/trace_sink.h"
 #include "types/int_parse.h"
@@ -21,14 +22,18 @@ public:
 
 // A seed is any unsigned 32-bit decimal number.
 std::uint32_t seedArgument(const std::string& word) {
+    // Ten digits at most, so the value cannot pass 64 bits before it is compared.
     std::uint64_t value = 0;
     bool decimal = !word.empty() && word.size() <= 10;
     for (const char c : word) {
-        decimal = decimal && c >= '0' && c <= '9';
+        if (c < '0' || c > '9') {
+            decimal = false;
+            break;
+        }
         value = value * 10U + static_cast<std::uint64_t>(c - '0');
     }
     if (!decimal || value > UINT32_MAX) {
-        throw UsageError("--seed must be a number from 0 to 4294967295: " + word);
+        throw UsageError("--seed erwartet eine Zahl von 0 bis 4294967295, nicht " + word);
     }
     return static_cast<std::uint32_t>(value);
 }
@@ -60,14 +65,25 @@ int generateSite(const std::vector<std::string>& words) {
     const TGenerationRequest request =
         GenerationRequest(structures, 0, true, directory, args.value("-n").value_or("10"));
 
+    // "-" is standard output; which containment test is the last one shows only at the end,
+    // so each test's trace waits in a spool until the next one begins.
     std::unique_ptr<TraceSink> trace;
-    if (const auto traceFile = args.value("--trace")) {
+    SpooledTrace* spooled = nullptr;
+    if (const auto traceFile = args.value("--trace"); traceFile == "-") {
+        auto spool = std::make_unique<SpooledTrace>();
+        spooled = spool.get();
+        trace = std::move(spool);
+    } else if (traceFile) {
         trace = std::make_unique<FileTrace>(*traceFile);
     } else {
         trace = std::make_unique<DiscardTrace>();
     }
     StandardErrorMessages messages;
-    switch (WritePages(request, quotations, *trace, messages)) {
+    const WriteOutcome outcome = WritePages(request, quotations, *trace, messages);
+    if (spooled != nullptr) {
+        spooled->publish();
+    }
+    switch (outcome) {
     case WriteOutcome::Written:
         return 0;
     case WriteOutcome::WrittenWithAvoidedStructure:

@@ -1,5 +1,6 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "css/site_crawl.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
@@ -75,20 +76,20 @@ int searchSite(const std::vector<std::string>& words) {
     const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
     const TSites sites = readSiteOf(args, positional.front());
     DiscardTrace discard;
-    std::unique_ptr<FileTrace> traceFile;
-    if (const auto name = args.value("--trace")) {
-        traceFile = std::make_unique<FileTrace>(*name);
+    std::unique_ptr<TraceSink> traceSink;
+    if (const auto name = args.value("--trace"); name == "-") {
+        traceSink = std::make_unique<StreamedTrace>(); // before the line of its search
+    } else if (name) {
+        traceSink = std::make_unique<FileTrace>(*name);
     }
     for (std::size_t k = 1; k < positional.size(); ++k) {
         const std::string& fileName = positional[k];
         const TStructure structure(fileName);
-        TraceSink& trace = (traceFile && k + 1 == positional.size())
-                               ? static_cast<TraceSink&>(*traceFile)
-                               : discard;
+        TraceSink& trace = (traceSink && k + 1 == positional.size()) ? *traceSink : discard;
         const bool contained = ContainsStructure(structure, sites, trace);
         std::cout << fileName << '\t' << showText(structure.Name) << '\t'
-                  << (contained ? "enthalten" : "nicht enthalten") << '\n'
-                  << std::flush;
+                  << (contained ? "enthalten" : "nicht enthalten") << '\n';
+        flushOutput(); // a long run stops at once when nobody reads its lines any more
     }
     return 0;
 }

@@ -1,35 +1,40 @@
 #include "cli/args.h"
 #include "cli/commands.h"
-#include "types/file_access.h"
+#include "types/safe_write.h"
 #include "types/structure.h"
 #include "types/text.h"
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
+#include <utility>
 
 namespace kj::cli {
 
 namespace {
 
 // The vertex count of make-stf: given, or the length of the degree lists, or the largest
-// vertex + 1.
-std::int32_t vertexCountOf(const Args& args, const std::vector<std::int32_t>& minOut,
+// vertex + 1. Counted in 64 bits, so that a count beyond the structure's range is refused as
+// such rather than wrapping.
+std::int64_t vertexCountOf(const Args& args, const std::vector<std::int32_t>& minOut,
                            const std::vector<std::int32_t>& minIn,
                            const std::vector<std::vector<std::int32_t>>& paths) {
     if (const auto given = args.value("--vertices")) {
         return intArgument(*given, "--vertices");
     }
     if (!minOut.empty() && !minIn.empty() && minOut.size() != minIn.size()) {
-        throw UsageError("--min-out and --min-in differ in length");
+        throw UsageError("--min-out und --min-in sind verschieden lang");
     }
     if (!minOut.empty() || !minIn.empty()) {
-        return static_cast<std::int32_t>(std::max(minOut.size(), minIn.size()));
+        const std::size_t longest = std::max(minOut.size(), minIn.size());
+        return std::in_range<std::int64_t>(longest) ? static_cast<std::int64_t>(longest)
+                                                    : std::numeric_limits<std::int64_t>::max();
     }
     std::int32_t largest = 0;
     for (const auto& path : paths) {
         largest = std::max(largest, *std::max_element(path.begin(), path.end()));
     }
-    return largest + 1;
+    return std::int64_t{largest} + 1;
 }
 
 std::vector<std::int32_t> degreesOf(const Args& args, const std::string& option) {
@@ -40,7 +45,7 @@ std::vector<std::int32_t> degreesOf(const Args& args, const std::string& option)
 // Missing minima are 0.
 void padTo(std::vector<std::int32_t>& degrees, std::int32_t m, const std::string& option) {
     if (degrees.size() > static_cast<std::size_t>(m)) {
-        throw UsageError(option + " lists more than " + std::to_string(m) + " vertices");
+        throw UsageError(option + " nennt mehr als " + std::to_string(m) + " Knoten");
     }
     degrees.resize(static_cast<std::size_t>(m), 0);
 }
@@ -60,21 +65,22 @@ int makeStf(const std::vector<std::string>& words) {
     const std::string out = args.positional(1, 1).front();
     const auto name = args.value("--name");
     if (!name || name->empty()) {
-        throw UsageError("make-stf needs a non-empty --name");
+        throw UsageError("make-stf braucht einen nicht leeren --name");
     }
     std::vector<std::vector<std::int32_t>> paths;
     for (const std::string& path : args.values("--path")) {
         paths.push_back(intList(path, "--path"));
     }
     if (paths.empty()) {
-        throw UsageError("make-stf needs at least one --path");
+        throw UsageError("make-stf braucht mindestens ein --path");
     }
     std::vector<std::int32_t> minOut = degreesOf(args, "--min-out");
     std::vector<std::int32_t> minIn = degreesOf(args, "--min-in");
-    const std::int32_t m = vertexCountOf(args, minOut, minIn, paths);
-    if (m < 1 || m > INT32_MAX / 4) {
-        throw UsageError("the vertex count must lie between 1 and 536870911");
+    const std::int64_t count = vertexCountOf(args, minOut, minIn, paths);
+    if (count < 1 || count > std::numeric_limits<std::int32_t>::max() / 4) {
+        throw UsageError("Die Knotenzahl muss zwischen 1 und 536870911 liegen");
     }
+    const auto m = static_cast<std::int32_t>(count);
     padTo(minOut, m, "--min-out");
     padTo(minIn, m, "--min-in");
 
@@ -85,7 +91,7 @@ int makeStf(const std::vector<std::string>& words) {
         }
         for (const std::int32_t vertex : path) {
             if (vertex < 0 || vertex >= m) {
-                throw UsageError("vertex " + std::to_string(vertex) + " lies outside 0.." +
+                throw UsageError("Knoten " + std::to_string(vertex) + " liegt nicht in 0.." +
                                  std::to_string(m - 1));
             }
             vertexList.push_back(vertex);

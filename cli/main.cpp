@@ -1,5 +1,6 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "types/error.h"
 #include "types/text.h"
 
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr const char* usage =
-    "usage:\n"
+    "Aufruf:\n"
     "  knotenjagd read [--undirected] START\n"
     "  knotenjagd search [--undirected] [--trace FILE] START STF...\n"
     "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE] [--seed S]\n"
@@ -33,8 +34,8 @@ const std::map<std::string, Command>& commands() {
 
 int run(int argc, char** argv) {
     if (argc < 2 || !commands().contains(argv[1])) {
-        throw kj::cli::UsageError(argc < 2 ? "no command given"
-                                           : std::string("unknown command ") + argv[1]);
+        throw kj::cli::UsageError(argc < 2 ? "Kein Befehl angegeben"
+                                           : std::string("Unbekannter Befehl ") + argv[1]);
     }
     const std::vector<std::string> words(argv + 2, argv + argc);
     return commands().at(argv[1])(words);
@@ -43,12 +44,13 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kj::cli::guardStandardStreams();
     try {
         const int code = run(argc, argv);
-        std::cout.flush();
-        return std::cout ? code : 1;
+        kj::cli::flushOutput();
+        return code;
     } catch (const kj::cli::UsageError& wrongCall) {
-        std::cerr << "knotenjagd: " << wrongCall.what() << "\n" << usage;
+        std::cerr << "knotenjagd: " << kj::showText(wrongCall.what()) << "\n" << usage;
         return 2;
     } catch (...) {
         std::cout.flush();

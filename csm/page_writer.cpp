@@ -1,8 +1,8 @@
 #include "csm/page_writer.h"
 
 #include "types/checked.h"
-#include "types/file_access.h"
 #include "types/int_parse.h"
+#include "types/safe_write.h"
 
 #include <string>
 #include <string_view>

@@ -1,12 +1,8 @@
 #include "css/trace_sink.h"
 
 #include "css/huge_pages.h"
-#include "types/error.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kj {
 
@@ -91,24 +87,10 @@ void ClipboardTrace::endSearch() {
 
 FileTrace::FileTrace(std::string fileName) : fileName_(std::move(fileName)) {}
 
-FileTrace::~FileTrace() {
-    // Only a search that ended with an error leaves the file open; its trace is incomplete
-    // anyway, and a destructor has no way to report a failed write.
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
 void FileTrace::open() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    file_.reset(); // a search that never ended leaves nothing behind
     buffer_.clear();
-    fd_ = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        throw errors::fileCreate(fileName_);
-    }
+    file_.emplace(fileName_);
     buffer_.reserve(FileBufferSize);
 }
 
@@ -117,13 +99,13 @@ void FileTrace::beginSearch() {
 }
 
 void FileTrace::append(std::string_view bytes) {
-    if (fd_ < 0) {
+    if (!file_) {
         open(); // lines without a search of their own still start the file
     }
     if (buffer_.size() + bytes.size() > FileBufferSize) {
         flush();
         if (bytes.size() >= FileBufferSize) {
-            writeAll(bytes); // a huge line goes out without a copy
+            file_->write(bytes); // a huge line goes out without a copy
             return;
         }
     }
@@ -131,33 +113,17 @@ void FileTrace::append(std::string_view bytes) {
 }
 
 void FileTrace::flush() {
-    writeAll(buffer_);
+    file_->write(buffer_);
     buffer_.clear();
 }
 
-void FileTrace::writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            throw errors::fileCreate(fileName_);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-}
-
 void FileTrace::endSearch() {
-    if (fd_ < 0) {
+    if (!file_) {
         open();
     }
     flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        throw errors::fileCreate(fileName_);
-    }
+    file_->commit();
+    file_.reset();
 }
 
 } // namespace kj

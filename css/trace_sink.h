@@ -1,6 +1,9 @@
 #pragma once
 
+#include "types/safe_write.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,27 +67,26 @@ private:
     Clipboard& clipboard_;
 };
 
-// Streams each search's trace to a file, without bound; every search starts the file anew.
-// No file is created until a search begins. A file that cannot be created or written raises
-// "Datei %s kann nicht erstellt werden".
+// Streams each search's trace to a file, without bound; every search starts the file anew. The
+// trace grows under a temporary name and replaces the file when its search ends, so the file
+// always holds one whole trace: none before the first search ends, and after a search that
+// ended with an error the one before it. Writing follows ReplacingFile: a link at the name is
+// replaced, a FIFO or directory there is refused, and a file that cannot be created or written
+// raises "Datei %s kann nicht erstellt werden".
 class FileTrace : public TraceSink {
 public:
     explicit FileTrace(std::string fileName);
-    FileTrace(const FileTrace&) = delete;
-    FileTrace& operator=(const FileTrace&) = delete;
-    ~FileTrace() override;
 
     void beginSearch() override;
     void append(std::string_view bytes) override;
-    void endSearch() override; // the file is complete and closed when this returns
+    void endSearch() override; // the file is complete and in place when this returns
 
 private:
     void open();
     void flush();
-    void writeAll(std::string_view bytes);
 
     std::string fileName_;
-    int fd_ = -1;
+    std::optional<ReplacingFile> file_;
     std::string buffer_;
 };
 

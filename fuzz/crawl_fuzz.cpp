@@ -5,7 +5,7 @@
 #include "css/site_crawl.h"
 #include "fuzz/fuzz_check.h"
 #include "types/error.h"
-#include "types/file_access.h"
+#include "types/safe_write.h"
 
 #include <algorithm>
 #include <cstddef>

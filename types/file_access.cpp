@@ -23,12 +23,6 @@ public:
         }
     }
     int get() const { return fd_; }
-    // Reports whether closing succeeded, which tells that written data reached the file.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -73,27 +67,6 @@ bool isExistingFile(const std::string& fileName) {
 std::string_view directoryPart(std::string_view fileName) {
     const std::size_t slash = fileName.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : fileName.substr(0, slash + 1);
-}
-
-void writeFileBytes(const std::string& fileName, std::string_view bytes) {
-    FileDescriptor file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.get() < 0) {
-        throw errors::fileCreate(fileName);
-    }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            throw errors::fileCreate(fileName);
-        }
-        written += static_cast<std::size_t>(put);
-    }
-    if (!file.close()) {
-        throw errors::fileCreate(fileName);
-    }
 }
 
 } // namespace kj

@@ -15,7 +15,4 @@ bool isExistingFile(const std::string& fileName);
 // Everything up to and including the last "/", empty when there is none.
 std::string_view directoryPart(std::string_view fileName);
 
-// Creates or replaces a file with exactly these bytes; failure raises the file-create error.
-void writeFileBytes(const std::string& fileName, std::string_view bytes);
-
 } // namespace kj

@@ -68,7 +68,7 @@ TEST_P(GenerateCall, ExitCodeMessagesAndPages) {
     const auto result = runCli(arguments, dir.path());
     EXPECT_EQ(result.exitCode, c.exitCode);
     if (c.exitCode == 2) {
-        EXPECT_TRUE(result.err.find("usage:") != std::string::npos) << result.err;
+        EXPECT_TRUE(result.err.find("Aufruf:") != std::string::npos) << result.err;
     } else {
         EXPECT_EQ(result.err, c.err);
     }
@@ -165,6 +165,13 @@ TEST(GenerateCli, TraceHoldsTheLastContainmentTestAndIsMadeOnlyWhenOneRan) {
               "\r\n0, -1, -1 (0->1)\t\r\n0, 1, -1 (1->0)\t ( Neuer Weg)\r\n0, 1, -1 (0->2)\t"
               "\r\n1, -1, -1 (0->1)\t\r\n2, -1, -1 (0->1)\t");
 
+    // "-" is standard output, holding the same trace and nothing else.
+    const auto toOutput = runCli(
+        {"generate", "--avoid", "gabel.stf", "--trace", "-", "-n", "3", "lose.stf"}, dir.path());
+    EXPECT_EQ(toOutput.exitCode, 0) << toOutput.err;
+    EXPECT_EQ(toOutput.out, test::readBytes(dir.file("t.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+
     for (const std::vector<std::string>& noTest :
          {std::vector<std::string>{"-n", "7", "pfad.stf"},
           std::vector<std::string>{"-n", "2", "--avoid", "link.stf", "pfad.stf"}}) {
@@ -172,6 +179,8 @@ TEST(GenerateCli, TraceHoldsTheLastContainmentTestAndIsMadeOnlyWhenOneRan) {
         arguments.insert(arguments.end(), noTest.begin(), noTest.end());
         runCli(arguments, dir.path());
         EXPECT_FALSE(std::filesystem::exists(dir.file("keine.txt")));
+        arguments.at(2) = "-";
+        EXPECT_EQ(runCli(arguments, dir.path()).out, "");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace kj {
@@ -88,6 +89,15 @@ TEST(SearchCommand, WritesTheTraceOfTheLastSearchByteForByte) {
                          "s.stf\tZwei Wege\tenthalten\n");
     EXPECT_EQ(test::readBytes(dir.file("t2.txt")), trace);
 
+    // "-" is standard output: the last search's trace, streamed before its line.
+    const auto toOutput =
+        runCli({"search", "0.html", "k.stf", "n.stf", "s.stf", "--trace", "-"}, dir.path());
+    EXPECT_EQ(toOutput.exitCode, 0) << toOutput.err;
+    EXPECT_EQ(toOutput.out, "k.stf\tKette \xC3\xA4\tenthalten\n"
+                            "n.stf\tNie\tnicht enthalten\n" +
+                                trace + "s.stf\tZwei Wege\tenthalten\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+
     const auto last =
         runCli({"search", "0.html", "s.stf", "n.stf", "--trace", "t3.txt"}, dir.path());
     EXPECT_EQ(test::readBytes(dir.file("t3.txt")),
@@ -130,7 +140,7 @@ TEST(SearchCommand, UndirectedLinksAndFailures) {
                                                  {"dot", "--directed", "0.html"}}) {
         const auto wrong = runCli(call, dir.path());
         EXPECT_EQ(wrong.exitCode, 2) << testing::PrintToString(call);
-        EXPECT_NE(wrong.err.find("usage:"), std::string::npos);
+        EXPECT_NE(wrong.err.find("Aufruf:"), std::string::npos);
     }
 }
 

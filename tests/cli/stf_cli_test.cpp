@@ -79,23 +79,56 @@ TEST(ShowStf, ErrorsGoToStandardErrorWithExitOne) {
     EXPECT_EQ(missing.err, "Datei fehlt.stf kann nicht geöffnet werden\n");
 }
 
-TEST(Cli, WrongCallsPrintUsageWithExitTwo) {
-    const std::vector<std::vector<std::string>> calls = {
-        {},
-        {"frobnicate"},
-        {"show-stf"},
-        {"show-stf", "a", "b"},
-        {"make-stf", "x.stf", "--path", "0"},
-        {"make-stf", "x.stf", "--name", "X"},
-        {"make-stf", "x.stf", "--name", "X", "--path", "0,a"},
-        {"make-stf", "x.stf", "--name", "X", "--path", "0,-1"},
-        {"make-stf", "x.stf", "--name", "X", "--path", "0", "--bogus"},
+TEST(Cli, WrongCallsPrintAGermanMessageAndTheUsageWithExitTwo) {
+    struct Case {
+        std::vector<std::string> call;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "Kein Befehl angegeben"},
+        {{"frobnicate"}, "Unbekannter Befehl frobnicate"},
+        {{"show-stf"}, "Zu wenige Argumente"},
+        {{"show-stf", "a", "b"}, "Zu viele Argumente"},
+        {{"make-stf", "x.stf", "--path", "0"}, "make-stf braucht einen nicht leeren --name"},
+        {{"make-stf", "x.stf", "--name", "X"}, "make-stf braucht mindestens ein --path"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0,a"},
+         "--path erwartet eine ganze Zahl, nicht a"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0,-1"}, "Knoten -1 liegt nicht in 0..0"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0", "--bogus"},
+         "Unbekannte Option --bogus"},
+        {{"make-stf", "x.stf", "--name"}, "Option --name braucht einen Wert"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0", "--min-out", "1,2", "--min-in", "1"},
+         "--min-out und --min-in sind verschieden lang"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0", "--vertices", "1", "--min-out", "1,2"},
+         "--min-out nennt mehr als 1 Knoten"},
+        // The largest vertex numbers: the count they imply lies beyond any structure, and
+        // working it out must not overflow.
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0,2147483647"},
+         "Die Knotenzahl muss zwischen 1 und 536870911 liegen"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "2147483647,-2147483648"},
+         "Die Knotenzahl muss zwischen 1 und 536870911 liegen"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "536870911"},
+         "Die Knotenzahl muss zwischen 1 und 536870911 liegen"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0", "--vertices", "2147483647"},
+         "Die Knotenzahl muss zwischen 1 und 536870911 liegen"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0", "--vertices", "-2147483648"},
+         "Die Knotenzahl muss zwischen 1 und 536870911 liegen"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0,-2147483648", "--vertices", "2"},
+         "Knoten -2147483648 liegt nicht in 0..1"},
+        {{"make-stf", "x.stf", "--name", "X", "--path", "0,2147483648"},
+         "--path erwartet eine ganze Zahl, nicht 2147483648"},
+        {{"generate", "--seed", "4294967296", "s.stf"},
+         "--seed erwartet eine Zahl von 0 bis 4294967295, nicht 4294967296"},
+        {{"generate", "--seed", "1x", "s.stf"},
+         "--seed erwartet eine Zahl von 0 bis 4294967295, nicht 1x"},
     };
     test::TempDir dir;
-    for (const auto& call : calls) {
-        const auto result = runCli(call, dir.path());
-        EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(call);
-        EXPECT_NE(result.err.find("usage:"), std::string::npos);
+    for (const Case& c : cases) {
+        const auto result = runCli(c.call, dir.path());
+        EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(c.call);
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "knotenjagd: " + c.message);
+        EXPECT_NE(result.err.find("\nAufruf:\n  knotenjagd read"), std::string::npos);
+        EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(std::ifstream(dir.file("x.stf")).good()) << "a wrong call writes nothing";
 }

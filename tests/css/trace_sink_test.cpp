@@ -2,7 +2,9 @@
 #include "support/temp_dir.h"
 #include "types/error.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace kj {
@@ -78,10 +80,28 @@ TEST(FileTrace, FailuresAreCreateErrors) {
         EXPECT_EQ(std::string(error.what()), "Datei " + missingDir + " kann nicht erstellt werden");
     }
 
-    FileTrace full("/dev/full");
-    full.beginSearch();
-    full.append("\r\nline\t");
-    EXPECT_THROW(full.endSearch(), Error);
+    // A device is never written: the file would not hold the trace.
+    FileTrace device("/dev/full");
+    EXPECT_THROW(device.beginSearch(), Error);
+}
+
+TEST(FileTrace, ASearchThatNeverEndsLeavesTheLastWholeTrace) {
+    test::TempDir dir;
+    const std::string name = dir.file("t.txt");
+    {
+        FileTrace trace(name);
+        trace.beginSearch();
+        trace.append("\r\nwhole\t");
+        trace.endSearch();
+        trace.beginSearch();
+        trace.append(std::string(3'000'000, 'c')); // written out under the temporary name
+        EXPECT_EQ(test::readBytes(name), "\r\nwhole\t");
+    } // the search ended with an error
+    EXPECT_EQ(test::readBytes(name), "\r\nwhole\t");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "the temporary file is gone";
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -115,47 +120,287 @@ public:
     }
 };
 
-TEST(FaultGenerate, PageThatCannotBeCreatedKeepsTheEarlierPages) {
-    struct Case {
-        const char* what;
-        void (*block)(const GenerateDir&);
+void putFile(const std::string& name, std::string_view bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// What stands at a name, with a file's bytes, as one comparable word.
+std::string kindOf(const std::string& name) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0) {
+        return "nichts";
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "Link auf " + fs::read_symlink(name).string();
+    }
+    if (S_ISREG(info.st_mode)) {
+        return "Datei " + test::readBytes(name);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "Ordner mit " +
+               std::to_string(
+                   std::distance(fs::directory_iterator(name), fs::directory_iterator())) +
+               " Einträgen";
+    }
+    return S_ISFIFO(info.st_mode) ? "FIFO" : S_ISSOCK(info.st_mode) ? "Socket" : "Gerät";
+}
+
+// The working directory of the writer faults: a site, a structure whose vertex 2 links to all
+// others (its page is the largest), the target folder "out" and, outside it, a precious file.
+class WriteDir : public GenerateDir {
+public:
+    WriteDir() {
+        write("stern.stf", test::structureBytes(5, "Stern", {2, 0, -1, 2, 1, -1, 2, 3, -1, 2, 4}));
+        // A search for the path tries every page: a trace longer than the error message.
+        std::vector<std::string> pages;
+        for (int i = 1; i <= 8; ++i) {
+            pages.push_back(std::to_string(i) + ".html");
+            write(pages.back(), pageLinkingTo({}));
+        }
+        write("0.html", pageLinkingTo(pages));
+        write("anderswo/wertvoll.txt", "kostbar");
+        fs::create_directories(file("out"));
+    }
+};
+
+// One of the three writers, with the name it writes.
+struct Writer {
+    const char* what;
+    std::vector<std::string> call;
+    std::string target;
+};
+
+const std::vector<Writer>& writers() {
+    static const std::vector<Writer> all = {
+        {"page", {"generate", "--dir", "out", "-n", "5", "--seed", "7", "stern.stf"}, "out/2.html"},
+        {"trace", {"search", "--trace", "out/t.txt", "0.html", "pfad.stf"}, "out/t.txt"},
+        {"structure file",
+         {"make-stf", "out/x.stf", "--name", std::string(200, 'N'), "--path", "0,1,2"},
+         "out/x.stf"},
     };
-    const std::vector<Case> cases = {
-        {"a directory", [](const GenerateDir& d) { fs::create_directories(d.file("out/2.html")); }},
-        {"a link into nowhere",
-         [](const GenerateDir& d) {
-             fs::create_directories(d.file("out"));
-             fs::create_symlink(d.file("nirgends/x.html"), d.file("out/2.html"));
-         }},
-        {"a full disk",
-         [](const GenerateDir& d) {
-             fs::create_directories(d.file("out"));
-             fs::create_symlink("/dev/full", d.file("out/2.html"));
-         }},
-    };
-    for (const Case& c : cases) {
-        GenerateDir dir;
-        c.block(dir);
-        const auto result =
-            runCli({"generate", "--dir", "out", "-n", "5", "--seed", "1", "pfad.stf"}, dir.path());
-        EXPECT_EQ(result.exitCode, 1) << c.what;
-        EXPECT_EQ(result.err, "Datei out/2.html kann nicht erstellt werden\n") << c.what;
-        EXPECT_TRUE(dir.hasPage("out/", 0) && dir.hasPage("out/", 1)) << c.what;
-        EXPECT_FALSE(dir.hasPage("out/", 3) || dir.hasPage("out/", 4)) << c.what;
+    return all;
+}
+
+// What one writer leaves in a fresh directory: every file in "out" with its bytes.
+std::map<std::string, std::string> filesWritten(const Writer& writer) {
+    WriteDir dir;
+    const auto result = runCli(writer.call, dir.path());
+    EXPECT_EQ(result.exitCode, 0) << writer.what << ": " << result.err;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.file("out"))) {
+        files["out/" + entry.path().filename().string()] = test::readBytes(entry.path());
+    }
+    return files;
+}
+
+// The largest file that holds every page before the target but not the target itself.
+rlim_t fileSizeLimitFor(const std::map<std::string, std::string>& written, const Writer& w) {
+    std::size_t before = 0;
+    for (const auto& [name, bytes] : written) {
+        if (w.target == "out/2.html" && (name == "out/0.html" || name == "out/1.html")) {
+            before = std::max(before, bytes.size());
+        }
+    }
+    const std::size_t target = written.at(w.target).size();
+    EXPECT_GT(target, before + 2) << w.what;
+    const rlim_t limit = (before + target) / 2;
+    EXPECT_GT(limit, 100U) << w.what << ": the error message must fit";
+    return limit;
+}
+
+// What stands at a writer's name before it runs, and whether it is replaced or refused.
+struct Place {
+    const char* what;
+    void (*make)(const WriteDir& dir, const std::string& target);
+    bool replaced;
+    bool fullDisk = false;
+    bool wholeFolder = false; // the fault hits every name in "out", so the first name fails
+};
+
+void runPlaces(const std::vector<Place>& places) {
+    for (const Writer& writer : writers()) {
+        const std::map<std::string, std::string> reference = filesWritten(writer);
+        for (const Place& place : places) {
+            const std::string what = std::string(writer.what) + " at " + place.what;
+            WriteDir dir;
+            const std::string target = dir.file(writer.target);
+            place.make(dir, target);
+            const std::string before = kindOf(target);
+            test::CliSetup setup;
+            setup.cwd = dir.path();
+            setup.timeoutSeconds = 60; // a writer that waits on a FIFO fails, not hangs
+            if (place.fullDisk) {
+                setup.fileSizeLimit = fileSizeLimitFor(reference, writer);
+            }
+            const auto result = runCli(writer.call, setup);
+            if (place.replaced) {
+                EXPECT_EQ(result.exitCode, 0) << what;
+                EXPECT_EQ(result.err, "") << what;
+                EXPECT_EQ(kindOf(target), "Datei " + reference.at(writer.target)) << what;
+            } else {
+                EXPECT_EQ(result.exitCode, 1) << what;
+                const std::string failed =
+                    place.wholeFolder ? reference.begin()->first : writer.target;
+                EXPECT_EQ(result.err, "Datei " + failed + " kann nicht erstellt werden\n") << what;
+                EXPECT_EQ(kindOf(target), before) << what;
+            }
+            // Nothing outside the name changed, and no temporary file stayed behind.
+            EXPECT_EQ(kindOf(dir.file("anderswo/wertvoll.txt")), "Datei kostbar") << what;
+            EXPECT_EQ(kindOf(dir.file("anderswo/neu.txt")), "nichts") << what;
+            for (const auto& entry : fs::directory_iterator(dir.file("out"))) {
+                const std::string name = "out/" + entry.path().filename().string();
+                if (name == writer.target) {
+                    continue;
+                }
+                // Pages before the failed one stay written; the later ones are not written.
+                const bool expected =
+                    reference.contains(name) &&
+                    (place.replaced ||
+                     (!place.wholeFolder && (name == "out/0.html" || name == "out/1.html")));
+                EXPECT_TRUE(expected) << what << ": " << name;
+                if (expected) {
+                    EXPECT_EQ(kindOf(entry.path()), "Datei " + reference.at(name)) << what;
+                }
+            }
+            if (place.replaced) {
+                for (const auto& [name, bytes] : reference) {
+                    EXPECT_EQ(kindOf(dir.file(name)), "Datei " + bytes) << what << ": " << name;
+                }
+            }
+        }
     }
 }
 
-TEST(FaultGenerate, ReadOnlyPageFile) {
-    if (runningAsRoot()) {
-        GTEST_SKIP() << "root writes into read-only files";
+TEST(FaultWrite, LinksAreReplacedAndOtherFilesRefusedByEveryWriter) {
+    std::vector<Place> places = {
+        {"nothing", [](const WriteDir&, const std::string&) {}, true},
+        {"an old file", [](const WriteDir&, const std::string& t) { putFile(t, "alt"); }, true},
+        {"a symbolic link to a file",
+         [](const WriteDir&, const std::string& t) {
+             fs::create_symlink("../anderswo/wertvoll.txt", t);
+         },
+         true},
+        {"a hard link",
+         [](const WriteDir& d, const std::string& t) {
+             fs::create_hard_link(d.file("anderswo/wertvoll.txt"), t);
+         },
+         true},
+        {"a dangling link",
+         [](const WriteDir&, const std::string& t) {
+             fs::create_symlink("../anderswo/neu.txt", t);
+         },
+         true},
+        {"a link to a FIFO",
+         [](const WriteDir& d, const std::string& t) {
+             ASSERT_EQ(::mkfifo(d.file("anderswo/fifo").c_str(), 0600), 0);
+             fs::create_symlink(d.file("anderswo/fifo"), t);
+         },
+         true},
+        {"a link to a directory",
+         [](const WriteDir& d, const std::string& t) { fs::create_symlink(d.file("anderswo"), t); },
+         true},
+        {"a link to a full device",
+         [](const WriteDir&, const std::string& t) { fs::create_symlink("/dev/full", t); }, true},
+        {"a FIFO",
+         [](const WriteDir&, const std::string& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0); },
+         false},
+        {"a socket", [](const WriteDir&, const std::string& t) { const SocketFile socket(t); },
+         false},
+        {"a directory", [](const WriteDir&, const std::string& t) { fs::create_directory(t); },
+         false},
+        {"an old file on a disk that fills up",
+         [](const WriteDir&, const std::string& t) { putFile(t, "alt"); }, false, true},
+    };
+    if (runningAsRoot()) { // only root may make a device node
+        places.push_back({"a device node",
+                          [](const WriteDir&, const std::string& t) {
+                              ASSERT_EQ(::mknod(t.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+                          },
+                          false});
     }
-    GenerateDir dir;
-    const std::string locked = dir.write("out/1.html", "alt");
-    fs::permissions(locked, fs::perms::owner_read);
-    const auto result = runCli({"generate", "--dir", "out", "-n", "3", "pfad.stf"}, dir.path());
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Datei out/1.html kann nicht erstellt werden\n");
-    EXPECT_EQ(test::readBytes(locked), "alt");
+    runPlaces(places);
+}
+
+TEST(FaultWrite, PermissionsAreKept) {
+    if (runningAsRoot()) {
+        GTEST_SKIP() << "root writes into read-only files and folders";
+    }
+    runPlaces({
+        {"a read-only file",
+         [](const WriteDir&, const std::string& t) {
+             putFile(t, "alt");
+             fs::permissions(t, fs::perms::owner_read);
+         },
+         false},
+        {"an old file in a read-only folder",
+         [](const WriteDir& d, const std::string& t) {
+             putFile(t, "alt");
+             fs::permissions(d.file("out"), fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         false, false, true},
+    });
+}
+
+TEST(FaultWrite, NewFilesGetTheUsualModeOfANewFile) {
+    WriteDir dir;
+    const std::string target = dir.file("out/x.stf");
+    putFile(target, "alt");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_EQ(runCli(writers().at(2).call, dir.path()).exitCode, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+}
+
+// Standard output that cannot be written is said on standard error; a closed one is never
+// taken by a file the command writes.
+TEST(FaultWrite, StandardOutput) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> call;
+        test::CliOutput output;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"read to a full disk", {"read", "0.html"}, test::CliOutput::DevFull, 1},
+        {"read, closed", {"read", "0.html"}, test::CliOutput::Closed, 1},
+        {"read into a closed pipe", {"read", "0.html"}, test::CliOutput::BrokenPipe, 1},
+        {"dot to a full disk", {"dot", "0.html"}, test::CliOutput::DevFull, 1},
+        {"show-stf, closed", {"show-stf", "pfad.stf"}, test::CliOutput::Closed, 1},
+        {"search into a closed pipe",
+         {"search", "0.html", "pfad.stf"},
+         test::CliOutput::BrokenPipe,
+         1},
+        {"search with its trace to a full disk",
+         {"search", "--trace", "-", "0.html", "pfad.stf"},
+         test::CliOutput::DevFull,
+         1},
+        {"generate, closed", writers().at(0).call, test::CliOutput::Closed, 0},
+        {"make-stf, closed", writers().at(2).call, test::CliOutput::Closed, 0},
+    };
+    for (const Case& c : cases) {
+        WriteDir dir;
+        test::CliSetup setup;
+        setup.cwd = dir.path();
+        setup.output = c.output;
+        const auto result = runCli(c.call, setup);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(result.err, c.exitCode == 0 ? "" : "Ausgabe kann nicht geschrieben werden\n")
+            << c.what;
+    }
+    for (const std::size_t w : {0U, 2U}) {
+        const std::map<std::string, std::string> reference = filesWritten(writers().at(w));
+        WriteDir dir;
+        test::CliSetup setup;
+        setup.cwd = dir.path();
+        setup.output = test::CliOutput::Closed;
+        ASSERT_EQ(runCli(writers().at(w).call, setup).exitCode, 0);
+        for (const auto& [name, bytes] : reference) {
+            EXPECT_EQ(kindOf(dir.file(name)), "Datei " + bytes) << name;
+        }
+    }
 }
 
 TEST(FaultGenerate, BrokenQuotationFiles) {

@@ -3,8 +3,8 @@
 #include "support/temp_dir.h"
 #include "test_paths.h"
 
+#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,18 +13,67 @@ extern char** environ;
 
 namespace kj::test {
 
+namespace {
+
+// Between fork and exec only async-signal-safe calls; a failure ends the child with 127.
+[[noreturn]] void startChild(const CliSetup& setup, const char* outName, const char* errName,
+                             int pipeWriteEnd, char* const* argv) {
+    const auto require = [](bool ok) {
+        if (!ok) {
+            ::_exit(127);
+        }
+    };
+    require(::chdir(setup.cwd.c_str()) == 0);
+    const int in = ::open("/dev/null", O_RDONLY);
+    require(in >= 0 && ::dup2(in, 0) == 0);
+    const int err = ::open(errName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    require(err >= 0 && ::dup2(err, 2) == 2);
+    switch (setup.output) {
+    case CliOutput::Captured:
+    case CliOutput::DevFull: {
+        const int out = setup.output == CliOutput::Captured
+                            ? ::open(outName, O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                            : ::open("/dev/full", O_WRONLY);
+        require(out >= 0 && ::dup2(out, 1) == 1);
+        break;
+    }
+    case CliOutput::Closed:
+        ::close(1);
+        break;
+    case CliOutput::BrokenPipe:
+        require(::dup2(pipeWriteEnd, 1) == 1);
+        break;
+    }
+    for (int fd = 3; fd < 64; ++fd) {
+        ::close(fd);
+    }
+    if (setup.fileSizeLimit) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        require(::sigaction(SIGXFSZ, &ignore, nullptr) == 0); // kept across exec
+        const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+        require(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    }
+    if (setup.timeoutSeconds > 0) {
+        ::alarm(setup.timeoutSeconds); // kept across exec
+    }
+    ::execve(cliPath, argv, environ);
+    ::_exit(127);
+}
+
+} // namespace
+
 CliResult runCli(const std::vector<std::string>& arguments, const std::string& cwd) {
+    CliSetup setup;
+    setup.cwd = cwd;
+    return runCli(arguments, setup);
+}
+
+CliResult runCli(const std::vector<std::string>& arguments, const CliSetup& setup) {
     // Output goes to files, so that a large output cannot block the child on a full pipe.
     TempDir capture;
     const std::string outName = capture.file("out");
     const std::string errName = capture.file("err");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
     std::vector<std::string> words{cliPath};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -34,18 +83,31 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::string& c
     }
     argv.push_back(nullptr);
 
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, cliPath, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
+    int pipeEnds[2] = {-1, -1};
+    if (setup.output == CliOutput::BrokenPipe) {
+        if (::pipe(pipeEnds) != 0) {
+            throw std::runtime_error("cannot make a pipe");
+        }
+        ::close(pipeEnds[0]); // nobody will read
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        startChild(setup, outName.c_str(), errName.c_str(), pipeEnds[1], argv.data());
+    }
+    if (pipeEnds[1] >= 0) {
+        ::close(pipeEnds[1]);
+    }
+    if (child < 0) {
         throw std::runtime_error("cannot start knotenjagd");
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    while (::waitpid(child, &status, 0) < 0) {
     }
     CliResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readBytes(outName);
+    if (setup.output == CliOutput::Captured) {
+        result.out = readBytes(outName);
+    }
     result.err = readBytes(errName);
     return result;
 }
