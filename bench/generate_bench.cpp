@@ -4,16 +4,15 @@
 //   build/release/bench/generate_bench --benchmark_counters_tabular=true
 #include "csm/page_writer.h"
 #include "css/trace_sink.h"
+#include "support/temp_dir.h"
 #include "types/checked.h"
 #include "types/error.h"
 #include "types/file_access.h"
 #include "types/structure.h"
 
 #include <benchmark/benchmark.h>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::int32_t pageCount = 10000;
 
@@ -57,27 +54,6 @@ kj::TStringList quotations() {
     }
     return lines;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "knotenjagd-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        path_ = pattern + "/";
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class Silent : public kj::MessageSink {
 public:
@@ -124,15 +100,15 @@ BENCHMARK(BM_BuildPageGraph)->Unit(benchmark::kMillisecond);
 
 void BM_WritePages(benchmark::State& state) {
     const Structures structures;
-    const TempDir dir;
+    const kj::test::TempDir dir;
     kj::DiscardTrace trace;
     Silent messages;
     double peak = 0.0;
     for (auto _ : state) {
         resetPeakMemory();
         kj::TQuotationSource source(quotations(), 1);
-        kj::WritePages({*structures.diamond, structures.others, dir.path(), pageCount}, source,
-                       trace, messages);
+        kj::WritePages({*structures.diamond, structures.others, dir.path() + "/", pageCount},
+                       source, trace, messages);
         peak = std::max(peak, peakMemory());
     }
     reportMemory(state, peak);
@@ -144,18 +120,18 @@ BENCHMARK(BM_WritePages)->Unit(benchmark::kMillisecond);
 // per file.
 void BM_PlainFileWrites(benchmark::State& state) {
     const Structures structures;
-    const TempDir dir;
+    const kj::test::TempDir dir;
     {
         kj::DiscardTrace trace;
         Silent messages;
         kj::TQuotationSource source(quotations(), 1);
-        kj::WritePages({*structures.diamond, structures.others, dir.path(), pageCount}, source,
-                       trace, messages);
+        kj::WritePages({*structures.diamond, structures.others, dir.path() + "/", pageCount},
+                       source, trace, messages);
     }
     std::vector<std::string> names;
     std::vector<std::string> pages;
     for (std::int32_t i = 0; i < pageCount; ++i) {
-        names.push_back(dir.path() + std::to_string(i) + ".html");
+        names.push_back(dir.file(std::to_string(i) + ".html"));
         pages.push_back(kj::readFileBytes(names.back()));
     }
     for (auto _ : state) {

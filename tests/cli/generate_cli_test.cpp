@@ -1,4 +1,5 @@
 #include "support/case_name.h"
+#include "support/fixtures.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -18,36 +19,8 @@ const std::string avoidedMessage =
     "Leider konnte kein Graph erzeugt werden, indem die angegebenen Strukturen nicht enthalten "
     "sind.\r\nAber es wurde einer mitder festgelegten Struktur erzeugt\n";
 
-// A working directory with a quotation file and the structures the cases use.
-class GenerateDir : public test::TempDir {
-public:
-    GenerateDir() {
-        write("zitate.html", " <B>Verfasser</B> (1800-1850)<br>\r\nEins.<br>\r\nZwei.<br>\r\n");
-        write("pfad.stf", test::structureBytes(3, "Pfad", {0, 1, 2}));
-        write("gabel.stf", test::structureBytes(3, "Gabel", {0, 1, -1, 0, 2}));
-        write("link.stf", test::structureBytes(2, "Link", {0, 1}));
-        write("lose.stf", test::structureBytes(3, "Lose", {0, 1}));
-    }
-    std::vector<std::string> pageFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(path())) {
-            if (entry.path().extension() == ".html" && entry.path().filename() != "zitate.html") {
-                names.push_back(std::filesystem::relative(entry.path(), path()).string());
-            }
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
-
-std::vector<std::string> pagesNamed(const std::string& prefix, int n) {
-    std::vector<std::string> names;
-    for (int i = 0; i < n; ++i) {
-        names.push_back(prefix + std::to_string(i) + ".html");
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using GenerateDir = test::GenerationFolder;
+using test::pagesNamed;
 
 struct CallCase {
     std::string name;

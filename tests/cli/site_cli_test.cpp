@@ -1,3 +1,4 @@
+#include "support/fixtures.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -7,15 +8,8 @@
 namespace kj {
 namespace {
 
+using test::pageLinkingTo;
 using test::runCli;
-
-std::string pageLinkingTo(const std::vector<std::string>& targets) {
-    std::string page = "<html><body>\n";
-    for (const std::string& target : targets) {
-        page += "<a href=\"" + target + "\">" + target + "</a>\n";
-    }
-    return page + "</body></html>\n";
-}
 
 // The worked example of the crawl: 0.html links to a and b, a to c, b to a and d.
 void writeWorkedExample(const test::TempDir& dir) {

@@ -1,5 +1,6 @@
 #include "csm/page_writer.h"
 #include "structures.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/checked.h"
 #include "types/error.h"
@@ -25,12 +26,8 @@ const std::string avoidedMessage =
 
 // Quotation lines: two authors, and one quotation ahead of them without an author.
 TStringList quotationLines() {
-    TStringList lines;
-    for (const char* line : {"Ohne Verfasser", " <B>Erster</B> (1700-1750)<br>", "Eins.<br>",
-                             "Zwei.<br>", " <B>Zweiter</B><br>", "Drei.<br>"}) {
-        lines.add(line);
-    }
-    return lines;
+    return test::quotationLines({"Ohne Verfasser", " <B>Erster</B> (1700-1750)<br>", "Eins.<br>",
+                                 "Zwei.<br>", " <B>Zweiter</B><br>", "Drei.<br>"});
 }
 
 // Draws the given lines in turn, one per citation.

@@ -1,6 +1,7 @@
 #include "csm/page_writer.h"
 #include "css/site_crawl.h"
 #include "structures.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -18,12 +19,8 @@ public:
 };
 
 TStringList quotationLines() {
-    TStringList lines;
-    for (const char* line : {"Ohne Verfasser", " <B>Erster</B> (1700-1750)<br>", "Eins.<br>",
-                             " <B>Zweiter</B><br>", "Zwei.<br>"}) {
-        lines.add(line);
-    }
-    return lines;
+    return test::quotationLines({"Ohne Verfasser", " <B>Erster</B> (1700-1750)<br>", "Eins.<br>",
+                                 " <B>Zweiter</B><br>", "Zwei.<br>"});
 }
 
 // What the reader finds in the written pages is the built graph: the pages reachable from

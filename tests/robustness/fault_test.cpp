@@ -1,3 +1,4 @@
+#include "support/fixtures.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -19,15 +20,8 @@ namespace kj {
 namespace {
 
 namespace fs = std::filesystem;
+using test::pageLinkingTo;
 using test::runCli;
-
-std::string pageLinkingTo(const std::vector<std::string>& targets) {
-    std::string page = "<html><body>";
-    for (const std::string& target : targets) {
-        page += "<a href=\"" + target + "\">x</a>";
-    }
-    return page + "</body></html>";
-}
 
 // A socket file: it exists and is no directory when a link to it is tested, but nobody can open
 // it for reading, root included, which is what a page that vanishes before its turn looks like.
@@ -108,17 +102,7 @@ TEST(FaultRead, HostilePagesAreReadByTheRules) {
                           "3\toffen.html\t1\t\n");
 }
 
-// A working directory ready for generation: quotation file and a three-vertex path.
-class GenerateDir : public test::TempDir {
-public:
-    GenerateDir() {
-        write("zitate.html", " <B>Verfasser</B><br>\r\nEins.<br>\r\nZwei.<br>\r\n");
-        write("pfad.stf", test::structureBytes(3, "Pfad", {0, 1, 2}));
-    }
-    bool hasPage(const std::string& directory, int i) const {
-        return fs::exists(file(directory + std::to_string(i) + ".html"));
-    }
-};
+using GenerateDir = test::GenerationFolder;
 
 void putFile(const std::string& name, std::string_view bytes) {
     std::ofstream(name, std::ios::binary) << bytes;

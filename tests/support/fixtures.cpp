@@ -33,6 +33,18 @@ std::vector<std::string> pageFilesIn(const std::string& folder) {
     return names;
 }
 
+GenerationFolder::GenerationFolder() {
+    write("zitate.html", " <B>Verfasser</B> (1800-1850)<br>\r\nEins.<br>\r\nZwei.<br>\r\n");
+    write("pfad.stf", structureBytes(3, "Pfad", {0, 1, 2}));
+    write("gabel.stf", structureBytes(3, "Gabel", {0, 1, -1, 0, 2}));
+    write("link.stf", structureBytes(2, "Link", {0, 1}));
+    write("lose.stf", structureBytes(3, "Lose", {0, 1}));
+}
+
+bool GenerationFolder::hasPage(const std::string& directory, int i) const {
+    return std::filesystem::exists(file(directory + std::to_string(i) + ".html"));
+}
+
 std::vector<std::string> pagesNamed(const std::string& prefix, int n) {
     std::vector<std::string> names;
     for (int i = 0; i < n; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/temp_dir.h"
 #include "types/string_list.h"
 
 #include <initializer_list>
@@ -18,6 +19,16 @@ TStringList quotationLines(std::initializer_list<std::string_view> lines);
 // The page files a generation left below folder ("*.html" except the quotation file
 // "zitate.html"), relative to it and sorted by name.
 std::vector<std::string> pageFilesIn(const std::string& folder);
+
+// A folder ready for generation: the quotation file "zitate.html" (one author, two quotations)
+// and the structure files "pfad.stf" (0→1→2), "gabel.stf" (0→1, 0→2), "link.stf" (0→1) and
+// "lose.stf" (0→1 with a third vertex in no step).
+class GenerationFolder : public TempDir {
+public:
+    GenerationFolder();
+    std::vector<std::string> pageFiles() const { return pageFilesIn(path()); }
+    bool hasPage(const std::string& directory, int i) const;
+};
 
 // prefix + "0.html" … prefix + (n - 1) + ".html", sorted by name as pageFilesIn sorts.
 std::vector<std::string> pagesNamed(const std::string& prefix, int n);
