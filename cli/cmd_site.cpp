@@ -1,5 +1,6 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/progress_line.h"
 #include "css/site_crawl.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
@@ -16,9 +17,9 @@ namespace kj::cli {
 
 namespace {
 
-TSites readSiteOf(const Args& args, const std::string& start) {
+TSites readSiteOf(const Args& args, const std::string& start, ProgressLine& line) {
     TSites sites;
-    ReadSite(start, args.flag("--undirected"), sites);
+    ReadSite(start, args.flag("--undirected"), sites, &line.progress());
     return sites;
 }
 
@@ -49,8 +50,9 @@ std::string dotString(std::string_view name) {
 } // namespace
 
 int readSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected"}, {});
-    const TSites sites = readSiteOf(args, args.positional(1, 1).front());
+    const Args args(words, {"--undirected", "--quiet"}, {});
+    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
     std::string out;
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append(std::to_string(i)).append("\t");
@@ -63,6 +65,7 @@ int readSite(const std::vector<std::string>& words) {
         }
         out.append("\n");
     }
+    line.clear();
     std::cout << out;
     return 0;
 }
@@ -71,9 +74,10 @@ int readSite(const std::vector<std::string>& words) {
 // with its error after the lines of the files before it. Only the last search's trace is kept,
 // so the searches before it write theirs nowhere.
 int searchSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected"}, {"--trace"});
+    const Args args(words, {"--undirected", "--quiet"}, {"--trace"});
     const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
-    const TSites sites = readSiteOf(args, positional.front());
+    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    const TSites sites = readSiteOf(args, positional.front(), line);
     DiscardTrace discard;
     std::unique_ptr<FileTrace> traceFile;
     if (const auto name = args.value("--trace")) {
@@ -85,7 +89,10 @@ int searchSite(const std::vector<std::string>& words) {
         TraceSink& trace = (traceFile && k + 1 == positional.size())
                                ? static_cast<TraceSink&>(*traceFile)
                                : discard;
-        const bool contained = ContainsStructure(structure, sites, trace);
+        line.progress().setItem(k, positional.size() - 1);
+        line.progress().begin(Progress::Work::Searching);
+        const bool contained = ContainsStructure(structure, sites, trace, &line.progress());
+        line.clear();
         std::cout << fileName << '\t' << showText(structure.Name) << '\t'
                   << (contained ? "enthalten" : "nicht enthalten") << '\n'
                   << std::flush;
@@ -95,9 +102,10 @@ int searchSite(const std::vector<std::string>& words) {
 
 // Undirected links print each edge once, in an undirected graph.
 int dotSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected"}, {});
+    const Args args(words, {"--undirected", "--quiet"}, {});
     const bool undirected = args.flag("--undirected");
-    const TSites sites = readSiteOf(args, args.positional(1, 1).front());
+    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
     std::string out = undirected ? "graph site {\n" : "digraph site {\n";
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append("    ").append(std::to_string(i)).append(" [label=");
@@ -113,6 +121,7 @@ int dotSite(const std::vector<std::string>& words) {
         }
     }
     out.append("}\n");
+    line.clear();
     std::cout << out;
     return 0;
 }

@@ -49,7 +49,9 @@ void buildPage(std::string& page, std::int32_t i, const std::vector<std::int32_t
 
 WriteOutcome WritePages(const TStructure& structure, const TStructureList& others,
                         const std::string& directory, std::int32_t n, TQuotationSource& quotations,
-                        TraceSink& trace, MessageSink& messages) {
+                        TraceSink& trace, MessageSink& messages, Progress* progress) {
+    Progress unwatched;
+    Progress& work = progress != nullptr ? *progress : unwatched;
     const std::int32_t m = structure.VertexCount;
     if (n < m) {
         messages.showMessage("Leider ist n (=" + std::to_string(n) +
@@ -57,9 +59,10 @@ WriteOutcome WritePages(const TStructure& structure, const TStructureList& other
         return WriteOutcome::NothingWritten;
     }
 
+    work.begin(Progress::Work::Building);
     TSites sites;
-    BuildPageGraph(structure, others, n, sites, trace);
-    const bool clean = NoneContained(others, sites, trace);
+    BuildPageGraph(structure, others, n, sites, trace, &work);
+    const bool clean = NoneContained(others, sites, trace, &work);
     if (!clean) {
         messages.showMessage("Leider konnte kein Graph erzeugt werden, indem die angegebenen "
                              "Strukturen nicht enthalten sind.\r\n"
@@ -76,10 +79,12 @@ WriteOutcome WritePages(const TStructure& structure, const TStructureList& other
 
     std::string page;
     std::string fileName;
+    work.begin(Progress::Work::Writing, static_cast<std::uint64_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         buildPage(page, i, at(sites.Links, i), citations);
         fileName.assign(directory).append(std::to_string(i)).append(".html");
         writeFileBytes(fileName, page);
+        work.step();
     }
     return clean ? WriteOutcome::Written : WriteOutcome::WrittenWithAvoidedStructure;
 }

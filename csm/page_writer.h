@@ -24,9 +24,10 @@ enum class WriteOutcome {
 // The generation command: refuses n < VertexCount with a message, builds the page graph, tests
 // it against others once more, draws one citation per page, then writes the pages
 // directory + i + ".html" in page order. A page that cannot be written raises
-// "Datei %s kann nicht erstellt werden"; the pages before it stay written.
+// "Datei %s kann nicht erstellt werden"; the pages before it stay written. Progress sees the
+// graph built, then each page written out of n.
 WriteOutcome WritePages(const TStructure& structure, const TStructureList& others,
                         const std::string& directory, std::int32_t n, TQuotationSource& quotations,
-                        TraceSink& trace, MessageSink& messages);
+                        TraceSink& trace, MessageSink& messages, Progress* progress = nullptr);
 
 } // namespace kj
