@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 namespace kj::cli {
@@ -45,7 +47,10 @@ std::string progressText(const Progress& progress) {
 }
 
 bool progressShown(bool quiet) {
-    return !quiet && ::isatty(STDERR_FILENO) == 1;
+    // A terminal that calls itself dumb (an editor's shell buffer) knows no erasing.
+    const char* terminal = std::getenv("TERM");
+    const bool dumb = terminal != nullptr && std::string_view(terminal) == "dumb";
+    return !quiet && !dumb && ::isatty(STDERR_FILENO) == 1;
 }
 
 ProgressLine::ProgressLine(std::ostream& out, bool shown, Progress::Now now) : out_(out) {

@@ -11,8 +11,9 @@ namespace kj::cli {
 // The German text of the progress line for where the work stands.
 std::string progressText(const Progress& progress);
 
-// Whether a command keeps a progress line: only on a terminal, so that scripts and pipes get
-// exactly the command's own bytes, and not when the user asked for quiet.
+// Whether a command keeps a progress line: only on a terminal that can erase a line (TERM is not
+// "dumb"), so that scripts and pipes get exactly the command's own bytes, and not when the user
+// asked for quiet.
 bool progressShown(bool quiet);
 
 // One line on a terminal that shows a command's progress, redrawn in place: carriage return,

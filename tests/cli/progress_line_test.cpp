@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -121,9 +123,35 @@ void writeLongSearch(const test::TempDir& dir, int count) {
               test::structureBytes(4, {0, 0, 0, 0}, {0, 0, 0, 1000000}, "Nie", {0, 1, -1, 2, 3}));
 }
 
+// Sets an environment variable for the lifetime of the object.
+class Environment {
+public:
+    Environment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value, 1);
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    ~Environment() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // On a terminal, standard error holds nothing but redraws of the line, cleared before the
-// result, and standard output is what it is without a terminal; --quiet leaves no byte.
+// result, and standard output is what it is without a terminal; --quiet, or a terminal that
+// cannot erase, leaves no byte.
 TEST(ProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
+    const Environment terminal("TERM", "xterm");
     test::TempDir dir;
     writeLongSearch(dir, 300);
     const std::regex redraws("(\r(Seiten eingelesen: [0-9.]+|"
@@ -151,6 +179,12 @@ TEST(ProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
     const auto quieted = runCli(quiet, dir.path(), test::ErrorOutput::Terminal);
     EXPECT_EQ(quieted.out, plain.out);
     EXPECT_EQ(quieted.err, "");
+    {
+        const Environment dumb("TERM", "dumb");
+        const auto onDumb = runCli(search, dir.path(), test::ErrorOutput::Terminal);
+        EXPECT_EQ(onDumb.out, plain.out);
+        EXPECT_EQ(onDumb.err, "");
+    }
 
     const auto missing = runCli({"read", "fehlt.html"}, dir.path(), test::ErrorOutput::Terminal);
     EXPECT_EQ(missing.exitCode, 1);
