@@ -108,10 +108,10 @@ TEST(ProgressLine, WithoutATerminalWritesNothingAndNeverLooksAtTheClock) {
     EXPECT_EQ(clock.looks, 0);
 }
 
-// A site of pages 0 … count-1, each linking to the next ten, and a structure that the search
-// tries in every placement of three vertices: its fourth wants more incoming links than any page
-// has. Long enough that a terminal may see the line, however fast the machine.
-void writeLongSearch(const test::TempDir& dir, int count) {
+// A site of pages 0 … count-1, each linking to the next ten; a structure found at once, and one
+// that the search tries in every placement of three vertices: its fourth wants more incoming
+// links than any page has.
+void writeSite(const test::TempDir& dir, int count) {
     for (int i = 0; i < count; ++i) {
         std::string page = "<html><body>\n";
         for (int k = 1; k <= 10; ++k) {
@@ -121,6 +121,7 @@ void writeLongSearch(const test::TempDir& dir, int count) {
     }
     dir.write("nie.stf",
               test::structureBytes(4, {0, 0, 0, 0}, {0, 0, 0, 1000000}, "Nie", {0, 1, -1, 2, 3}));
+    dir.write("kante.stf", test::structureBytes(2, "Kante", {0, 1}));
 }
 
 // Sets an environment variable for the lifetime of the object.
@@ -153,13 +154,13 @@ private:
 TEST(ProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
     const Environment terminal("TERM", "xterm");
     test::TempDir dir;
-    writeLongSearch(dir, 300);
+    writeSite(dir, 3000); // read long enough that a terminal may see the line
     const std::regex redraws("(\r(Seiten eingelesen: [0-9.]+|"
                              "Suche nach Struktur [12] von 2: [0-9.]+ Schritte)\x1b\\[K)*");
-    const std::vector<std::string> search = {"search", "0.html", "nie.stf", "nie.stf"};
+    const std::vector<std::string> search = {"search", "0.html", "kante.stf", "kante.stf"};
     const auto plain = runCli(search, dir.path());
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(plain.out, "nie.stf\tNie\tnicht enthalten\nnie.stf\tNie\tnicht enthalten\n");
+    EXPECT_EQ(plain.out, "kante.stf\tKante\tenthalten\nkante.stf\tKante\tenthalten\n");
     EXPECT_EQ(plain.err, "");
 
     const auto shown = runCli(search, dir.path(), test::ErrorOutput::Terminal);
@@ -194,8 +195,7 @@ TEST(ProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
 // Without a terminal every command writes exactly the bytes it writes with --quiet.
 TEST(ProgressLine, WithoutATerminalTheBytesAreThoseOfQuiet) {
     test::TempDir dir;
-    writeLongSearch(dir, 40);
-    dir.write("kante.stf", test::structureBytes(2, "Kante", {0, 1}));
+    writeSite(dir, 40);
     dir.write("zitate.html", " <B>Verfasser</B>, 1850<br>\nErster Satz.\n");
     dir.write("aus/zitate.html", "");
     const std::vector<std::vector<std::string>> calls = {
