@@ -1,9 +1,11 @@
 // The site crawl against the floor of reading every page file once, on a generated site of
-// 20,000 pages with about ten links each; and the link scanner on a page that never closes a tag.
+// 20,000 pages with about ten links each, with and without a watched progress; and the link
+// scanner on a page that never closes a tag.
 #include "css/link_scan.h"
 #include "css/site_crawl.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -81,10 +83,13 @@ BENCHMARK(BM_ReadAllPageFiles)->Unit(benchmark::kMillisecond)->Repetitions(5);
 void BM_ReadSite(benchmark::State& state) {
     const GeneratedSite& generated = site();
     const bool undirected = state.range(0) != 0;
+    // progress:1 watches the crawl as a terminal's progress line does, and draws nothing.
+    kj::Progress watched([](const kj::Progress&) {}, std::chrono::milliseconds(100));
+    kj::Progress* progress = state.range(1) != 0 ? &watched : nullptr;
     std::int32_t count = 0;
     for (auto _ : state) {
         kj::TSites sites;
-        kj::ReadSite(generated.fileOf(0), undirected, sites);
+        kj::ReadSite(generated.fileOf(0), undirected, sites, progress);
         count = sites.Count;
         benchmark::DoNotOptimize(sites.Matrix.data());
     }
@@ -97,9 +102,8 @@ void BM_ReadSite(benchmark::State& state) {
 // Several repetitions: the first matrix of a process lands on memory the system has never given
 // out, and filling it costs far more than later ones.
 BENCHMARK(BM_ReadSite)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("undirected")
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"undirected", "progress"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
 

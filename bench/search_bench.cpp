@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <random>
 
 namespace {
@@ -81,15 +82,24 @@ BENCHMARK(BM_SearchIntoMemoryTrace)->Unit(benchmark::kMillisecond)->Repetitions(
 void BM_SearchDiscardingTrace(benchmark::State& state) {
     const auto pattern = structure();
     kj::DiscardTrace trace;
+    // progress:1 counts the steps for a watcher, as a terminal's progress line does, and draws
+    // nothing: the search's cost with nothing else around it.
+    kj::Progress watched([](const kj::Progress&) {}, std::chrono::milliseconds(100));
+    kj::Progress* progress = state.range(0) != 0 ? &watched : nullptr;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace));
+        benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace, progress));
     }
     kj::MemoryTrace counted;
     kj::ContainsStructure(*pattern, site(), counted);
     const std::string text = counted.text();
     state.SetItemsProcessed(state.iterations() * std::count(text.begin(), text.end(), '\t'));
 }
-BENCHMARK(BM_SearchDiscardingTrace)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SearchDiscardingTrace)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("progress")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/progress_line.h"
 #include "csm/page_writer.h"
 #include "css/trace_sink.h"
 #include "types/int_parse.h"
@@ -14,10 +15,18 @@ namespace kj::cli {
 
 namespace {
 
-// The command's messages, which the window shows in a modal box, go to standard error.
+// The command's messages, which the window shows in a modal box, go to standard error, in place
+// of the progress line.
 class StandardErrorMessages : public MessageSink {
 public:
-    void showMessage(const std::string& text) override { std::cerr << showText(text) << '\n'; }
+    explicit StandardErrorMessages(ProgressLine& line) : line_(line) {}
+    void showMessage(const std::string& text) override {
+        line_.clear();
+        std::cerr << showText(text) << '\n';
+    }
+
+private:
+    ProgressLine& line_;
 };
 
 // A seed is any unsigned 32-bit decimal number.
@@ -41,7 +50,8 @@ std::uint32_t seedArgument(const std::string& word) {
 } // namespace
 
 int generateSite(const std::vector<std::string>& words) {
-    const Args args(words, {}, {"--avoid", "--dir", "-n", "--quotes", "--seed", "--trace"});
+    const Args args(words, {"--quiet"},
+                    {"--avoid", "--dir", "-n", "--quotes", "--seed", "--trace"});
     const std::string structureFile = args.positional(1, 1).front();
     const std::optional<std::uint32_t> seed =
         args.value("--seed") ? std::optional(seedArgument(*args.value("--seed"))) : std::nullopt;
@@ -78,8 +88,10 @@ int generateSite(const std::vector<std::string>& words) {
     } else {
         trace = std::make_unique<DiscardTrace>();
     }
-    StandardErrorMessages messages;
-    const WriteOutcome outcome = WritePages(request, quotations, *trace, messages);
+    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    StandardErrorMessages messages(line);
+    const WriteOutcome outcome =
+        WritePages(request, quotations, *trace, messages, &line.progress());
     if (spooled != nullptr) {
         spooled->publish();
     }

@@ -1,6 +1,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/progress_line.h"
 #include "css/site_crawl.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
@@ -17,9 +18,9 @@ namespace kj::cli {
 
 namespace {
 
-TSites readSiteOf(const Args& args, const std::string& start) {
+TSites readSiteOf(const Args& args, const std::string& start, ProgressLine& line) {
     TSites sites;
-    ReadSite(start, args.flag("--undirected"), sites);
+    ReadSite(start, args.flag("--undirected"), sites, &line.progress());
     return sites;
 }
 
@@ -50,8 +51,9 @@ std::string dotString(std::string_view name) {
 } // namespace
 
 int readSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected"}, {});
-    const TSites sites = readSiteOf(args, args.positional(1, 1).front());
+    const Args args(words, {"--undirected", "--quiet"}, {});
+    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
     std::string out;
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append(std::to_string(i)).append("\t");
@@ -64,6 +66,7 @@ int readSite(const std::vector<std::string>& words) {
         }
         out.append("\n");
     }
+    line.clear();
     std::cout << out;
     return 0;
 }
@@ -72,9 +75,10 @@ int readSite(const std::vector<std::string>& words) {
 // with its error after the lines of the files before it. Only the last search's trace is kept,
 // so the searches before it write theirs nowhere.
 int searchSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected"}, {"--trace"});
+    const Args args(words, {"--undirected", "--quiet"}, {"--trace"});
     const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
-    const TSites sites = readSiteOf(args, positional.front());
+    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    const TSites sites = readSiteOf(args, positional.front(), line);
     DiscardTrace discard;
     std::unique_ptr<TraceSink> traceSink;
     if (const auto name = args.value("--trace"); name == "-") {
@@ -86,7 +90,10 @@ int searchSite(const std::vector<std::string>& words) {
         const std::string& fileName = positional[k];
         const TStructure structure(fileName);
         TraceSink& trace = (traceSink && k + 1 == positional.size()) ? *traceSink : discard;
-        const bool contained = ContainsStructure(structure, sites, trace);
+        line.progress().setItem(k, positional.size() - 1);
+        line.progress().begin(Progress::Work::Searching);
+        const bool contained = ContainsStructure(structure, sites, trace, &line.progress());
+        line.clear();
         std::cout << fileName << '\t' << showText(structure.Name) << '\t'
                   << (contained ? "enthalten" : "nicht enthalten") << '\n';
         flushOutput(); // a long run stops at once when nobody reads its lines any more
@@ -96,9 +103,10 @@ int searchSite(const std::vector<std::string>& words) {
 
 // Undirected links print each edge once, in an undirected graph.
 int dotSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected"}, {});
+    const Args args(words, {"--undirected", "--quiet"}, {});
     const bool undirected = args.flag("--undirected");
-    const TSites sites = readSiteOf(args, args.positional(1, 1).front());
+    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
     std::string out = undirected ? "graph site {\n" : "digraph site {\n";
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append("    ").append(std::to_string(i)).append(" [label=");
@@ -114,6 +122,7 @@ int dotSite(const std::vector<std::string>& words) {
         }
     }
     out.append("}\n");
+    line.clear();
     std::cout << out;
     return 0;
 }

@@ -62,9 +62,10 @@ void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
 
 } // namespace
 
-bool NoneContained(const TStructureList& others, const TSites& sites, TraceSink& trace) {
+bool NoneContained(const TStructureList& others, const TSites& sites, TraceSink& trace,
+                   Progress* progress) {
     for (const TStructure* other : others) {
-        if (ContainsStructure(*other, sites, trace)) {
+        if (ContainsStructure(*other, sites, trace, progress)) {
             return false;
         }
     }
@@ -86,7 +87,7 @@ void StampStructure(const TStructure& structure, std::int32_t offset, std::int32
 }
 
 void BuildPageGraph(const TStructure& structure, const TStructureList& others, std::int32_t n,
-                    TSites& sites, TraceSink& trace) {
+                    TSites& sites, TraceSink& trace, Progress* progress) {
     const std::int32_t m = structure.VertexCount;
     checkedMul(n, n); // before anything is made
     if (m < 1 || n < m) {
@@ -116,7 +117,7 @@ void BuildPageGraph(const TStructure& structure, const TStructureList& others, s
 
     // The connecting link from copy 0 into page m, the first page of copy 1.
     std::int32_t c = 0;
-    if (NoneContained(others, sites, trace)) {
+    if (NoneContained(others, sites, trace, progress)) {
         ++at(sites.InDegree, m);
         c = m - 1; // kept when no source keeps the others out
         for (std::int32_t k = 0; k < m; ++k) {
@@ -127,7 +128,7 @@ void BuildPageGraph(const TStructure& structure, const TStructureList& others, s
             }
             at(sites.Links, k).push_back(m);
             at(sites.Matrix, cellOf(k, m, n)) = 1;
-            if (NoneContained(others, sites, trace)) {
+            if (NoneContained(others, sites, trace, progress)) {
                 c = k;
                 break;
             }

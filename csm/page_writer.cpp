@@ -68,7 +68,9 @@ TGenerationRequest GenerationRequest(const TStructureList& structures, std::int3
 }
 
 WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
-                        TraceSink& trace, MessageSink& messages) {
+                        TraceSink& trace, MessageSink& messages, Progress* progress) {
+    Progress unwatched;
+    Progress& work = progress != nullptr ? *progress : unwatched;
     const TStructure& structure = request.Structure;
     const TStructureList& others = request.Others;
     const std::int32_t n = request.N;
@@ -79,9 +81,10 @@ WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quo
         return WriteOutcome::NothingWritten;
     }
 
+    work.begin(Progress::Work::Building);
     TSites sites;
-    BuildPageGraph(structure, others, n, sites, trace);
-    const bool clean = NoneContained(others, sites, trace);
+    BuildPageGraph(structure, others, n, sites, trace, &work);
+    const bool clean = NoneContained(others, sites, trace, &work);
     if (!clean) {
         messages.showMessage("Leider konnte kein Graph erzeugt werden, indem die angegebenen "
                              "Strukturen nicht enthalten sind.\r\n"
@@ -98,10 +101,12 @@ WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quo
 
     std::string page;
     std::string fileName;
+    work.begin(Progress::Work::Writing, static_cast<std::uint64_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         buildPage(page, i, at(sites.Links, i), citations);
         fileName.assign(request.Directory).append(std::to_string(i)).append(".html");
         writeFileBytes(fileName, page);
+        work.step();
     }
     return clean ? WriteOutcome::Written : WriteOutcome::WrittenWithAvoidedStructure;
 }

@@ -42,8 +42,9 @@ TGenerationRequest GenerationRequest(const TStructureList& structures, std::int3
 // The generation command: refuses n < VertexCount with a message, builds the page graph, tests
 // it against others once more, draws one citation per page, then writes the pages
 // directory + i + ".html" in page order. A page that cannot be written raises
-// "Datei %s kann nicht erstellt werden"; the pages before it stay written.
+// "Datei %s kann nicht erstellt werden"; the pages before it stay written. Progress sees the
+// graph built, then each page written out of n.
 WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
-                        TraceSink& trace, MessageSink& messages);
+                        TraceSink& trace, MessageSink& messages, Progress* progress = nullptr);
 
 } // namespace kj

@@ -119,7 +119,11 @@ void RowsFromUndirectedLinks(TSites& sites) {
 
 } // namespace
 
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) {
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+              Progress* progress) {
+    Progress unwatched;
+    Progress& pagesRead = progress != nullptr ? *progress : unwatched;
+    pagesRead.begin(Progress::Work::Reading);
     sites.Files = std::make_unique<TStringList>();
     sites.InDegree.clear();
     sites.Matrix.clear();
@@ -185,6 +189,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites) 
             row.push_back(t);
         });
         at(sites.Links, i) = row;
+        pagesRead.step();
     }
 
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "types/progress.h"
 #include "types/sites.h"
 
 #include <string>
@@ -11,7 +12,8 @@ namespace kj {
 // applies rule B. A page that cannot be opened raises the file-open error and leaves the record
 // incomplete: Files holds the pages found so far, Count is 0. A site of more pages than
 // MaxPageCount raises the overflow error as soon as the first page too many is found, with no
-// matrix made.
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites);
+// matrix made. Each page read is a step of progress.
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+              Progress* progress = nullptr);
 
 } // namespace kj

@@ -22,9 +22,10 @@ struct Choice {
 
 // The state of one search.
 struct TStructureSearchStructure {
-    TStructureSearchStructure(const TStructure& structure, const TSites& sites, TraceSink& log)
+    TStructureSearchStructure(const TStructure& structure, const TSites& sites, TraceSink& log,
+                              Progress& steps)
         : Assignment(static_cast<std::size_t>(structure.VertexCount), -1),
-          Used(sites.Links.size(), 0), Sites(sites), Structure(structure), Log(log),
+          Used(sites.Links.size(), 0), Sites(sites), Structure(structure), Log(log), Steps(steps),
           shortNames(sites.Links.size()) {}
 
     std::vector<std::int32_t> Assignment; // page of each vertex, -1 while it has none
@@ -32,6 +33,7 @@ struct TStructureSearchStructure {
     const TSites& Sites;
     const TStructure& Structure;
     TraceSink& Log;
+    Progress& Steps;
 
     std::string line; // every trace line is built here, so no line allocates
     // The name of each page as the trace shows it, a view into Files made on first use; a view
@@ -153,6 +155,7 @@ bool ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
         const std::int32_t from = at(search.Assignment, step->Vertex);
         const std::int32_t to = at(search.Assignment, next->Vertex);
         AppendTraceLine(search, *step, *next);
+        search.Steps.step();
         if (to != -1) {
             if (next->NewPath || linked(search.Sites, from, to)) {
                 step = next;
@@ -190,14 +193,16 @@ bool ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
 } // namespace
 
 bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace,
-                       std::vector<std::int32_t>& placement) {
+                       std::vector<std::int32_t>& placement, Progress* progress) {
     placement.clear();
     const TPathStep* first = structure.FirstStep;
     if (first == nullptr) {
         throw errors::range();
     }
     trace.beginSearch();
-    TStructureSearchStructure search(structure, sites, trace);
+    Progress unwatched;
+    TStructureSearchStructure search(structure, sites, trace,
+                                     progress != nullptr ? *progress : unwatched);
     const std::int32_t pageCount = count32(sites.Links);
     for (std::int32_t i = 0; i < pageCount; ++i) {
         // The first step's page is never tested against the degree minima.
@@ -214,9 +219,10 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSi
     return false;
 }
 
-bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace) {
+bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace,
+                       Progress* progress) {
     std::vector<std::int32_t> placement;
-    return ContainsStructure(structure, sites, trace, placement);
+    return ContainsStructure(structure, sites, trace, placement, progress);
 }
 
 } // namespace kj

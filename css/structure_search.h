@@ -1,6 +1,7 @@
 #pragma once
 
 #include "css/trace_sink.h"
+#include "types/progress.h"
 #include "types/sites.h"
 #include "types/structure.h"
 
@@ -12,11 +13,14 @@ namespace kj {
 // Whether the structure occurs in the link graph: its vertices on distinct pages, every step
 // that does not begin a path following a link, and every vertex but the first step's meeting its
 // degree minima. The trace of the search goes to trace (begin, lines, end), on either outcome.
-bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace);
+// Each step the search enters is a step of progress; what the search is for, the caller tells
+// progress.
+bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace,
+                       Progress* progress = nullptr);
 
 // The same search; when the structure occurs, placement receives the page of every vertex of
 // the placement found (-1 for a vertex that occurs in no step), otherwise it is left empty.
 bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace,
-                       std::vector<std::int32_t>& placement);
+                       std::vector<std::int32_t>& placement, Progress* progress = nullptr);
 
 } // namespace kj

@@ -1,5 +1,6 @@
 #include "maschenwart_u/maschenwart_u.h"
 
+#include "maschenwart_u/override_cursor.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
 #include "types/error.h"
@@ -156,10 +157,13 @@ class TfrmMaschenwart::TServices : public TWindowServices, public Clipboard {
 public:
     TServices(TfrmMaschenwart& window, TDialogs& dialogs) : window_(window), dialogs_(dialogs) {}
 
+    // A box in the middle of long work waits for the user, not the work: it gets the arrow.
     void showMessage(const std::string& text) override {
+        const TOverrideCursor arrow(Qt::ArrowCursor, QGuiApplication::overrideCursor() != nullptr);
         dialogs_.showMessage(&window_, toQString(text));
     }
     void showError(const std::string& text) override {
+        const TOverrideCursor arrow(Qt::ArrowCursor, QGuiApplication::overrideCursor() != nullptr);
         dialogs_.showError(&window_, toQString(text));
     }
     Clipboard& clipboard() override { return *this; }
@@ -327,16 +331,23 @@ void TfrmMaschenwart::buildPanel3() {
 }
 
 void TfrmMaschenwart::connectEvents() {
-    const auto onClick = [this](QPushButton* button, void (TMaschenwartState::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { command([this, handler] { (state_.*handler)(); }); });
+    // busy: the command reads, searches or generates, which may take long; the wait cursor goes
+    // before the error box of a command that fails.
+    const auto onClick = [this](QPushButton* button, void (TMaschenwartState::*handler)(),
+                                bool busy) {
+        connect(button, &QPushButton::clicked, this, [this, handler, busy] {
+            command([this, handler, busy] {
+                const TOverrideCursor wait(Qt::WaitCursor, busy);
+                (state_.*handler)();
+            });
+        });
     };
-    onClick(loadStructure, &TMaschenwartState::loadStructureClick);
-    onClick(deleteStructure, &TMaschenwartState::deleteStructureClick);
-    onClick(loadSites, &TMaschenwartState::loadSitesClick);
-    onClick(searchSelectedStructure, &TMaschenwartState::searchSelectedStructureClick);
-    onClick(searchAllStructures, &TMaschenwartState::searchAllStructuresClick);
-    onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick);
+    onClick(loadStructure, &TMaschenwartState::loadStructureClick, false);
+    onClick(deleteStructure, &TMaschenwartState::deleteStructureClick, false);
+    onClick(loadSites, &TMaschenwartState::loadSitesClick, true);
+    onClick(searchSelectedStructure, &TMaschenwartState::searchSelectedStructureClick, true);
+    onClick(searchAllStructures, &TMaschenwartState::searchAllStructuresClick, true);
+    onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick, true);
 
     connect(structureList, &QTreeWidget::itemSelectionChanged, this,
             &TfrmMaschenwart::structureListSelectionChanged);

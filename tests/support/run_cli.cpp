@@ -3,10 +3,13 @@
 #include "support/temp_dir.h"
 #include "test_paths.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -15,9 +18,45 @@ namespace kj::test {
 
 namespace {
 
+// Closes a descriptor when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Everything the other end of the pseudo-terminal wrote, up to the closing of its last copy.
+std::string readTerminal(int master) {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return bytes; // Linux answers EIO once no one holds the other end
+        }
+    }
+}
+
 // Between fork and exec only async-signal-safe calls; a failure ends the child with 127.
+// terminal is the pseudo-terminal's program end for standard error, -1 for the file errName.
 [[noreturn]] void startChild(const CliSetup& setup, const char* outName, const char* errName,
-                             int pipeWriteEnd, char* const* argv) {
+                             int terminal, int pipeWriteEnd, char* const* argv) {
     const auto require = [](bool ok) {
         if (!ok) {
             ::_exit(127);
@@ -26,7 +65,7 @@ namespace {
     require(::chdir(setup.cwd.c_str()) == 0);
     const int in = ::open("/dev/null", O_RDONLY);
     require(in >= 0 && ::dup2(in, 0) == 0);
-    const int err = ::open(errName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = terminal >= 0 ? terminal : ::open(errName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     require(err >= 0 && ::dup2(err, 2) == 2);
     switch (setup.output) {
     case CliOutput::Captured:
@@ -63,9 +102,11 @@ namespace {
 
 } // namespace
 
-CliResult runCli(const std::vector<std::string>& arguments, const std::string& cwd) {
+CliResult runCli(const std::vector<std::string>& arguments, const std::string& cwd,
+                 ErrorOutput errorOutput) {
     CliSetup setup;
     setup.cwd = cwd;
+    setup.errorOutput = errorOutput;
     return runCli(arguments, setup);
 }
 
@@ -83,6 +124,20 @@ CliResult runCli(const std::vector<std::string>& arguments, const CliSetup& setu
     }
     argv.push_back(nullptr);
 
+    Descriptor master;
+    Descriptor slave;
+    if (setup.errorOutput == ErrorOutput::Terminal) {
+        int masterFd = -1;
+        int slaveFd = -1;
+        termios raw{};
+        ::cfmakeraw(&raw);
+        if (::openpty(&masterFd, &slaveFd, nullptr, &raw, nullptr) != 0) {
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        }
+        master.reset(masterFd);
+        slave.reset(slaveFd);
+    }
+
     int pipeEnds[2] = {-1, -1};
     if (setup.output == CliOutput::BrokenPipe) {
         if (::pipe(pipeEnds) != 0) {
@@ -92,7 +147,7 @@ CliResult runCli(const std::vector<std::string>& arguments, const CliSetup& setu
     }
     const pid_t child = ::fork();
     if (child == 0) {
-        startChild(setup, outName.c_str(), errName.c_str(), pipeEnds[1], argv.data());
+        startChild(setup, outName.c_str(), errName.c_str(), slave.get(), pipeEnds[1], argv.data());
     }
     if (pipeEnds[1] >= 0) {
         ::close(pipeEnds[1]);
@@ -100,15 +155,22 @@ CliResult runCli(const std::vector<std::string>& arguments, const CliSetup& setu
     if (child < 0) {
         throw std::runtime_error("cannot start knotenjagd");
     }
+    CliResult result;
+    if (setup.errorOutput == ErrorOutput::Terminal) {
+        // Read while the child runs: a terminal holds only a few kilobytes.
+        slave.reset();
+        result.err = readTerminal(master.get());
+    }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
     }
-    CliResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (setup.output == CliOutput::Captured) {
         result.out = readBytes(outName);
     }
-    result.err = readBytes(errName);
+    if (setup.errorOutput == ErrorOutput::File) {
+        result.err = readBytes(errName);
+    }
     return result;
 }
 

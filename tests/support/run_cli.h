@@ -21,9 +21,14 @@ enum class CliOutput {
     BrokenPipe, // a pipe whose reading end is closed
 };
 
+// Where the program's standard error goes: a file, or a pseudo-terminal in raw mode (so that
+// the bytes arrive as written), which makes it a terminal to the program.
+enum class ErrorOutput { File, Terminal };
+
 struct CliSetup {
     std::string cwd = ".";
     CliOutput output = CliOutput::Captured;
+    ErrorOutput errorOutput = ErrorOutput::File;
     // The largest file the program may write (RLIMIT_FSIZE), with SIGXFSZ ignored: a write past
     // it fails as on a disk that fills up.
     std::optional<rlim_t> fileSizeLimit;
@@ -32,7 +37,8 @@ struct CliSetup {
 };
 
 // Runs the built knotenjagd with these arguments in the directory cwd and waits for it.
-CliResult runCli(const std::vector<std::string>& arguments, const std::string& cwd = ".");
+CliResult runCli(const std::vector<std::string>& arguments, const std::string& cwd = ".",
+                 ErrorOutput errorOutput = ErrorOutput::File);
 CliResult runCli(const std::vector<std::string>& arguments, const CliSetup& setup);
 
 } // namespace kj::test

@@ -29,12 +29,25 @@
 namespace kj {
 namespace {
 
+// The shape of the application's override cursor, -1 for none.
+int overrideShape() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor == nullptr ? -1 : cursor->shape();
+}
+
 class RecordingDialogs : public TDialogs {
 public:
-    void showMessage(QWidget*, const QString& text) override { messages.append(text); }
-    void showError(QWidget*, const QString& text) override { errors.append(text); }
+    void showMessage(QWidget*, const QString& text) override {
+        messages.append(text);
+        boxCursors.push_back(overrideShape());
+    }
+    void showError(QWidget*, const QString& text) override {
+        errors.append(text);
+        boxCursors.push_back(overrideShape());
+    }
     QStringList messages;
     QStringList errors;
+    std::vector<int> boxCursors; // the override cursor while each box was open
 };
 
 TStringList quotationLines() {
@@ -71,6 +84,7 @@ private slots:
     void pagesFillColumnsWhenThePanelResizes();
     void statusIsPaintedBeforeEachSearch();
     void aNameThatIsNotUtf8LoadsFromTheList();
+    void waitCursorDuringLongCommandsOnly();
 
 private:
     void write(const std::string& name, const std::string& bytes);
@@ -511,6 +525,48 @@ void WindowTest::aNameThatIsNotUtf8LoadsFromTheList() {
     QCOMPARE(dialogs_->messages.size(), 1);
     QCOMPARE(rowTexts(0), QStringList{"Ähnlich"});
     QCOMPARE(w.state().rows().at(0).FileName, "\xE4hnlich.stf");
+}
+
+void WindowTest::waitCursorDuringLongCommandsOnly() {
+    writeExampleSite();
+    write("punkt.stf", test::structureBytes(1, "Punkt", {0})); // occurs in every site
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    for (const QString name : {"kante.stf", "punkt.stf"}) {
+        type(w.structureFileName, name);
+        click(w.loadStructure);
+    }
+    click(w.loadSites);
+    QCOMPARE(overrideShape(), -1);
+
+    // Each search puts its trace on the clipboard before it ends.
+    std::vector<int> whileSearching;
+    const QMetaObject::Connection watch =
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                [&whileSearching] { whileSearching.push_back(overrideShape()); });
+    click(w.searchAllStructures);
+    disconnect(watch);
+    QCOMPARE(whileSearching, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+    QCOMPARE(overrideShape(), -1);
+
+    // The box of a generation waits for the user, with the arrow; then the pages are written.
+    type(w.siteCount, QStringLiteral("4"));
+    click(w.createSelectedStructure);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->boxCursors, std::vector<int>{Qt::ArrowCursor});
+    QCOMPARE(overrideShape(), -1);
+
+    // A read that fails has its cursor back before the error box.
+    type(w.startFileName, QStringLiteral("fehlt.html"));
+    click(w.loadSites);
+    QCOMPARE(dialogs_->errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
+    QCOMPARE(dialogs_->boxCursors, (std::vector<int>{Qt::ArrowCursor, -1}));
+    QCOMPARE(overrideShape(), -1);
+
+    // Loading a structure is quick and shows no wait cursor, not even for its box.
+    type(w.structureFileName, QStringLiteral("fehlt.stf"));
+    click(w.loadStructure);
+    QCOMPARE(dialogs_->boxCursors, (std::vector<int>{Qt::ArrowCursor, -1, -1}));
 }
 
 } // namespace kj

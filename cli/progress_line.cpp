@@ -1,0 +1,83 @@
+#include "cli/progress_line.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <unistd.h>
+
+namespace kj::cli {
+
+namespace {
+
+constexpr std::string_view eraseToLineEnd = "\x1b[K";
+
+// Digits in groups of three, separated by full stops, as German writes large numbers.
+std::string grouped(std::uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += '.';
+        }
+        text += digits[i];
+    }
+    return text;
+}
+
+} // namespace
+
+std::string progressText(const Progress& progress) {
+    const std::string done = grouped(progress.done());
+    switch (progress.work()) {
+    case Progress::Work::None:
+        break;
+    case Progress::Work::Reading:
+        return "Seiten eingelesen: " + done;
+    case Progress::Work::Searching:
+        if (progress.items() > 0) {
+            return "Suche nach Struktur " + std::to_string(progress.item()) + " von " +
+                   std::to_string(progress.items()) + ": " + done + " Schritte";
+        }
+        return "Suche: " + done + " Schritte";
+    case Progress::Work::Building:
+        return "Seitengraph wird erzeugt: " + done + " Schritte";
+    case Progress::Work::Writing:
+        return "Seiten geschrieben: " + done + " von " + grouped(progress.total());
+    }
+    return {};
+}
+
+bool progressShown(bool quiet) {
+    // A terminal that calls itself dumb (an editor's shell buffer) knows no erasing.
+    const char* terminal = std::getenv("TERM");
+    const bool dumb = terminal != nullptr && std::string_view(terminal) == "dumb";
+    return !quiet && !dumb && ::isatty(STDERR_FILENO) == 1;
+}
+
+ProgressLine::ProgressLine(std::ostream& out, bool shown, Progress::Now now) : out_(out) {
+    if (shown) {
+        progress_ = Progress([this](const Progress& progress) { draw(progress); }, Interval,
+                             std::move(now));
+    }
+}
+
+ProgressLine::~ProgressLine() {
+    clear();
+}
+
+void ProgressLine::clear() {
+    if (!shownText_.empty()) {
+        shownText_.clear();
+        out_ << '\r' << eraseToLineEnd << std::flush;
+    }
+}
+
+void ProgressLine::draw(const Progress& progress) {
+    std::string text = progressText(progress);
+    if (text.empty() || text == shownText_) {
+        return;
+    }
+    out_ << ('\r' + text + std::string(eraseToLineEnd)) << std::flush;
+    shownText_ = std::move(text);
+}
+
+} // namespace kj::cli

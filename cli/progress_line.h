@@ -1,0 +1,44 @@
+#pragma once
+
+#include "types/progress.h"
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+namespace kj::cli {
+
+// The German text of the progress line for where the work stands.
+std::string progressText(const Progress& progress);
+
+// Whether a command keeps a progress line: only on a terminal that can erase a line (TERM is not
+// "dumb"), so that scripts and pipes get exactly the command's own bytes, and not when the user
+// asked for quiet.
+bool progressShown(bool quiet);
+
+// One line on a terminal that shows a command's progress, redrawn in place: carriage return,
+// the text, and the rest of the terminal line erased. It must be cleared before anything else
+// is printed to that terminal, and is cleared when the command ends on any path.
+class ProgressLine {
+public:
+    static constexpr std::chrono::milliseconds Interval{100};
+
+    // shown false: the line never writes a byte, and its progress only counts.
+    ProgressLine(std::ostream& out, bool shown, Progress::Now now = Progress::Clock::now);
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine();
+
+    Progress& progress() { return progress_; }
+    // Erases the line if it shows anything; the next telling draws it anew.
+    void clear();
+
+private:
+    void draw(const Progress& progress);
+
+    std::ostream& out_;
+    std::string shownText_; // empty while nothing is on the terminal line
+    Progress progress_;
+};
+
+} // namespace kj::cli

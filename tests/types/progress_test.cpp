@@ -1,0 +1,114 @@
+#include "types/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace kj {
+namespace {
+
+using namespace std::chrono_literals;
+using Work = Progress::Work;
+
+// A clock the test moves by hand, counting how often the progress looks at it.
+struct FakeClock {
+    Progress::Clock::time_point time{};
+    int looks = 0;
+    Progress::Now now() {
+        return [this] {
+            ++looks;
+            return time;
+        };
+    }
+};
+
+// What the watcher was told: the count at each telling.
+struct Told {
+    std::vector<std::uint64_t> counts;
+    Progress::Watcher watcher() {
+        return [this](const Progress& progress) { counts.push_back(progress.done()); };
+    }
+};
+
+void steps(Progress& progress, std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        progress.step();
+    }
+}
+
+TEST(Progress, WithoutAWatcherItOnlyCounts) {
+    Progress progress; // it has no clock either: a look would throw
+    progress.setItem(2, 3);
+    progress.begin(Work::Searching);
+    steps(progress, 100000);
+    EXPECT_EQ(progress.done(), 100000U);
+    EXPECT_EQ(progress.work(), Work::Searching);
+    progress.begin(Work::Writing, 7);
+    progress.step();
+    EXPECT_EQ(progress.work(), Work::Writing);
+    EXPECT_EQ(progress.done(), 1U);
+    EXPECT_EQ(progress.total(), 7U);
+    EXPECT_EQ(progress.item(), 2U);
+    EXPECT_EQ(progress.items(), 3U);
+}
+
+TEST(Progress, LooksAtTheClockOncePerStride) {
+    for (const auto& [work, stride] : std::vector<std::pair<Work, std::uint64_t>>{
+             {Work::Reading, 16},
+             {Work::Searching, 4096},
+             {Work::Building, 4096},
+             {Work::Writing, 16},
+         }) {
+        FakeClock clock;
+        Told told;
+        Progress progress(told.watcher(), 100ms, clock.now());
+        progress.begin(work);
+        const int before = clock.looks;
+        steps(progress, stride - 1);
+        EXPECT_EQ(clock.looks, before) << static_cast<int>(work);
+        progress.step();
+        EXPECT_EQ(clock.looks, before + 1) << static_cast<int>(work);
+        steps(progress, 2 * stride);
+        EXPECT_EQ(clock.looks, before + 3) << static_cast<int>(work);
+        EXPECT_TRUE(told.counts.empty()); // the clock stood still
+    }
+}
+
+TEST(Progress, TellsTheWatcherAtMostOncePerInterval) {
+    FakeClock clock;
+    Told told;
+    Progress progress(told.watcher(), 100ms, clock.now());
+    progress.begin(Work::Searching);
+    steps(progress, 4096 * 4);
+    EXPECT_TRUE(told.counts.empty()); // quick work shows nothing
+
+    clock.time += 100ms;
+    steps(progress, 4096 * 2);
+    EXPECT_EQ(told.counts, (std::vector<std::uint64_t>{4096 * 5}));
+
+    clock.time += 99ms;
+    steps(progress, 4096);
+    EXPECT_EQ(told.counts.size(), 1U);
+    clock.time += 1ms;
+    steps(progress, 4096);
+    EXPECT_EQ(told.counts, (std::vector<std::uint64_t>{4096 * 5, 4096 * 8}));
+}
+
+TEST(Progress, BeginTellsAtOnceWhenDue) {
+    FakeClock clock;
+    std::vector<std::tuple<Work, std::uint64_t, std::uint64_t>> told;
+    Progress progress(
+        [&told](const Progress& p) { told.emplace_back(p.work(), p.done(), p.total()); }, 100ms,
+        clock.now());
+    progress.begin(Work::Reading);
+    steps(progress, 20);
+    clock.time += 100ms;
+    progress.begin(Work::Writing, 9);
+    progress.begin(Work::Building); // not due again yet
+    using Telling = std::tuple<Work, std::uint64_t, std::uint64_t>;
+    EXPECT_EQ(told, (std::vector<Telling>{{Work::Writing, 0, 9}}));
+}
+
+} // namespace
+} // namespace kj

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace kj {
+
+// How far long work has come, for someone who watches it. The work names itself with begin() and
+// calls step() once per unit: a page read, a step of a search, a page written. step() is one
+// counter and one comparison, so that it may sit in a search's innermost loop; only every few
+// units does the progress look at the clock, and only when an interval has passed since the
+// watcher was last told does it tell the watcher again. The first telling comes an interval
+// after the progress was made, so that quick work shows nothing at all. Without a watcher the
+// progress only counts and never looks at the clock.
+class Progress {
+public:
+    enum class Work : std::uint8_t {
+        None,
+        Reading,   // a site's pages, read one by one
+        Searching, // the steps of structure searches
+        Building,  // a page graph, counting the steps of the searches that test it
+        Writing,   // pages of a generated site, out of total
+    };
+    using Clock = std::chrono::steady_clock;
+    using Watcher = std::function<void(const Progress&)>;
+    using Now = std::function<Clock::time_point()>;
+
+    Progress() = default;
+    Progress(Watcher watcher, Clock::duration interval, Now now = Clock::now);
+
+    void step() {
+        if (++done_ >= due_) {
+            checkpoint();
+        }
+    }
+
+    // The work that starts now and how many units it takes (0 when not known); counts from 0.
+    void begin(Work work, std::uint64_t total = 0);
+    // Which of several items the work is at, from 1 (the structures of a search command); 0 of 0
+    // when it is not one of several.
+    void setItem(std::uint64_t item, std::uint64_t items);
+
+    Work work() const { return work_; }
+    std::uint64_t done() const { return done_; }
+    std::uint64_t total() const { return total_; }
+    std::uint64_t item() const { return item_; }
+    std::uint64_t items() const { return items_; }
+
+    // How many units of the work pass between two looks at the clock: a page costs a file
+    // access, far more than the look; a search step costs nanoseconds.
+    static std::uint64_t strideOf(Work work);
+
+private:
+    void checkpoint();
+    void tellIfDue();
+
+    std::uint64_t done_ = 0;
+    std::uint64_t due_ = std::numeric_limits<std::uint64_t>::max(); // the count of the next look
+    Work work_ = Work::None;
+    std::uint64_t total_ = 0;
+    std::uint64_t item_ = 0;
+    std::uint64_t items_ = 0;
+    Watcher watcher_;
+    Clock::duration interval_{};
+    Now now_;
+    Clock::time_point nextTelling_{}; // the watcher is not told before then
+};
+
+} // namespace kj
