@@ -4,6 +4,7 @@
 #include "types/text.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <exception>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Knotenjagd"));
     QApplication::setDesktopFileName(QStringLiteral("knotenjagd"));
+    kj::InstallQtTranslations(QLocale());
 
     kj::TDialogs dialogs;
     try {

@@ -176,11 +176,15 @@ class FakeClipboard : public Clipboard {
 public:
     bool fail = false;
     std::vector<std::string> texts;
-    void setText(std::string_view bytes) override {
+    void setText(std::vector<std::string> pieces) override {
         if (fail) {
             throw errors::clipboard();
         }
-        texts.emplace_back(bytes);
+        std::string text;
+        for (const std::string& piece : pieces) {
+            text += piece;
+        }
+        texts.push_back(text);
     }
 };
 
