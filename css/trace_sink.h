@@ -46,7 +46,7 @@ public:
     void append(std::string_view bytes) override;
     void endSearch() override;
 
-    std::string text() const;          // the trace, with the cut mark when it was cut
+    std::string text() const; // the trace, with the cut mark when it was cut
     // The pieces of text(), in order; the trace is empty afterwards.
     std::vector<std::string> takePieces();
     std::size_t size() const;          // bytes of text()

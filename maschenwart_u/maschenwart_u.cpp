@@ -57,7 +57,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            event->modifiers() == Qt::NoModifier) {
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (!event->isAutoRepeat()) {
                 click();
             }
@@ -68,24 +68,24 @@ protected:
 };
 
 // While no row is selected, an arrow key selects the first row; otherwise the row after the one
-// the view merely keeps as current (the first, once it has focus) would be the first to select.
+// the view merely keeps as current (the first, once it has focus) would be the first selected.
 template <typename View> class TStartAtFirstRow : public View {
 public:
     using View::View;
 
 protected:
-    QModelIndex moveCursor(QAbstractItemView::CursorAction action,
-                           Qt::KeyboardModifiers modifiers) override {
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
         const bool arrow =
-            action == QAbstractItemView::MoveUp || action == QAbstractItemView::MoveDown ||
-            action == QAbstractItemView::MoveLeft || action == QAbstractItemView::MoveRight ||
-            action == QAbstractItemView::MoveNext || action == QAbstractItemView::MovePrevious;
+            key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
         QAbstractItemModel* model = View::model();
-        if (arrow && model != nullptr && model->rowCount() > 0 &&
-            !View::selectionModel()->hasSelection()) {
-            return model->index(0, 0);
+        if (arrow && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            model != nullptr && model->rowCount() > 0 && !View::selectionModel()->hasSelection()) {
+            View::setCurrentIndex(model->index(0, 0));
+            event->accept();
+            return;
         }
-        return View::moveCursor(action, modifiers);
+        View::keyPressEvent(event);
     }
 };
 
@@ -274,7 +274,8 @@ public:
         option.text = toQString(text);
         option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         option.widget = list;
-        return list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list)
+        return list->style()
+            ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list)
             .width();
     }
     void editTextChanged(TEditText which) override { window_.showEditText(which); }

@@ -45,9 +45,9 @@ public:
 
 // One row of structureList, the owner of its structure.
 struct TStructureRow {
-    std::string Caption;  // "Strukturname": the structure's Name
-    std::string FileName; // "Strukturdatei": the combo text at loading, as typed
-    std::string Status;   // "Status"
+    std::string Caption;   // "Strukturname": the structure's Name
+    std::string FileName;  // "Strukturdatei": the combo text at loading, as typed
+    std::string Status;    // "Status"
     std::string StatusTip; // for a contained structure, the page of each vertex found
     std::unique_ptr<TStructure> Structure;
     // Identifies the row across handlers that run while a search lets pending messages through;

@@ -3,8 +3,8 @@
 #include <QChar>
 
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 namespace kj {
 

@@ -5,6 +5,8 @@
 #include "types/error.h"
 #include "types/structure.h"
 
+#include <QAbstractItemModelTester>
+
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -23,6 +25,9 @@ public:
     void showError(const std::string& text) override { errors.push_back(text); }
     Clipboard& clipboard() override { return *this; }
     void setText(std::vector<std::string> pieces) override {
+        if (clipboardFails) {
+            throw errors::clipboard();
+        }
         std::string text;
         for (const std::string& piece : pieces) {
             text += piece;
@@ -46,6 +51,7 @@ public:
     int processed = 0;
     std::function<void()> duringProcessing;
     std::vector<TEditText> changedTexts;
+    bool clipboardFails = false;
     std::int32_t charWidth = 6;
 };
 
@@ -118,6 +124,11 @@ protected:
     TQuotationSource quotations{quotationLines(), 7};
     FakeServices services;
     TMaschenwartState state{services, quotations};
+    // Every change of the models in every test is checked against the item-model rules.
+    static constexpr auto fatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
+    QAbstractItemModelTester rowsTester{&state.structureRows(), fatal};
+    QAbstractItemModelTester pagesTester{&state.filesInSite(), fatal};
+    QAbstractItemModelTester linksTester{&state.linksInFile(), fatal};
 };
 
 TEST_F(WindowState, OffersStructureFilesOfTheWorkingDirectoryInNameOrder) {
@@ -353,6 +364,61 @@ TEST_F(WindowSite, AFailedReadLeavesAnEmptySite) {
     EXPECT_EQ(statuses(), Names{"nicht enthalten"});
     EXPECT_EQ(services.clipboardTexts, Names{""});
     EXPECT_EQ(services.errors.size(), 1U);
+}
+
+// The models as the views see them: three columns under their captions, the texts of the rows
+// and entries, and the placement of a contained structure as the status cell's tooltip.
+TEST_F(WindowSite, ModelsShowRowsEntriesAndThePlacement) {
+    load("pfad.stf");
+    load("lang.stf");
+    readSite();
+    run(&TMaschenwartState::searchAllStructuresClick);
+    const QAbstractItemModel& rows = state.structureRows();
+    ASSERT_EQ(rows.rowCount(), 2);
+    ASSERT_EQ(rows.columnCount(), 3);
+    const auto text = [&](int row, int column, int role = Qt::DisplayRole) {
+        return rows.data(rows.index(row, column), role).toString().toStdString();
+    };
+    EXPECT_EQ(rows.headerData(0, Qt::Horizontal).toString().toStdString(), "Strukturname");
+    EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString().toStdString(), "Strukturdatei");
+    EXPECT_EQ(rows.headerData(2, Qt::Horizontal).toString().toStdString(), "Status");
+    EXPECT_EQ(text(0, 0), "Pfad");
+    EXPECT_EQ(text(0, 1), "pfad.stf");
+    EXPECT_EQ(text(0, 2), "enthalten");
+    EXPECT_EQ(text(0, 2, Qt::ToolTipRole), "0 → 0.html, 1 → b.html, 2 → C.html");
+    EXPECT_EQ(text(1, 2), "nicht enthalten");
+    EXPECT_EQ(text(1, 2, Qt::ToolTipRole), "");
+    EXPECT_EQ(text(0, 1, Qt::ToolTipRole), "");
+    const QAbstractItemModel& pages = state.filesInSite();
+    ASSERT_EQ(pages.rowCount(), 3);
+    EXPECT_EQ(pages.data(pages.index(2, 0)).toString().toStdString(), "C.html (2)");
+
+    readSite(); // statuses and their tooltips go
+    EXPECT_EQ(text(0, 2), "");
+    EXPECT_EQ(text(0, 2, Qt::ToolTipRole), "");
+}
+
+TEST_F(WindowSite, ASearchThatFailsLeavesNoStatus) {
+    load("pfad.stf");
+    load("kante.stf");
+    readSite();
+    services.clipboardFails = true;
+    run(&TMaschenwartState::searchAllStructuresClick);
+    EXPECT_EQ(services.errors, Names{"Zwischenablage kann nicht geöffnet werden"});
+    EXPECT_EQ(statuses(), (Names{"", ""})); // the command ends with the first row
+}
+
+TEST_F(WindowSite, CommandsTellTheWindowWhichEditTheyChanged) {
+    load("pfad.stf");
+    state.runCommand([&] { state.selectRow(0); });
+    EXPECT_EQ(services.changedTexts, std::vector<TEditText>{TEditText::structureFileName});
+    state.setAimDirectory("aus");
+    state.setSiteCount("x");
+    run(&TMaschenwartState::createSelectedStructureClick);
+    EXPECT_EQ(services.changedTexts,
+              (std::vector<TEditText>{TEditText::structureFileName, TEditText::aimDirectory}));
+    run(&TMaschenwartState::createSelectedStructureClick); // the slash is there already
+    EXPECT_EQ(services.changedTexts.size(), 2U);
 }
 
 TEST_F(WindowSite, SearchingBeforeAnyReadFindsNothing) {
