@@ -9,6 +9,7 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    kj::SetLargeBlockPolicy();
     // The application object comes first: the error box of a failed start needs it.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Knotenjagd"));

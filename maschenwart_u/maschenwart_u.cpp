@@ -1,5 +1,6 @@
 #include "maschenwart_u/maschenwart_u.h"
 
+#include "css/huge_pages.h"
 #include "maschenwart_u/panel_layout.h"
 #include "types/error.h"
 #include "types/text.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <malloc.h>
 
 namespace kj {
 
@@ -215,6 +217,11 @@ void showText(QLineEdit* edit, const std::string& bytes) {
 
 } // namespace
 
+void SetLargeBlockPolicy() {
+    // A fixed threshold also stops the library from raising it after each freed large block.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
 void InstallQtTranslations(const QLocale& locale) {
     auto* translator = new QTranslator(QCoreApplication::instance());
     const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -256,6 +263,7 @@ public:
             throw errors::overflow();
         }
         QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+        preferHugePages(bytes.data(), size);
         showPiecesInto(pieces, bytes.data());
         auto* data = new QMimeData;
         data->setData(QStringLiteral("text/plain"), bytes);

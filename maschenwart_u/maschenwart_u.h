@@ -32,6 +32,12 @@ public:
     virtual void showError(QWidget* parent, const QString& text);
 };
 
+// Blocks of a mebibyte and more always come from the system and go back to it when freed. A long
+// trace is let go piece by piece while its shown text fills, so the window's memory then stays
+// near one trace; the C library would otherwise keep freed pieces for later blocks of their size.
+// Called once at start, before any block is allocated.
+void SetLargeBlockPolicy();
+
 // Qt's own texts (context menus, standard buttons) in the language of the locale, German when Qt
 // has no translation for it. The translator stays installed for the application's lifetime.
 void InstallQtTranslations(const QLocale& locale);

@@ -148,7 +148,17 @@ std::size_t openTail(std::string_view bytes) {
 template <typename Sink, typename Plain>
 void forEachRun(std::string_view bytes, Sink& sink, Plain& plain) {
     while (!bytes.empty()) {
+        // Eight bytes at a time while none has its high bit set: traces are long and mostly ASCII.
         std::size_t run = 0;
+        constexpr std::uint64_t highBits = 0x8080808080808080U;
+        while (bytes.size() - run >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + run, 8);
+            if ((word & highBits) != 0) {
+                break;
+            }
+            run += 8;
+        }
         while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80U) {
             ++run;
         }

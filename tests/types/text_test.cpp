@@ -25,7 +25,8 @@ TEST(ShowText, PiecesShowAsTheJoinedText) {
     for (const std::string& text :
          {std::string("a\xC3\xA4\xE4\xE2\x82\xAC\xF0\x9F\x98\x80z"),
           std::string("\xE2\x82\xC3\xA4\xF0\x9F\x98\xC0\xAF\xED\xA0\x80\xE2"),
-          std::string("\xF0\x9F"), std::string("")}) {
+          std::string("0123456789abcdef\xE4xyz0123456789\xC3\xA4"), std::string("\xF0\x9F"),
+          std::string("")}) {
         const std::string expected = showText(text);
         for (std::size_t i = 0; i <= text.size(); ++i) {
             for (std::size_t j = i; j <= text.size(); ++j) {
