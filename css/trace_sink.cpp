@@ -65,6 +65,15 @@ std::string MemoryTrace::text() const {
     return whole;
 }
 
+std::vector<std::string> MemoryTrace::takePieces() {
+    std::vector<std::string> pieces = std::move(chunks_);
+    if (truncated_) {
+        pieces.emplace_back(CutMark);
+    }
+    MemoryTrace::beginSearch();
+    return pieces;
+}
+
 std::size_t MemoryTrace::size() const {
     return size_ + (truncated_ ? CutMark.size() : 0);
 }
@@ -80,9 +89,14 @@ std::size_t MemoryTrace::reservedBytes() const {
 ClipboardTrace::ClipboardTrace(Clipboard& clipboard, std::size_t bound)
     : MemoryTrace(bound), clipboard_(clipboard) {}
 
+void ClipboardTrace::beginSearch() {
+    clipboard_.releaseText();
+    MemoryTrace::beginSearch();
+}
+
 void ClipboardTrace::endSearch() {
     MemoryTrace::endSearch();
-    clipboard_.setText(text());
+    clipboard_.setText(takePieces());
 }
 
 FileTrace::FileTrace(std::string fileName) : fileName_(std::move(fileName)) {}

@@ -21,13 +21,17 @@ public:
     virtual void endSearch() = 0;
 };
 
-// The system clipboard as the search sees it: its whole content replaced by plain 8-bit text.
+// The system clipboard as the search sees it: its whole content replaced by plain 8-bit text,
+// handed over as pieces that follow one another, so that a long text is never joined into a copy.
 // Raises "Zwischenablage kann nicht geöffnet werden" (errors::clipboard()) when it cannot be
 // opened.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
-    virtual void setText(std::string_view bytes) = 0;
+    virtual void setText(std::vector<std::string> pieces) = 0;
+    // A search begins that will replace the text: a clipboard may let the old text go now, so
+    // that two long traces are not held at once.
+    virtual void releaseText() {}
 };
 
 // Keeps the trace of the current search in memory, in chunks so that a long trace costs little
@@ -45,7 +49,9 @@ public:
     void append(std::string_view bytes) override;
     void endSearch() override;
 
-    std::string text() const;          // the trace, with the cut mark when it was cut
+    std::string text() const; // the trace, with the cut mark when it was cut
+    // The pieces of text(), in order; the trace is empty afterwards.
+    std::vector<std::string> takePieces();
     std::size_t size() const;          // bytes of text()
     std::size_t reservedBytes() const; // memory held for the trace
     bool truncated() const { return truncated_; }
@@ -61,6 +67,7 @@ private:
 class ClipboardTrace : public MemoryTrace {
 public:
     explicit ClipboardTrace(Clipboard& clipboard, std::size_t bound = DefaultBound);
+    void beginSearch() override;
     void endSearch() override;
 
 private:

@@ -1,19 +1,21 @@
 #include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
-#include "types/error.h"
 #include "maschenwart_u/qt_text.h"
-#include "types/text.h"
+#include "types/error.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <exception>
 #include <optional>
 
 int main(int argc, char* argv[]) {
+    kj::SetLargeBlockPolicy();
     // The application object comes first: the error box of a failed start needs it.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Knotenjagd"));
     QApplication::setDesktopFileName(QStringLiteral("knotenjagd"));
+    kj::InstallQtTranslations(QLocale());
 
     kj::TDialogs dialogs;
     std::optional<kj::TQuotationSource> quotations;

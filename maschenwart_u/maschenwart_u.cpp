@@ -1,28 +1,40 @@
 #include "maschenwart_u/maschenwart_u.h"
 
+#include "css/huge_pages.h"
 #include "maschenwart_u/override_cursor.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
 #include "types/error.h"
 #include "types/text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTranslator>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <malloc.h>
 
 namespace kj {
 
@@ -41,8 +53,87 @@ public:
     }
 };
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QStringLiteral("Knotenjagd"), text, QMessageBox::Ok, parent);
+// Return and Enter press a focused button, as Space does.
+class TButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat()) {
+                click();
+            }
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+// While no row is selected, an arrow key selects the first row; otherwise the row after the one
+// the view merely keeps as current (the first, once it has focus) would be the first selected.
+template <typename View> class TStartAtFirstRow : public View {
+public:
+    using View::View;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const bool arrow =
+            key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+        QAbstractItemModel* model = View::model();
+        if (arrow && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            model != nullptr && model->rowCount() > 0 && !View::selectionModel()->hasSelection()) {
+            View::setCurrentIndex(model->index(0, 0));
+            event->accept();
+            return;
+        }
+        View::keyPressEvent(event);
+    }
+};
+
+// The combo box of the structure files. On this platform Qt names an editable combo box by its
+// text; a screen reader needs the label's name whatever it holds, and the text as its value.
+class TNamedComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+};
+
+class TNamedComboAccessible : public QAccessibleWidget {
+public:
+    explicit TNamedComboAccessible(QComboBox* combo)
+        : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text which) const override {
+        if (which == QAccessible::Value) {
+            return combo()->currentText();
+        }
+        return QAccessibleWidget::text(which); // the name is the buddy label's text
+    }
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction();
+    }
+    void doAction(const QString& name) override {
+        if (name == showMenuAction()) {
+            combo()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* namedComboFactory(const QString&, QObject* object) {
+    if (auto* combo = dynamic_cast<TNamedComboBox*>(object)) {
+        return new TNamedComboAccessible(combo);
+    }
+    return nullptr;
+}
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -59,7 +150,7 @@ QLabel* makeLabel(QWidget* panel, const char* name, const char* text, bool bold)
 }
 
 QPushButton* makeButton(const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromUtf8(caption));
+    auto* button = new TButton(QString::fromUtf8(caption));
     button->setObjectName(QString::fromUtf8(name));
     button->setAutoDefault(false);
     return button;
@@ -77,10 +168,14 @@ QCheckBox* makeCheckBox(const char* name, const char* caption) {
     return box;
 }
 
-QListWidget* makeListBox(const char* name) {
-    auto* list = new QListWidget;
+// A list box over entries of the state, named for a screen reader after its label.
+QListView* makeListBox(const char* name, QAbstractItemModel& entries, const QLabel* label) {
+    auto* list = new TStartAtFirstRow<QListView>;
     list->setObjectName(QString::fromUtf8(name));
+    list->setAccessibleName(label->text());
+    list->setModel(&entries);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setFlow(QListView::TopToBottom);
     list->setResizeMode(QListView::Adjust);
     list->setUniformItemSizes(true);
@@ -91,7 +186,7 @@ QListWidget* makeListBox(const char* name) {
 
 // k = 0: one column that scrolls vertically. k >= 1: k columns side by side, filled top to
 // bottom and then left to right, scrolling horizontally.
-void setColumnCount(QListWidget* list, std::int32_t k) {
+void setColumnCount(QListView* list, std::int32_t k) {
     if (k < 1) {
         list->setWrapping(false);
         list->setGridSize(QSize());
@@ -106,51 +201,48 @@ void setColumnCount(QListWidget* list, std::int32_t k) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-bool sameEntries(const QListWidget* list, const std::vector<std::string>& entries) {
-    if (list->count() != static_cast<int>(entries.size())) {
-        return false;
+// Typed text becomes bytes as UTF-8; text that still shows the state's bytes keeps them, so that
+// a name that is not UTF-8 survives being shown.
+std::string typedBytes(const QString& shown, const std::string& bytes) {
+    if (shown == toQString(bytes)) {
+        return bytes;
     }
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->text() != toQString(entries[static_cast<std::size_t>(i)])) {
-            return false;
-        }
-    }
-    return true;
+    return shown.toUtf8().toStdString();
 }
 
-void pushEntries(QListWidget* list, const std::vector<std::string>& entries) {
-    if (sameEntries(list, entries)) {
-        return;
-    }
-    list->clear();
-    for (const std::string& entry : entries) {
-        list->addItem(toQString(entry));
-    }
-}
-
-void pushText(QLineEdit* edit, const std::string& bytes) {
+void showText(QLineEdit* edit, const std::string& bytes) {
     const QString text = toQString(bytes);
     if (edit->text() != text) {
         edit->setText(text);
     }
 }
 
-// Typed text becomes bytes as UTF-8; text that still shows the state's bytes keeps them, so that
-// a name that is not UTF-8 survives being shown.
-void pullText(const QString& shown, std::string& bytes) {
-    if (shown != toQString(bytes)) {
-        bytes = shown.toUtf8().toStdString();
+} // namespace
+
+void SetLargeBlockPolicy() {
+    // A fixed threshold also stops the library from raising it after each freed large block.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+void InstallQtTranslations(const QLocale& locale) {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), directory) ||
+        translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         directory)) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator; // without the translations Qt's own texts stay English
     }
 }
 
-} // namespace
-
 void TDialogs::showMessage(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::NoIcon, text);
+    showBox(parent, QMessageBox::NoIcon, QStringLiteral("Knotenjagd"), text);
 }
 
 void TDialogs::showError(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::Critical, text);
+    // The title tells a screen reader, which gives both boxes the same role, that this is one.
+    showBox(parent, QMessageBox::Critical, QStringLiteral("Fehler"), text);
 }
 
 class TfrmMaschenwart::TServices : public TWindowServices, public Clipboard {
@@ -167,24 +259,49 @@ public:
         dialogs_.showError(&window_, toQString(text));
     }
     Clipboard& clipboard() override { return *this; }
-    void setText(std::string_view bytes) override {
+    // The shown text is built once, in its final size, while the pieces are let go one by one:
+    // a long trace is held about once, not as pieces, joined bytes and a wide string at once.
+    void setText(std::vector<std::string> pieces) override {
+        QClipboard* clipboard = systemClipboard();
+        const std::size_t size = shownSize(pieces);
+        if (size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
+            throw errors::overflow();
+        }
+        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+        preferHugePages(bytes.data(), size);
+        showPiecesInto(pieces, bytes.data());
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), bytes);
+        clipboard->setMimeData(data);
+    }
+    void releaseText() override { systemClipboard()->clear(); }
+    void processPendingMessages() override { QCoreApplication::processEvents(); }
+    std::int32_t textWidth(std::string_view text) override {
+        // What the list's delegate asks for: the text and the style's margins around it.
+        const QListView* list = window_.filesInSite;
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = toQString(text);
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.widget = list;
+        return list->style()
+            ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list)
+            .width();
+    }
+    void editTextChanged(TEditText which) override { window_.showEditText(which); }
+
+private:
+    static QClipboard* systemClipboard() {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (clipboard == nullptr) {
             throw errors::clipboard();
         }
-        clipboard->setText(toQString(bytes));
-    }
-    void processPendingMessages() override {
-        window_.pushToWidgets();
-        QCoreApplication::processEvents();
-        // What the user typed meanwhile must not be overwritten when the command ends.
-        window_.pullFromWidgets();
-    }
-    std::int32_t textWidth(std::string_view text) override {
-        return QFontMetrics(window_.filesInSite->font()).horizontalAdvance(toQString(text));
+        return clipboard;
     }
 
-private:
     TfrmMaschenwart& window_;
     TDialogs& dialogs_;
 };
@@ -192,6 +309,11 @@ private:
 TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs, QWidget* parent)
     : QWidget(parent), services_(std::make_unique<TServices>(*this, dialogs)),
       state_(*services_, quotations) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(namedComboFactory);
+        return true;
+    }();
+    static_cast<void>(factoryInstalled);
     setObjectName(QStringLiteral("frmMaschenwart"));
     setWindowTitle(QStringLiteral("Aufgabe 2: Knotenjagd"));
     QFont small = font();
@@ -229,12 +351,24 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
 
     move(216, 99);
     resize(617, 567);
-    pushToWidgets();
+    showText(startFileName, state_.startFileName());
+    showText(aimDirectory, state_.aimDirectory());
+    showText(siteCount, state_.siteCount());
+    LinksAreNotOriented->setChecked(state_.LinksAreNotOriented());
+    donotCreateOtherStructures->setChecked(state_.donotCreateOtherStructures());
     connectEvents();
     command([this] { state_.FormCreate(); });
+    // The drop-down list is filled once, at creation.
+    for (const std::string& name : state_.structureFileNameList()) {
+        structureFileName->addItem(toQString(name));
+    }
+    structureFileName->setCurrentIndex(-1);
+    showEditText(TEditText::structureFileName);
 }
 
 TfrmMaschenwart::~TfrmMaschenwart() {
+    // The views go before the state whose models they show.
+    delete stack_;
     state_.FormDestroy();
 }
 
@@ -242,11 +376,11 @@ void TfrmMaschenwart::buildPanel1() {
     Label1 = makeLabel(Panel1, "Label1", "Strukturverwaltung", true);
     Panel1->placeLabel(Label1, {8, 4}, akLeft | akTop);
 
-    structureList = new QTreeWidget;
+    structureList = new TStartAtFirstRow<QTreeView>;
     structureList->setObjectName(QStringLiteral("structureList"));
-    structureList->setColumnCount(3);
-    structureList->setHeaderLabels({QStringLiteral("Strukturname"), QStringLiteral("Strukturdatei"),
-                                    QStringLiteral("Status")});
+    structureList->setAccessibleName(Label1->text());
+    structureList->setModel(&state_.structureRows());
+    structureList->setSelectionModel(&state_.rowSelection());
     structureList->setColumnWidth(0, 300);
     structureList->setColumnWidth(1, 200);
     structureList->setColumnWidth(2, 100);
@@ -264,13 +398,14 @@ void TfrmMaschenwart::buildPanel1() {
     Label5 = makeLabel(Panel1, "Label5", "Strukturdatei:", false);
     Panel1->placeLabel(Label5, {8, 146}, akLeft | akBottom);
 
-    structureFileName = new QComboBox;
+    structureFileName = new TNamedComboBox;
     structureFileName->setObjectName(QStringLiteral("structureFileName"));
     structureFileName->setEditable(true);
     structureFileName->setInsertPolicy(QComboBox::NoInsert);
     // Names are taken exactly as typed; completion would change their letter case.
     structureFileName->setCompleter(nullptr);
     Label5->setBuddy(structureFileName);
+    structureFileName->lineEdit()->setAccessibleName(Label5->text());
     Panel1->place(structureFileName, {80, 141, 369, 21}, akLeft | akRight | akBottom);
 
     loadStructure = makeButton("loadStructure", "laden");
@@ -296,10 +431,10 @@ void TfrmMaschenwart::buildPanel2() {
     Panel2->placeLabel(Label4, {8, 81}, akLeft | akTop);
     Label2 = makeLabel(Panel2, "Label2", "Links auf der ausgewählten Seite::", false);
     Panel2->placeLabel(Label2, {220, 81}, akLeft | akTop);
-    filesInSite = makeListBox("filesInSite");
+    filesInSite = makeListBox("filesInSite", state_.filesInSite(), Label4);
     Label4->setBuddy(filesInSite);
     Panel2->place(filesInSite, {8, 96, 209, 155}, akLeft | akTop | akBottom);
-    linksInFile = makeListBox("linksInFile");
+    linksInFile = makeListBox("linksInFile", state_.linksInFile(), Label2);
     Label2->setBuddy(linksInFile);
     Panel2->place(linksInFile, {221, 96, 198, 155}, akLeft | akTop | akBottom);
 
@@ -331,6 +466,10 @@ void TfrmMaschenwart::buildPanel3() {
 }
 
 void TfrmMaschenwart::connectEvents() {
+    Panel1->setAccessibleName(Label1->text());
+    Panel2->setAccessibleName(Label6->text());
+    Panel3->setAccessibleName(Label7->text());
+
     // busy: the command reads, searches or generates, which may take long; the wait cursor goes
     // before the error box of a command that fails.
     const auto onClick = [this](QPushButton* button, void (TMaschenwartState::*handler)(),
@@ -349,167 +488,74 @@ void TfrmMaschenwart::connectEvents() {
     onClick(searchAllStructures, &TMaschenwartState::searchAllStructuresClick, true);
     onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick, true);
 
-    connect(structureList, &QTreeWidget::itemSelectionChanged, this,
-            &TfrmMaschenwart::structureListSelectionChanged);
-    connect(filesInSite, &QListWidget::itemSelectionChanged, this,
-            &TfrmMaschenwart::filesInSiteSelectionChanged);
+    connect(filesInSite->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = filesInSite->selectionModel()->selectedIndexes();
+        if (selected.isEmpty()) {
+            return;
+        }
+        const int page = selected.first().row();
+        command([this, page] {
+            state_.setFilesInSiteIndex(page);
+            state_.filesInSiteClick();
+        });
+    });
+
+    connect(structureFileName, &QComboBox::editTextChanged, this, [this](const QString& shown) {
+        state_.setStructureFileName(typedBytes(shown, state_.structureFileName()));
+    });
     // A name picked from the drop-down list keeps its bytes, whatever they look like shown.
     connect(structureFileName, &QComboBox::activated, this, [this](int index) {
-        if (!pushing_ && index >= 0 &&
-            static_cast<std::size_t>(index) < state_.structureFileNameList.size()) {
-            state_.structureFileName =
-                state_.structureFileNameList[static_cast<std::size_t>(index)];
+        const auto& names = state_.structureFileNameList();
+        if (index >= 0 && static_cast<std::size_t>(index) < names.size()) {
+            state_.setStructureFileName(names[static_cast<std::size_t>(index)]);
         }
     });
+    connect(startFileName, &QLineEdit::textChanged, this, [this](const QString& shown) {
+        state_.setStartFileName(typedBytes(shown, state_.startFileName()));
+    });
+    connect(aimDirectory, &QLineEdit::textChanged, this, [this](const QString& shown) {
+        state_.setAimDirectory(typedBytes(shown, state_.aimDirectory()));
+    });
+    connect(siteCount, &QLineEdit::textChanged, this, [this](const QString& shown) {
+        state_.setSiteCount(typedBytes(shown, state_.siteCount()));
+    });
+    connect(LinksAreNotOriented, &QCheckBox::toggled, this,
+            [this](bool ticked) { state_.setLinksAreNotOriented(ticked); });
+    connect(donotCreateOtherStructures, &QCheckBox::toggled, this,
+            [this](bool ticked) { state_.setDonotCreateOtherStructures(ticked); });
+
     connect(Panel2, &TAnchorPanel::resized, this, [this] {
         command([this] {
-            state_.panel2Width = Panel2->width();
+            state_.setPanel2Width(Panel2->width());
             state_.Panel2Resize();
         });
+        applyPanel2Geometry();
     });
 }
 
 void TfrmMaschenwart::command(const std::function<void()>& handler) {
-    pullFromWidgets();
     state_.runCommand(handler);
-    pushToWidgets();
 }
 
-void TfrmMaschenwart::structureListSelectionChanged() {
-    if (pushing_) {
+void TfrmMaschenwart::showEditText(TEditText which) {
+    if (which == TEditText::aimDirectory) {
+        showText(aimDirectory, state_.aimDirectory());
         return;
     }
-    const QList<QTreeWidgetItem*> selected = structureList->selectedItems();
-    const int row = selected.isEmpty() ? -1 : structureList->indexOfTopLevelItem(selected.first());
-    command([this, row] { state_.selectRow(row); });
-}
-
-void TfrmMaschenwart::filesInSiteSelectionChanged() {
-    if (pushing_) {
-        return;
-    }
-    const QList<QListWidgetItem*> selected = filesInSite->selectedItems();
-    if (selected.isEmpty()) {
-        return;
-    }
-    const int page = filesInSite->row(selected.first());
-    command([this, page] {
-        state_.filesInSiteIndex = page;
-        state_.filesInSiteClick();
-    });
-}
-
-void TfrmMaschenwart::pullFromWidgets() {
-    pullText(structureFileName->currentText(), state_.structureFileName);
-    pullText(startFileName->text(), state_.startFileName);
-    pullText(aimDirectory->text(), state_.aimDirectory);
-    pullText(siteCount->text(), state_.siteCount);
-    state_.LinksAreNotOriented = LinksAreNotOriented->isChecked();
-    state_.donotCreateOtherStructures = donotCreateOtherStructures->isChecked();
-}
-
-void TfrmMaschenwart::pushToWidgets() {
-    const bool wasPushing = pushing_;
-    pushing_ = true;
-
-    const auto& names = state_.structureFileNameList;
-    bool sameNames = structureFileName->count() == static_cast<int>(names.size());
-    for (int i = 0; sameNames && i < structureFileName->count(); ++i) {
-        sameNames = structureFileName->itemText(i) == toQString(names[static_cast<std::size_t>(i)]);
-    }
-    if (!sameNames) {
-        structureFileName->clear();
-        for (const std::string& name : names) {
-            structureFileName->addItem(toQString(name));
-        }
-        structureFileName->setCurrentIndex(-1);
-    }
-    const QString comboText = toQString(state_.structureFileName);
-    if (structureFileName->currentText() != comboText) {
-        structureFileName->setEditText(comboText);
-    }
-
-    pushRows();
-    pushText(startFileName, state_.startFileName);
-    LinksAreNotOriented->setChecked(state_.LinksAreNotOriented);
-    pushListBoxes();
-    pushText(aimDirectory, state_.aimDirectory);
-    pushText(siteCount, state_.siteCount);
-    donotCreateOtherStructures->setChecked(state_.donotCreateOtherStructures);
-
-    pushing_ = wasPushing;
-}
-
-void TfrmMaschenwart::pushRows() {
-    const auto& rows = state_.rows();
-    // Rows are only appended and removed, so the items follow by removing those whose row is
-    // gone and appending the new ones; the list keeps its scroll position.
-    const auto idOf = [](const QTreeWidgetItem* item) {
-        return static_cast<std::uint64_t>(item->data(0, Qt::UserRole).toULongLong());
-    };
-    std::size_t kept = 0;
-    for (int i = 0; i < structureList->topLevelItemCount();) {
-        QTreeWidgetItem* item = structureList->topLevelItem(i);
-        if (kept < rows.size() && idOf(item) == rows[kept].Id) {
-            ++kept;
-            ++i;
-        } else {
-            delete structureList->takeTopLevelItem(i);
-        }
-    }
-    QList<QTreeWidgetItem*> added;
-    for (std::size_t i = kept; i < rows.size(); ++i) {
-        auto* item = new QTreeWidgetItem;
-        item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(rows[i].Id));
-        added.append(item);
-    }
-    structureList->addTopLevelItems(added);
-    for (int i = 0; i < structureList->topLevelItemCount(); ++i) {
-        const TStructureRow& row = rows[static_cast<std::size_t>(i)];
-        QTreeWidgetItem* item = structureList->topLevelItem(i);
-        const QString texts[] = {toQString(row.Caption), toQString(row.FileName),
-                                 toQString(row.Status)};
-        for (int column = 0; column < 3; ++column) {
-            if (item->text(column) != texts[column]) {
-                item->setText(column, texts[column]);
-            }
-        }
-    }
-
-    const int selected = state_.selectedRow();
-    QTreeWidgetItem* wanted = selected >= 0 ? structureList->topLevelItem(selected) : nullptr;
-    const QList<QTreeWidgetItem*> shown = structureList->selectedItems();
-    if (wanted == nullptr) {
-        if (!shown.isEmpty()) {
-            structureList->clearSelection();
-        }
-    } else if (shown.size() != 1 || shown.first() != wanted) {
-        structureList->setCurrentItem(wanted);
-        wanted->setSelected(true);
+    const QString text = toQString(state_.structureFileName());
+    if (structureFileName->currentText() != text) {
+        structureFileName->setEditText(text);
     }
 }
 
-void TfrmMaschenwart::pushListBoxes() {
-    pushEntries(filesInSite, state_.filesInSite);
-    const int page = state_.filesInSiteIndex;
-    if (page < 0) {
-        if (!filesInSite->selectedItems().isEmpty()) {
-            filesInSite->clearSelection();
-        }
-    } else if (filesInSite->currentRow() != page || filesInSite->selectedItems().isEmpty()) {
-        filesInSite->setCurrentRow(page);
-    }
-    pushEntries(linksInFile, state_.linksInFile);
-
-    const int listTop = filesInSite->y();
-    const int listHeight = filesInSite->height();
-    filesInSite->setGeometry(TMaschenwartState::filesInSiteLeft, listTop,
-                             std::max(0, state_.filesInSiteWidth), listHeight);
-    linksInFile->setGeometry(state_.linksInFileLeft, linksInFile->y(),
-                             std::max(0, state_.linksInFileWidth), linksInFile->height());
-    Label2->move(state_.label2Left, Label2->y());
-    setColumnCount(filesInSite, state_.columnCount);
-    setColumnCount(linksInFile, state_.columnCount);
+void TfrmMaschenwart::applyPanel2Geometry() {
+    filesInSite->setGeometry(TMaschenwartState::filesInSiteLeft, filesInSite->y(),
+                             std::max(0, state_.filesInSiteWidth()), filesInSite->height());
+    linksInFile->setGeometry(state_.linksInFileLeft(), linksInFile->y(),
+                             std::max(0, state_.linksInFileWidth()), linksInFile->height());
+    Label2->move(state_.label2Left(), Label2->y());
+    setColumnCount(filesInSite, state_.columnCount());
+    setColumnCount(linksInFile, state_.columnCount());
 }
 
 } // namespace kj

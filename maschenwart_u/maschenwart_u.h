@@ -11,9 +11,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QLocale;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace kj {
 
@@ -31,8 +32,18 @@ public:
     virtual void showError(QWidget* parent, const QString& text);
 };
 
+// Blocks of a mebibyte and more always come from the system and go back to it when freed. A long
+// trace is let go piece by piece while its shown text fills, so the window's memory then stays
+// near one trace; the C library would otherwise keep freed pieces for later blocks of their size.
+// Called once at start, before any block is allocated.
+void SetLargeBlockPolicy();
+
+// Qt's own texts (context menus, standard buttons) in the language of the locale, German when Qt
+// has no translation for it. The translator stays installed for the application's lifetime.
+void InstallQtTranslations(const QLocale& locale);
+
 // The main window: the controls of the layout over a TMaschenwartState, which holds their
-// content and runs the commands.
+// content and runs the commands. The lists show the state's item models.
 class TfrmMaschenwart : public QWidget {
     Q_OBJECT
 public:
@@ -43,12 +54,12 @@ public:
 
     QComboBox* structureFileName;
     QPushButton* loadStructure;
-    QTreeWidget* structureList;
+    QTreeView* structureList;
     QPushButton* deleteStructure;
     QPushButton* loadSites;
     QLineEdit* startFileName;
-    QListWidget* filesInSite;
-    QListWidget* linksInFile;
+    QListView* filesInSite;
+    QListView* linksInFile;
     QCheckBox* LinksAreNotOriented;
     QPushButton* searchSelectedStructure;
     QPushButton* searchAllStructures;
@@ -79,22 +90,15 @@ private:
     void buildPanel2();
     void buildPanel3();
     void connectEvents();
+    void showEditText(TEditText which);
+    void applyPanel2Geometry();
 
-    // One command: the user's edits into the state, the handler in the error dispatcher, the
-    // state back into the controls.
+    // One command: the handler in the error dispatcher.
     void command(const std::function<void()>& handler);
-    void pullFromWidgets();
-    void pushToWidgets();
-    void pushRows();
-    void pushListBoxes();
-
-    void structureListSelectionChanged();
-    void filesInSiteSelectionChanged();
 
     std::unique_ptr<TServices> services_;
     TMaschenwartState state_;
     TPanelStack* stack_;
-    bool pushing_ = false; // the controls are being set from the state, not by the user
 };
 
 } // namespace kj

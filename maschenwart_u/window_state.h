@@ -5,7 +5,10 @@
 #include "types/sites.h"
 #include "types/structure.h"
 
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QCollator>
+#include <QItemSelectionModel>
 
 #include <cstdint>
 #include <functional>
@@ -16,9 +19,12 @@
 
 namespace kj {
 
+// The texts of the edits that a command itself may change; the window shows them anew when told.
+enum class TEditText { structureFileName, aimDirectory };
+
 // What the window state needs from the desktop: the two kinds of modal box, the clipboard, a
-// chance to paint, and text measurement. The window implements it with Qt widgets; tests record
-// instead and never open a box.
+// chance to paint, text measurement, and showing a text that a command changed. The window
+// implements it with Qt widgets; tests record instead and never open a box.
 class TWindowServices {
 public:
     virtual ~TWindowServices() = default;
@@ -30,24 +36,63 @@ public:
     // Handles the window messages waiting now, repaints included, then returns. Other handlers
     // may run meanwhile.
     virtual void processPendingMessages() = 0;
-    // Width in pixels of the text drawn in the font of filesInSite.
+    // Width in pixels that an entry of filesInSite needs to be shown uncut: its text in the
+    // list's font and the list's own padding around it.
     virtual std::int32_t textWidth(std::string_view text) = 0;
+    // A command changed the text of this edit.
+    virtual void editTextChanged(TEditText which) = 0;
 };
 
 // One row of structureList, the owner of its structure.
 struct TStructureRow {
-    std::string Caption;  // "Strukturname": the structure's Name
-    std::string FileName; // "Strukturdatei": the combo text at loading, as typed
-    std::string Status;   // "Status"
+    std::string Caption;   // "Strukturname": the structure's Name
+    std::string FileName;  // "Strukturdatei": the combo text at loading, as typed
+    std::string Status;    // "Status"
+    std::string StatusTip; // for a contained structure, the page of each vertex found
     std::unique_ptr<TStructure> Structure;
     // Identifies the row across handlers that run while a search lets pending messages through;
     // positions shift when a row before it is removed.
     std::uint64_t Id = 0;
 };
 
+// The rows of structureList as the view shows them: the columns "Strukturname", "Strukturdatei"
+// and "Status"; the status cell of a contained structure has the placement as its tooltip.
+class TStructureRows : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    const std::vector<TStructureRow>& rows() const { return rows_; }
+    const TStructureRow& row(std::int32_t row) const;
+    void append(TStructureRow row);
+    void remove(std::int32_t row);
+    void setStatus(std::int32_t row, std::string status, std::string tip = {});
+    void clearStatuses();
+    void clear();
+
+private:
+    std::vector<TStructureRow> rows_;
+};
+
+// The entries of a list box.
+class TListEntries : public QAbstractListModel {
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    const std::vector<std::string>& entries() const { return entries_; }
+    void setEntries(std::vector<std::string> entries);
+
+private:
+    std::vector<std::string> entries_;
+};
+
 // The window frmMaschenwart without its widgets: every control's content and every command. The
-// members named like controls hold what those controls show; the widgets mirror them, and hand
-// the user's typing and ticking back before each command.
+// lists are item models and the row selection an item-selection model, which the views show
+// and change directly; the edits and check boxes hand their content over through the setters.
 class TMaschenwartState {
 public:
     TMaschenwartState(TWindowServices& services, TQuotationSource& quotations);
@@ -72,37 +117,48 @@ public:
     // state keeps what the command had reached.
     void runCommand(const std::function<void()>& command);
 
-    // The selection of structureList, -1 for none. Changing it raises structureListSelectItem
-    // for the row that loses it and for the row that gets it, as the list view does.
-    std::int32_t selectedRow() const { return selectedRow_; }
+    // structureList
+    TStructureRows& structureRows() { return rows_; }
+    const std::vector<TStructureRow>& rows() const { return rows_.rows(); }
+    // The selection of structureList. A change, by the view or by selectRow, raises
+    // structureListSelectItem for the row that loses it and for the row that gets it.
+    QItemSelectionModel& rowSelection() { return rowSelection_; }
+    std::int32_t selectedRow() const; // -1 for none
     void selectRow(std::int32_t row);
 
-    const std::vector<TStructureRow>& rows() const { return rows_; }
-
     // Panel1
-    std::string structureFileName;                  // the combo box's text
-    std::vector<std::string> structureFileNameList; // its drop-down list
+    const std::string& structureFileName() const { return structureFileName_; }
+    void setStructureFileName(std::string text) { structureFileName_ = std::move(text); }
+    const std::vector<std::string>& structureFileNameList() const { return structureFileNames_; }
 
     // Panel2
-    std::string startFileName = "0.html";
-    bool LinksAreNotOriented = false;
-    std::vector<std::string> filesInSite;
-    std::int32_t filesInSiteIndex = -1; // the selected entry, -1 for none
-    std::vector<std::string> linksInFile;
+    const std::string& startFileName() const { return startFileName_; }
+    void setStartFileName(std::string text) { startFileName_ = std::move(text); }
+    bool LinksAreNotOriented() const { return linksAreNotOriented_; }
+    void setLinksAreNotOriented(bool ticked) { linksAreNotOriented_ = ticked; }
+    TListEntries& filesInSite() { return filesInSite_; }
+    const std::vector<std::string>& filesInSiteEntries() const { return filesInSite_.entries(); }
+    std::int32_t filesInSiteIndex() const { return filesInSiteIndex_; }
+    void setFilesInSiteIndex(std::int32_t page) { filesInSiteIndex_ = page; }
+    TListEntries& linksInFile() { return linksInFile_; }
+    const std::vector<std::string>& linksInFileEntries() const { return linksInFile_.entries(); }
+    const TSites& sites() const { return Sites; }
+
     // Geometry that Panel2Resize keeps; the panel's width is the toolkit's, told before the call.
-    std::int32_t panel2Width = 617;
-    std::int32_t filesInSiteWidth = 209;
-    std::int32_t linksInFileLeft = 221;
-    std::int32_t linksInFileWidth = 198;
-    std::int32_t label2Left = 220;
-    std::int32_t columnCount = 0; // k, of both list boxes
+    void setPanel2Width(std::int32_t width) { panel2Width_ = width; }
+    std::int32_t filesInSiteWidth() const { return filesInSiteWidth_; }
+    std::int32_t linksInFileLeft() const { return linksInFileLeft_; }
+    std::int32_t linksInFileWidth() const { return linksInFileWidth_; }
+    std::int32_t label2Left() const { return label2Left_; }
+    std::int32_t columnCount() const { return columnCount_; } // k, of both list boxes
 
     // Panel3
-    std::string aimDirectory;
-    std::string siteCount = "10";
-    bool donotCreateOtherStructures = true;
-
-    TSites Sites;
+    const std::string& aimDirectory() const { return aimDirectory_; }
+    void setAimDirectory(std::string text) { aimDirectory_ = std::move(text); }
+    const std::string& siteCount() const { return siteCount_; }
+    void setSiteCount(std::string text) { siteCount_ = std::move(text); }
+    bool donotCreateOtherStructures() const { return donotCreateOtherStructures_; }
+    void setDonotCreateOtherStructures(bool ticked) { donotCreateOtherStructures_ = ticked; }
 
     static constexpr std::int32_t filesInSiteLeft = 8;
     // The width of each column of a list box of this width with k >= 1 columns.
@@ -115,15 +171,34 @@ private:
     // select it, as the user sees.
     std::int32_t selectedOrFirstRow();
     void searchRow(std::uint64_t id);
-    void clearStatuses();
-    void insertSorted(std::vector<std::string>& entries, const std::string& entry) const;
+    void rowSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    std::string placementTip(const std::vector<std::int32_t>& placement) const;
 
     TWindowServices& services_;
     TQuotationSource& quotations_;
-    std::vector<TStructureRow> rows_;
-    std::int32_t selectedRow_ = -1;
+    TStructureRows rows_;
+    QItemSelectionModel rowSelection_{&rows_};
     std::uint64_t nextId_ = 1;
     QCollator collator_;
+
+    std::string structureFileName_;
+    std::vector<std::string> structureFileNames_;
+    std::string startFileName_ = "0.html";
+    bool linksAreNotOriented_ = false;
+    TListEntries filesInSite_;
+    std::int32_t filesInSiteIndex_ = -1; // the selected entry, -1 for none
+    TListEntries linksInFile_;
+    std::int32_t panel2Width_ = 617;
+    std::int32_t filesInSiteWidth_ = 209;
+    std::int32_t linksInFileLeft_ = 221;
+    std::int32_t linksInFileWidth_ = 198;
+    std::int32_t label2Left_ = 220;
+    std::int32_t columnCount_ = 0;
+    std::string aimDirectory_;
+    std::string siteCount_ = "10";
+    bool donotCreateOtherStructures_ = true;
+
+    TSites Sites;
 };
 
 // The names of the working directory offered as structure files: ending in ".stf" in any letter

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev clang-format
     xvfb xauth fonts-dejavu-core
+    qt6-translations-l10n
 )
 
 missing=()

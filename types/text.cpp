@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kj {
 
@@ -84,22 +85,33 @@ template <typename Sink> void forEachCodePoint(std::string_view bytes, Sink&& si
     }
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+// Writes the UTF-8 form of c to out, which has room for 4 bytes; returns its length.
+std::size_t encodeUtf8(char32_t c, char* out) {
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0U | (c >> 6U)));
-        out.push_back(static_cast<char>(0x80U | (c & 0x3FU)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0U | (c >> 12U)));
-        out.push_back(static_cast<char>(0x80U | ((c >> 6U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | (c & 0x3FU)));
-    } else {
-        out.push_back(static_cast<char>(0xF0U | (c >> 18U)));
-        out.push_back(static_cast<char>(0x80U | ((c >> 12U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | ((c >> 6U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | (c & 0x3FU)));
+        out[0] = static_cast<char>(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0U | (c >> 6U));
+        out[1] = static_cast<char>(0x80U | (c & 0x3FU));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0U | (c >> 12U));
+        out[1] = static_cast<char>(0x80U | ((c >> 6U) & 0x3FU));
+        out[2] = static_cast<char>(0x80U | (c & 0x3FU));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0U | (c >> 18U));
+    out[1] = static_cast<char>(0x80U | ((c >> 12U) & 0x3FU));
+    out[2] = static_cast<char>(0x80U | ((c >> 6U) & 0x3FU));
+    out[3] = static_cast<char>(0x80U | (c & 0x3FU));
+    return 4;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    std::array<char, 4> bytes{};
+    out.append(bytes.data(), encodeUtf8(c, bytes.data()));
 }
 
 bool isPlainAscii(std::string_view bytes) {
@@ -111,7 +123,123 @@ bool isPlainAscii(std::string_view bytes) {
     return true;
 }
 
+// How many bytes at the end of bytes begin a UTF-8 sequence that the bytes end inside of: they
+// are decoded only together with the bytes that follow them. A sequence that ends before them
+// cannot reach into them, since they start with a lead byte.
+std::size_t openTail(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (!isContinuation(byte)) {
+            std::size_t length = 1;
+            if ((byte & 0xE0U) == 0xC0U) {
+                length = 2;
+            } else if ((byte & 0xF0U) == 0xE0U) {
+                length = 3;
+            } else if ((byte & 0xF8U) == 0xF0U) {
+                length = 4;
+            }
+            return length > back ? back : 0;
+        }
+    }
+    return 0;
+}
+
+// The text as forEachCodePoint gives it, with runs of ASCII handed over whole to plain.
+template <typename Sink, typename Plain>
+void forEachRun(std::string_view bytes, Sink& sink, Plain& plain) {
+    while (!bytes.empty()) {
+        // Eight bytes at a time while none has its high bit set: traces are long and mostly ASCII.
+        std::size_t run = 0;
+        constexpr std::uint64_t highBits = 0x8080808080808080U;
+        while (bytes.size() - run >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + run, 8);
+            if ((word & highBits) != 0) {
+                break;
+            }
+            run += 8;
+        }
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80U) {
+            ++run;
+        }
+        if (run > 0) {
+            plain(bytes.substr(0, run));
+            bytes.remove_prefix(run);
+            continue;
+        }
+        char32_t codePoint = 0;
+        const std::size_t length = decodeUtf8(bytes, 0, codePoint);
+        if (length == 0) {
+            sink(fromCp1252(static_cast<unsigned char>(bytes[0])));
+            bytes.remove_prefix(1);
+        } else {
+            sink(codePoint);
+            bytes.remove_prefix(length);
+        }
+    }
+}
+
+// The code points of the pieces taken as one text, exactly as forEachCodePoint gives those of the
+// joined text, ASCII runs whole to plain. done(i) is told when piece i is no longer needed.
+template <typename Sink, typename Plain, typename Done>
+void forEachCodePointOfPieces(const std::vector<std::string>& pieces, Sink&& sink, Plain&& plain,
+                              Done&& done) {
+    std::string carry; // the open tail of the pieces before, at most a few bytes
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        std::string_view piece = pieces[p];
+        if (!carry.empty()) {
+            // A short piece may not hold the rest of the sequence; it joins the carry.
+            if (piece.size() < 3 && p + 1 < pieces.size()) {
+                carry += piece;
+                done(p);
+                continue;
+            }
+            // The joined bytes reach at least 3 past the carry: every sequence that starts in
+            // the carry is decoded as in the whole text.
+            const std::string joined = carry + std::string(piece.substr(0, 3));
+            std::size_t i = 0;
+            while (i < carry.size()) {
+                char32_t codePoint = 0;
+                const std::size_t length = decodeUtf8(joined, i, codePoint);
+                if (length == 0) {
+                    sink(fromCp1252(static_cast<unsigned char>(joined[i])));
+                    ++i;
+                } else {
+                    sink(codePoint);
+                    i += length;
+                }
+            }
+            piece.remove_prefix(i - carry.size());
+            carry.clear();
+        }
+        const std::size_t tail = p + 1 < pieces.size() ? openTail(piece) : 0;
+        forEachRun(piece.substr(0, piece.size() - tail), sink, plain);
+        carry = piece.substr(piece.size() - tail);
+        done(p);
+    }
+    forEachRun(std::string_view(carry), sink, plain);
+}
+
 } // namespace
+
+std::size_t shownSize(const std::vector<std::string>& pieces) {
+    std::size_t size = 0;
+    std::array<char, 4> bytes{};
+    forEachCodePointOfPieces(
+        pieces, [&](char32_t c) { size += encodeUtf8(c, bytes.data()); },
+        [&](std::string_view run) { size += run.size(); }, [](std::size_t) {});
+    return size;
+}
+
+void showPiecesInto(std::vector<std::string>& pieces, char* out) {
+    forEachCodePointOfPieces(
+        pieces, [&](char32_t c) { out += encodeUtf8(c, out); },
+        [&](std::string_view run) {
+            std::memcpy(out, run.data(), run.size());
+            out += run.size();
+        },
+        [&](std::size_t p) { std::string().swap(pieces[p]); });
+}
 
 std::u32string decodeText(std::string_view bytes) {
     std::u32string text;

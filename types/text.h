@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kj {
 
@@ -9,6 +11,14 @@ namespace kj {
 // is read as UTF-8, every other byte as code page 1252.
 std::u32string decodeText(std::string_view bytes);
 std::string showText(std::string_view bytes); // as UTF-8
+
+// The same rule for a text held in pieces, one after the other, that may split a character
+// between two pieces: the byte count of the shown text as UTF-8, and the shown text written to
+// out, which has room for exactly that many bytes. showPiecesInto releases each piece as soon as
+// it has been read, so that a large text and its shown form need little more memory than one of
+// them.
+std::size_t shownSize(const std::vector<std::string>& pieces);
+void showPiecesInto(std::vector<std::string>& pieces, char* out);
 
 // Case-blind equality of the string lists: both sides decoded as above and mapped to lower case
 // by Unicode's simple case mapping. Two texts are equal exactly when their keys are equal, so the

@@ -176,11 +176,17 @@ class FakeClipboard : public Clipboard {
 public:
     bool fail = false;
     std::vector<std::string> texts;
-    void setText(std::string_view bytes) override {
+    int released = 0; // old texts let go as a search began
+    void releaseText() override { ++released; }
+    void setText(std::vector<std::string> pieces) override {
         if (fail) {
             throw errors::clipboard();
         }
-        texts.emplace_back(bytes);
+        std::string text;
+        for (const std::string& piece : pieces) {
+            text += piece;
+        }
+        texts.push_back(text);
     }
 };
 
@@ -196,6 +202,7 @@ TEST(Search, EverySearchReplacesTheClipboardText) {
     EXPECT_EQ(clipboard.texts[1],
               "\r\n0, -1 (0->1)\t\r\n1, -1 (0->1)\t\r\n2, -1 (0->1)\t\r\n3, -1 (0->1)\t");
     EXPECT_EQ(clipboard.texts[2], "");
+    EXPECT_EQ(clipboard.released, 3);
 }
 
 TEST(Search, ClipboardFailureLeavesWithoutResult) {

@@ -19,6 +19,29 @@ TEST(ShowText, ValidUtf8StaysOtherBytesAreCodePage1252) {
     EXPECT_EQ(showText("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
 }
 
+// Split anywhere, once or twice, into pieces of any size (empty ones included), a text shows as
+// it does whole.
+TEST(ShowText, PiecesShowAsTheJoinedText) {
+    for (const std::string& text :
+         {std::string("a\xC3\xA4\xE4\xE2\x82\xAC\xF0\x9F\x98\x80z"),
+          std::string("\xE2\x82\xC3\xA4\xF0\x9F\x98\xC0\xAF\xED\xA0\x80\xE2"),
+          std::string("0123456789abcdef\xE4xyz0123456789\xC3\xA4"), std::string("\xF0\x9F"),
+          std::string("")}) {
+        const std::string expected = showText(text);
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            for (std::size_t j = i; j <= text.size(); ++j) {
+                std::vector<std::string> pieces = {text.substr(0, i), text.substr(i, j - i),
+                                                   text.substr(j)};
+                ASSERT_EQ(shownSize(pieces), expected.size()) << i << ' ' << j;
+                std::string shown(expected.size(), '?');
+                showPiecesInto(pieces, shown.data());
+                EXPECT_EQ(shown, expected) << i << ' ' << j;
+                EXPECT_EQ(pieces, std::vector<std::string>(3)) << "every piece released";
+            }
+        }
+    }
+}
+
 TEST(CaseBlind, UnicodeLowerCaseInBothEncodings) {
     EXPECT_TRUE(equalsCaseBlind("\xC4pfel.HTML", "äpfel.html"));
     EXPECT_TRUE(equalsCaseBlind("ÄPFEL", "äpfel"));

@@ -11,10 +11,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdio>
@@ -45,6 +46,7 @@ void click(QPushButton* button) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    kj::InstallQtTranslations(QLocale());
     if (argc != 2) {
         std::fprintf(stderr, "usage: maschenwart_screenshot OUT.png\n");
         return 2;
@@ -80,12 +82,12 @@ int main(int argc, char* argv[]) {
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(100, 1));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(100, -20));
         // A page with its links, and a row selected, as a user would leave it.
-        QListWidget* pages = window.filesInSite;
+        QListView* pages = window.filesInSite;
         QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
-                          pages->visualItemRect(pages->item(0)).center());
-        QTreeWidget* rows = window.structureList;
+                          pages->visualRect(pages->model()->index(0, 0)).center());
+        QTreeView* rows = window.structureList;
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                          rows->visualItemRect(rows->topLevelItem(1)).center());
+                          rows->visualRect(rows->model()->index(1, 0)).center());
         QTest::qWait(200);
         if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
             std::fprintf(stderr, "maschenwart_screenshot: cannot write %s\n", argv[1]);

@@ -6,6 +6,8 @@
 #include "types/error.h"
 #include "types/structure.h"
 
+#include <QAbstractItemModelTester>
+
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -23,7 +25,16 @@ public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showError(const std::string& text) override { errors.push_back(text); }
     Clipboard& clipboard() override { return *this; }
-    void setText(std::string_view bytes) override { clipboardTexts.emplace_back(bytes); }
+    void setText(std::vector<std::string> pieces) override {
+        if (clipboardFails) {
+            throw errors::clipboard();
+        }
+        std::string text;
+        for (const std::string& piece : pieces) {
+            text += piece;
+        }
+        clipboardTexts.push_back(text);
+    }
     void processPendingMessages() override {
         ++processed;
         if (duringProcessing) {
@@ -33,12 +44,15 @@ public:
     std::int32_t textWidth(std::string_view text) override {
         return charWidth * static_cast<std::int32_t>(text.size());
     }
+    void editTextChanged(TEditText which) override { changedTexts.push_back(which); }
 
     Names messages;
     Names errors;
     Names clipboardTexts;
     int processed = 0;
     std::function<void()> duringProcessing;
+    std::vector<TEditText> changedTexts;
+    bool clipboardFails = false;
     std::int32_t charWidth = 6;
 };
 
@@ -73,15 +87,15 @@ protected:
         state.runCommand([&] { (state.*handler)(); });
     }
     void load(const std::string& fileName) {
-        state.structureFileName = fileName;
+        state.setStructureFileName(fileName);
         run(&TMaschenwartState::loadStructureClick);
     }
     void unload(const std::string& fileName) {
-        state.structureFileName = fileName;
+        state.setStructureFileName(fileName);
         run(&TMaschenwartState::deleteStructureClick);
     }
     void readSite(const std::string& start = "0.html") {
-        state.startFileName = start;
+        state.setStartFileName(start);
         run(&TMaschenwartState::loadSitesClick);
     }
     Names fileNames() const {
@@ -102,7 +116,7 @@ protected:
     std::string traceOf(const std::string& fileName) const {
         const TStructure structure(fileName);
         MemoryTrace trace;
-        ContainsStructure(structure, state.Sites, trace);
+        ContainsStructure(structure, state.sites(), trace);
         return trace.text();
     }
 
@@ -111,6 +125,11 @@ protected:
     TQuotationSource quotations{quotationLines(), 7};
     FakeServices services;
     TMaschenwartState state{services, quotations};
+    // Every change of the models in every test is checked against the item-model rules.
+    static constexpr auto fatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
+    QAbstractItemModelTester rowsTester{&state.structureRows(), fatal};
+    QAbstractItemModelTester pagesTester{&state.filesInSite(), fatal};
+    QAbstractItemModelTester linksTester{&state.linksInFile(), fatal};
 };
 
 TEST_F(WindowState, OffersStructureFilesOfTheWorkingDirectoryInNameOrder) {
@@ -123,15 +142,15 @@ TEST_F(WindowState, OffersStructureFilesOfTheWorkingDirectoryInNameOrder) {
     std::filesystem::create_directory(dir.file("ordner.stf"));
     std::filesystem::create_directory(dir.file("ordner"));
     run(&TMaschenwartState::FormCreate);
-    EXPECT_EQ(state.structureFileNameList, (Names{"A.STF", "b.stf", "c.Stf", "ordner.stf"}));
-    EXPECT_EQ(state.structureFileName, "");
-    EXPECT_EQ(state.Sites.Files, nullptr);
+    EXPECT_EQ(state.structureFileNameList(), (Names{"A.STF", "b.stf", "c.Stf", "ordner.stf"}));
+    EXPECT_EQ(state.structureFileName(), "");
+    EXPECT_EQ(state.sites().Files, nullptr);
     EXPECT_TRUE(services.errors.empty());
 }
 
 TEST_F(WindowState, NoStructureFilesLeaveTheListEmpty) {
     run(&TMaschenwartState::FormCreate);
-    EXPECT_TRUE(state.structureFileNameList.empty());
+    EXPECT_TRUE(state.structureFileNameList().empty());
     EXPECT_TRUE(services.errors.empty());
 }
 
@@ -149,7 +168,7 @@ TEST_F(WindowState, LoadingAppendsARowAsTypedWithoutSelectingIt) {
     EXPECT_EQ(state.rows()[1].Structure->VertexCount, 2);
     EXPECT_EQ(statuses(), (Names{"", "", ""}));
     EXPECT_EQ(state.selectedRow(), -1);
-    EXPECT_EQ(state.structureFileName, dir.file(".versteckt.stf"));
+    EXPECT_EQ(state.structureFileName(), dir.file(".versteckt.stf"));
     EXPECT_TRUE(services.messages.empty());
 }
 
@@ -210,15 +229,15 @@ TEST_F(WindowState, SelectingARowNamesItsFileForLoadingAndUnloading) {
         write(name, structureBytes(1, name, {0}));
         load(name);
     }
-    state.structureFileName = "etwas anderes";
+    state.setStructureFileName("etwas anderes");
     state.runCommand([&] { state.selectRow(1); });
-    EXPECT_EQ(state.structureFileName, "b.stf");
-    load(state.structureFileName);
+    EXPECT_EQ(state.structureFileName(), "b.stf");
+    load(state.structureFileName());
     EXPECT_EQ(services.messages, Names{"Struktur schon in der Liste enthalten"});
     run(&TMaschenwartState::deleteStructureClick);
     EXPECT_EQ(fileNames(), (Names{"a.stf", "c.stf"}));
     EXPECT_EQ(state.selectedRow(), -1);
-    EXPECT_EQ(state.structureFileName, "b.stf");
+    EXPECT_EQ(state.structureFileName(), "b.stf");
     // Loading it again gives a new row at the end.
     load("B.stf");
     EXPECT_EQ(services.messages.size(), 2U); // no file B.stf on this system
@@ -236,7 +255,7 @@ TEST_F(WindowState, UnloadingKeepsTheSelectionOnItsRow) {
     unload("A.STF"); // the name comparison folds A to Z
     EXPECT_EQ(fileNames(), (Names{"b.stf", "c.stf"}));
     EXPECT_EQ(state.selectedRow(), 1);
-    EXPECT_EQ(state.structureFileName, "A.STF"); // a row that moves is not selected anew
+    EXPECT_EQ(state.structureFileName(), "A.STF"); // a row that moves is not selected anew
 
     unload("fehlt.stf");
     EXPECT_EQ(fileNames(), (Names{"b.stf", "c.stf"}));
@@ -244,9 +263,9 @@ TEST_F(WindowState, UnloadingKeepsTheSelectionOnItsRow) {
     EXPECT_TRUE(services.errors.empty());
 
     // Losing the selection changes nothing.
-    state.structureFileName = "x";
+    state.setStructureFileName("x");
     state.runCommand([&] { state.selectRow(-1); });
-    EXPECT_EQ(state.structureFileName, "x");
+    EXPECT_EQ(state.structureFileName(), "x");
 }
 
 TEST_F(WindowState, TwoFilesWithTheSameStructureNameGiveTwoRows) {
@@ -281,9 +300,9 @@ TEST_F(WindowSite, ReadingNumbersThePagesAndClearsEveryStatus) {
     EXPECT_EQ(statuses(), (Names{"enthalten", "nicht enthalten"}));
     load("kante.stf");
     readSite();
-    EXPECT_EQ(state.filesInSite, (Names{"0.html (0)", "b.html (1)", "C.html (2)"}));
-    EXPECT_EQ(state.filesInSiteIndex, -1);
-    EXPECT_EQ(state.Sites.Count, 3);
+    EXPECT_EQ(state.filesInSiteEntries(), (Names{"0.html (0)", "b.html (1)", "C.html (2)"}));
+    EXPECT_EQ(state.filesInSiteIndex(), -1);
+    EXPECT_EQ(state.sites().Count, 3);
     EXPECT_EQ(statuses(), (Names{"", "", ""}));
     EXPECT_TRUE(services.errors.empty());
 }
@@ -293,51 +312,51 @@ TEST_F(WindowSite, LinksOfTheSelectedPageAreSortedWithoutRegardToCase) {
     write("z.html", page({}));
     write("Ab.html", page({}));
     readSite("start.html");
-    state.filesInSiteIndex = 0;
+    state.setFilesInSiteIndex(0);
     run(&TMaschenwartState::filesInSiteClick);
-    EXPECT_EQ(state.linksInFile, (Names{"Ab.html", "b.html", "C.html", "z.html"}));
+    EXPECT_EQ(state.linksInFileEntries(), (Names{"Ab.html", "b.html", "C.html", "z.html"}));
 
     // A new read keeps them until another page is selected.
     readSite("0.html");
-    EXPECT_EQ(state.linksInFile, (Names{"Ab.html", "b.html", "C.html", "z.html"}));
-    state.filesInSiteIndex = 2;
+    EXPECT_EQ(state.linksInFileEntries(), (Names{"Ab.html", "b.html", "C.html", "z.html"}));
+    state.setFilesInSiteIndex(2);
     run(&TMaschenwartState::filesInSiteClick);
-    EXPECT_EQ(state.linksInFile, Names{"0.html"});
+    EXPECT_EQ(state.linksInFileEntries(), Names{"0.html"});
     EXPECT_TRUE(services.errors.empty());
 }
 
 TEST_F(WindowSite, APageWithoutLinks) {
     readSite("3.html");
-    EXPECT_EQ(state.filesInSite, Names{"3.html (0)"});
-    state.filesInSiteIndex = 0;
+    EXPECT_EQ(state.filesInSiteEntries(), Names{"3.html (0)"});
+    state.setFilesInSiteIndex(0);
     run(&TMaschenwartState::filesInSiteClick);
-    EXPECT_TRUE(state.linksInFile.empty());
+    EXPECT_TRUE(state.linksInFileEntries().empty());
 }
 
 TEST_F(WindowSite, UndirectedReadFollowsTheCheckBox) {
-    state.LinksAreNotOriented = true;
+    state.setLinksAreNotOriented(true);
     readSite("b.html");
-    state.filesInSiteIndex = 0;
+    state.setFilesInSiteIndex(0);
     run(&TMaschenwartState::filesInSiteClick);
     // b.html is linked from 0.html, which it reaches through C.html.
-    EXPECT_EQ(state.linksInFile, (Names{"0.html", "C.html"}));
+    EXPECT_EQ(state.linksInFileEntries(), (Names{"0.html", "C.html"}));
 }
 
 TEST_F(WindowSite, AFailedReadLeavesAnEmptySite) {
     load("pfad.stf");
     readSite();
-    state.filesInSiteIndex = 0;
+    state.setFilesInSiteIndex(0);
     run(&TMaschenwartState::filesInSiteClick);
     run(&TMaschenwartState::searchAllStructuresClick);
     ASSERT_EQ(statuses(), Names{"enthalten"});
 
     readSite("fehlt.html");
     EXPECT_EQ(services.errors, Names{"Datei fehlt.html kann nicht geöffnet werden"});
-    EXPECT_EQ(state.Sites.Files, nullptr);
-    EXPECT_EQ(state.Sites.Count, 0);
-    EXPECT_TRUE(state.Sites.Links.empty());
-    EXPECT_TRUE(state.filesInSite.empty());
-    EXPECT_TRUE(state.linksInFile.empty());
+    EXPECT_EQ(state.sites().Files, nullptr);
+    EXPECT_EQ(state.sites().Count, 0);
+    EXPECT_TRUE(state.sites().Links.empty());
+    EXPECT_TRUE(state.filesInSiteEntries().empty());
+    EXPECT_TRUE(state.linksInFileEntries().empty());
     EXPECT_EQ(statuses(), Names{""});
 
     // The window goes on with the empty site.
@@ -346,6 +365,61 @@ TEST_F(WindowSite, AFailedReadLeavesAnEmptySite) {
     EXPECT_EQ(statuses(), Names{"nicht enthalten"});
     EXPECT_EQ(services.clipboardTexts, Names{""});
     EXPECT_EQ(services.errors.size(), 1U);
+}
+
+// The models as the views see them: three columns under their captions, the texts of the rows
+// and entries, and the placement of a contained structure as the status cell's tooltip.
+TEST_F(WindowSite, ModelsShowRowsEntriesAndThePlacement) {
+    load("pfad.stf");
+    load("lang.stf");
+    readSite();
+    run(&TMaschenwartState::searchAllStructuresClick);
+    const QAbstractItemModel& rows = state.structureRows();
+    ASSERT_EQ(rows.rowCount(), 2);
+    ASSERT_EQ(rows.columnCount(), 3);
+    const auto text = [&](int row, int column, int role = Qt::DisplayRole) {
+        return rows.data(rows.index(row, column), role).toString().toStdString();
+    };
+    EXPECT_EQ(rows.headerData(0, Qt::Horizontal).toString().toStdString(), "Strukturname");
+    EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString().toStdString(), "Strukturdatei");
+    EXPECT_EQ(rows.headerData(2, Qt::Horizontal).toString().toStdString(), "Status");
+    EXPECT_EQ(text(0, 0), "Pfad");
+    EXPECT_EQ(text(0, 1), "pfad.stf");
+    EXPECT_EQ(text(0, 2), "enthalten");
+    EXPECT_EQ(text(0, 2, Qt::ToolTipRole), "0 → 0.html, 1 → b.html, 2 → C.html");
+    EXPECT_EQ(text(1, 2), "nicht enthalten");
+    EXPECT_EQ(text(1, 2, Qt::ToolTipRole), "");
+    EXPECT_EQ(text(0, 1, Qt::ToolTipRole), "");
+    const QAbstractItemModel& pages = state.filesInSite();
+    ASSERT_EQ(pages.rowCount(), 3);
+    EXPECT_EQ(pages.data(pages.index(2, 0)).toString().toStdString(), "C.html (2)");
+
+    readSite(); // statuses and their tooltips go
+    EXPECT_EQ(text(0, 2), "");
+    EXPECT_EQ(text(0, 2, Qt::ToolTipRole), "");
+}
+
+TEST_F(WindowSite, ASearchThatFailsLeavesNoStatus) {
+    load("pfad.stf");
+    load("kante.stf");
+    readSite();
+    services.clipboardFails = true;
+    run(&TMaschenwartState::searchAllStructuresClick);
+    EXPECT_EQ(services.errors, Names{"Zwischenablage kann nicht geöffnet werden"});
+    EXPECT_EQ(statuses(), (Names{"", ""})); // the command ends with the first row
+}
+
+TEST_F(WindowSite, CommandsTellTheWindowWhichEditTheyChanged) {
+    load("pfad.stf");
+    state.runCommand([&] { state.selectRow(0); });
+    EXPECT_EQ(services.changedTexts, std::vector<TEditText>{TEditText::structureFileName});
+    state.setAimDirectory("aus");
+    state.setSiteCount("x");
+    run(&TMaschenwartState::createSelectedStructureClick);
+    EXPECT_EQ(services.changedTexts,
+              (std::vector<TEditText>{TEditText::structureFileName, TEditText::aimDirectory}));
+    run(&TMaschenwartState::createSelectedStructureClick); // the slash is there already
+    EXPECT_EQ(services.changedTexts.size(), 2U);
 }
 
 TEST_F(WindowSite, SearchingBeforeAnyReadFindsNothing) {
@@ -361,11 +435,11 @@ TEST_F(WindowSite, SearchingTheSelectedRowSelectsTheFirstWhenNoneIs) {
     readSite();
     Names seen;
     services.duringProcessing = [&] { seen = statuses(); };
-    state.structureFileName = "";
+    state.setStructureFileName("");
     run(&TMaschenwartState::searchSelectedStructureClick);
     EXPECT_EQ(seen, (Names{"wird getestet", ""}));
     EXPECT_EQ(state.selectedRow(), 0);
-    EXPECT_EQ(state.structureFileName, "lang.stf");
+    EXPECT_EQ(state.structureFileName(), "lang.stf");
     EXPECT_EQ(statuses(), (Names{"nicht enthalten", ""}));
     EXPECT_EQ(services.clipboardTexts, Names{traceOf("lang.stf")});
 
@@ -442,35 +516,35 @@ TEST_F(WindowSite, Panel2ResizeSplitsThePanel) {
     for (const auto& [panel, list, left] : {std::tuple{617, 298, 311}, std::tuple{618, 299, 312},
                                             std::tuple{20, 0, 13}, std::tuple{21, 0, 13}}) {
         SCOPED_TRACE(panel);
-        state.panel2Width = panel;
+        state.setPanel2Width(panel);
         run(&TMaschenwartState::Panel2Resize);
-        EXPECT_EQ(state.filesInSiteWidth, list);
-        EXPECT_EQ(state.linksInFileWidth, list);
-        EXPECT_EQ(state.linksInFileLeft, left);
-        EXPECT_EQ(state.label2Left, left);
-        EXPECT_EQ(state.columnCount, 0); // no entries
+        EXPECT_EQ(state.filesInSiteWidth(), list);
+        EXPECT_EQ(state.linksInFileWidth(), list);
+        EXPECT_EQ(state.linksInFileLeft(), left);
+        EXPECT_EQ(state.label2Left(), left);
+        EXPECT_EQ(state.columnCount(), 0); // no entries
     }
 }
 
 TEST_F(WindowSite, ColumnCountFollowsTheWidestPageEntry) {
     readSite();
-    EXPECT_EQ(state.columnCount, 0); // a read does not recompute it
+    EXPECT_EQ(state.columnCount(), 0); // a read does not recompute it
     // The widest entry, "C.html (2)", is 10 characters of 6 pixels.
-    state.panel2Width = 617;
+    state.setPanel2Width(617);
     run(&TMaschenwartState::Panel2Resize);
-    EXPECT_EQ(state.columnCount, 298 / 65);
+    EXPECT_EQ(state.columnCount(), 298 / 65);
     EXPECT_EQ(TMaschenwartState::columnWidth(298, 4), 74);
     EXPECT_EQ(TMaschenwartState::columnWidth(298, 1), 296);
 
     services.charWidth = 30; // 300 + 5 is more than the list's 298
     run(&TMaschenwartState::Panel2Resize);
-    EXPECT_EQ(state.columnCount, 0);
+    EXPECT_EQ(state.columnCount(), 0);
     services.charWidth = 1; // 10 + 5 into 298
     run(&TMaschenwartState::Panel2Resize);
-    EXPECT_EQ(state.columnCount, 19);
-    state.panel2Width = 2; // a negative list width has no columns either
+    EXPECT_EQ(state.columnCount(), 19);
+    state.setPanel2Width(2); // a negative list width has no columns either
     run(&TMaschenwartState::Panel2Resize);
-    EXPECT_EQ(state.columnCount, 0);
+    EXPECT_EQ(state.columnCount(), 0);
     EXPECT_TRUE(services.errors.empty());
 }
 
@@ -478,11 +552,11 @@ TEST_F(WindowSite, ColumnCountIgnoresTheLinkTargets) {
     write("lang-name-der-seite.html", page({}));
     write("s.html", page({"lang-name-der-seite.html"}));
     readSite("s.html");
-    state.filesInSiteIndex = 0;
+    state.setFilesInSiteIndex(0);
     run(&TMaschenwartState::filesInSiteClick);
     run(&TMaschenwartState::Panel2Resize);
     // "lang-name-der-seite.html (1)" is 28 characters: 168 + 5 into 298.
-    EXPECT_EQ(state.columnCount, 1);
+    EXPECT_EQ(state.columnCount(), 1);
 }
 
 struct DirectoryCase {
@@ -496,13 +570,13 @@ class TargetDirectory : public WindowState, public testing::WithParamInterface<D
 TEST_P(TargetDirectory, GetsASlashWhenItLacksOne) {
     write("punkt.stf", structureBytes(1, "Punkt", {0}));
     load("punkt.stf");
-    state.aimDirectory = GetParam().typed;
-    state.siteCount = "keine Zahl"; // ends the command after the slash, before any page
+    state.setAimDirectory(GetParam().typed);
+    state.setSiteCount("keine Zahl"); // ends the command after the slash, before any page
     run(&TMaschenwartState::createSelectedStructureClick);
-    EXPECT_EQ(state.aimDirectory, GetParam().shown);
+    EXPECT_EQ(state.aimDirectory(), GetParam().shown);
     EXPECT_EQ(services.errors, Names{"'keine Zahl' ist kein gültiger Integerwert"});
     run(&TMaschenwartState::createSelectedStructureClick);
-    EXPECT_EQ(state.aimDirectory, GetParam().shown);
+    EXPECT_EQ(state.aimDirectory(), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -527,7 +601,7 @@ class PageCount : public WindowState, public testing::WithParamInterface<CountCa
 TEST_P(PageCount, IsConvertedAsAnInteger) {
     writeChain("gross.stf", 40, "Gross");
     load("gross.stf");
-    state.siteCount = GetParam().text;
+    state.setSiteCount(GetParam().text);
     run(&TMaschenwartState::createSelectedStructureClick);
     Names shown = services.messages;
     shown.insert(shown.end(), services.errors.begin(), services.errors.end());
@@ -575,60 +649,60 @@ TEST_F(Generation, WritesThePagesWithoutTouchingTheSite) {
     load("kante.stf");
     readSite();
     run(&TMaschenwartState::searchAllStructuresClick);
-    state.filesInSiteIndex = 0;
+    state.setFilesInSiteIndex(0);
     run(&TMaschenwartState::filesInSiteClick);
-    const Names filesBefore = state.filesInSite;
-    const Names linksBefore = state.linksInFile;
+    const Names filesBefore = state.filesInSiteEntries();
+    const Names linksBefore = state.linksInFileEntries();
     const Names statusBefore = statuses();
     std::filesystem::create_directory(dir.file("aus"));
 
     state.runCommand([&] { state.selectRow(1); });
-    state.aimDirectory = "aus";
-    state.siteCount = "5";
-    state.donotCreateOtherStructures = false;
+    state.setAimDirectory("aus");
+    state.setSiteCount("5");
+    state.setDonotCreateOtherStructures(false);
     services.clipboardTexts.clear();
     run(&TMaschenwartState::createSelectedStructureClick);
 
     EXPECT_TRUE(services.errors.empty());
-    EXPECT_EQ(state.aimDirectory, "aus/");
+    EXPECT_EQ(state.aimDirectory(), "aus/");
     EXPECT_EQ(pagesIn("aus"), (Names{"0.html", "1.html", "2.html", "3.html", "4.html"}));
-    EXPECT_EQ(state.filesInSite, filesBefore);
-    EXPECT_EQ(state.linksInFile, linksBefore);
+    EXPECT_EQ(state.filesInSiteEntries(), filesBefore);
+    EXPECT_EQ(state.linksInFileEntries(), linksBefore);
     EXPECT_EQ(statuses(), statusBefore);
-    EXPECT_EQ(state.Sites.Count, 3);
+    EXPECT_EQ(state.sites().Count, 3);
     EXPECT_TRUE(services.clipboardTexts.empty()); // nothing to avoid, nothing searched
 
     // The generated site reads back, and the window's site stays the old one until then.
     readSite("aus/0.html");
-    ASSERT_FALSE(state.filesInSite.empty());
-    EXPECT_EQ(state.filesInSite[0], "aus/0.html (0)");
+    ASSERT_FALSE(state.filesInSiteEntries().empty());
+    EXPECT_EQ(state.filesInSiteEntries()[0], "aus/0.html (0)");
 }
 
 TEST_F(Generation, SelectsTheFirstRowWhenNoneIs) {
     load("kante.stf");
     load("pfad.stf");
-    state.structureFileName = "";
-    state.siteCount = "1"; // below the 2 vertices of the first row
+    state.setStructureFileName("");
+    state.setSiteCount("1"); // below the 2 vertices of the first row
     run(&TMaschenwartState::createSelectedStructureClick);
     EXPECT_EQ(state.selectedRow(), 0);
-    EXPECT_EQ(state.structureFileName, "kante.stf");
+    EXPECT_EQ(state.structureFileName(), "kante.stf");
     EXPECT_EQ(services.messages, Names{"Leider ist n (=1) kleiner als m (=2)."});
 }
 
 TEST_F(Generation, AvoidsTheOtherRowsOnlyWhenTicked) {
     load("pfad.stf");
-    state.siteCount = "6";
-    state.aimDirectory = dir.path();
+    state.setSiteCount("6");
+    state.setAimDirectory(dir.path());
     run(&TMaschenwartState::createSelectedStructureClick);
     EXPECT_TRUE(services.clipboardTexts.empty()); // a single row has nothing to avoid
 
     load("punkt.stf"); // contained in every graph with a page
-    state.donotCreateOtherStructures = false;
+    state.setDonotCreateOtherStructures(false);
     run(&TMaschenwartState::createSelectedStructureClick);
     EXPECT_TRUE(services.messages.empty());
     EXPECT_TRUE(services.clipboardTexts.empty());
 
-    state.donotCreateOtherStructures = true;
+    state.setDonotCreateOtherStructures(true);
     run(&TMaschenwartState::createSelectedStructureClick);
     EXPECT_FALSE(services.clipboardTexts.empty());
     ASSERT_EQ(services.messages.size(), 1U);
@@ -641,7 +715,7 @@ TEST_F(Generation, AvoidsTheOtherRowsOnlyWhenTicked) {
 
 TEST_F(Generation, AMissingTargetDirectoryFailsAtTheFirstPage) {
     load("pfad.stf");
-    state.aimDirectory = "fehlt";
+    state.setAimDirectory("fehlt");
     run(&TMaschenwartState::createSelectedStructureClick);
     EXPECT_EQ(services.errors, Names{"Datei fehlt/0.html kann nicht erstellt werden"});
 }
@@ -650,7 +724,7 @@ TEST_F(WindowSite, FormDestroyReleasesSiteAndRows) {
     load("pfad.stf");
     readSite();
     run(&TMaschenwartState::FormDestroy);
-    EXPECT_EQ(state.Sites.Files, nullptr);
+    EXPECT_EQ(state.sites().Files, nullptr);
     EXPECT_TRUE(state.rows().empty());
 }
 

@@ -8,18 +8,23 @@
 #include "types/text.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <filesystem>
@@ -70,6 +75,7 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -85,6 +91,14 @@ private slots:
     void statusIsPaintedBeforeEachSearch();
     void aNameThatIsNotUtf8LoadsFromTheList();
     void waitCursorDuringLongCommandsOnly();
+    void screenReaderNamesEveryList();
+    void comboBoxKeepsItsNameWhateverItHolds();
+    void errorBoxIsTitledAsOne();
+    void returnAndEnterPressTheFocusedButton();
+    void arrowKeysStartAtTheFirstRow();
+    void qtTextsReadGerman();
+    void longPageNamesAreNotCutInColumns();
+    void statusTooltipNamesThePages();
 
 private:
     void write(const std::string& name, const std::string& bytes);
@@ -93,7 +107,8 @@ private:
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void type(QWidget* edit, const QString& text);
     QStringList rowTexts(int column) const;
-    static QStringList entries(const QListWidget* list);
+    static QStringList entries(const QListView* list);
+    static QStringList selectedRows(const QTreeView* list);
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString previousDir_;
@@ -101,6 +116,11 @@ private:
     std::unique_ptr<RecordingDialogs> dialogs_;
     std::unique_ptr<TfrmMaschenwart> window_;
 };
+
+void WindowTest::initTestCase() {
+    // The test's locale has no translation of Qt's texts: German, as for such a user.
+    InstallQtTranslations(QLocale::c());
+}
 
 void WindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
@@ -153,18 +173,28 @@ void WindowTest::type(QWidget* edit, const QString& text) {
 
 QStringList WindowTest::rowTexts(int column) const {
     QStringList texts;
-    for (int i = 0; i < window_->structureList->topLevelItemCount(); ++i) {
-        texts.append(window_->structureList->topLevelItem(i)->text(column));
+    const QAbstractItemModel* rows = window_->structureList->model();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        texts.append(rows->index(i, column).data().toString());
     }
     return texts;
 }
 
-QStringList WindowTest::entries(const QListWidget* list) {
+QStringList WindowTest::entries(const QListView* list) {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i) {
-        texts.append(list->item(i)->text());
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        texts.append(list->model()->index(i, 0).data().toString());
     }
     return texts;
+}
+
+// The file names of the selected rows.
+QStringList WindowTest::selectedRows(const QTreeView* list) {
+    QStringList names;
+    for (const QModelIndex& row : list->selectionModel()->selectedRows(1)) {
+        names.append(row.data().toString());
+    }
+    return names;
 }
 
 void WindowTest::layoutAsDesigned() {
@@ -216,10 +246,11 @@ void WindowTest::layoutAsDesigned() {
     QVERIFY(w.donotCreateOtherStructures->isChecked());
     QCOMPARE(w.structureFileName->currentText(), QString());
 
-    QTreeWidgetItem* header = w.structureList->headerItem();
-    QCOMPARE(header->text(0), QStringLiteral("Strukturname"));
-    QCOMPARE(header->text(1), QStringLiteral("Strukturdatei"));
-    QCOMPARE(header->text(2), QStringLiteral("Status"));
+    const QAbstractItemModel* rows = w.structureList->model();
+    QCOMPARE(rows->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Strukturname"));
+    QCOMPARE(rows->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Strukturdatei"));
+    QCOMPARE(rows->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Status"));
+    QCOMPARE(w.structureList->header()->count(), 3);
     QCOMPARE(w.structureList->columnWidth(0), 300);
     QCOMPARE(w.structureList->columnWidth(1), 200);
     QCOMPARE(w.structureList->columnWidth(2), 100);
@@ -334,15 +365,15 @@ void WindowTest::loadReadAndSearch() {
     QCOMPARE(rowTexts(0), (QStringList{"Pfad", "Lang", "Kante"}));
     QCOMPARE(rowTexts(1), (QStringList{"pfad.stf", "lang.stf", "kante.stf"}));
     QCOMPARE(rowTexts(2), (QStringList{"", "", ""}));
-    QVERIFY(w.structureList->selectedItems().isEmpty());
+    QVERIFY(selectedRows(w.structureList).isEmpty());
 
     click(w.loadSites);
     QCOMPARE(entries(w.filesInSite), (QStringList{"0.html (0)", "b.html (1)", "C.html (2)"}));
-    QVERIFY(w.filesInSite->selectedItems().isEmpty());
+    QVERIFY(!w.filesInSite->selectionModel()->hasSelection());
 
-    QListWidgetItem* first = w.filesInSite->item(0);
+    const QModelIndex first = w.filesInSite->model()->index(0, 0);
     QTest::mouseClick(w.filesInSite->viewport(), Qt::LeftButton, {},
-                      w.filesInSite->visualItemRect(first).center());
+                      w.filesInSite->visualRect(first).center());
     QCOMPARE(entries(w.linksInFile), (QStringList{"b.html", "C.html"}));
     QTest::keyClick(w.filesInSite, Qt::Key_Down);
     QCOMPARE(entries(w.linksInFile), (QStringList{"C.html"}));
@@ -352,7 +383,7 @@ void WindowTest::loadReadAndSearch() {
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten", "enthalten"}));
     const TStructure last("kante.stf");
     MemoryTrace trace;
-    ContainsStructure(last, w.state().Sites, trace);
+    ContainsStructure(last, w.state().sites(), trace);
     QCOMPARE(QGuiApplication::clipboard()->text(), toQString(trace.text()));
     QVERIFY(!trace.text().empty());
 
@@ -363,8 +394,7 @@ void WindowTest::loadReadAndSearch() {
 
     click(w.searchSelectedStructure);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "", ""}));
-    QCOMPARE(w.structureList->selectedItems().size(), 1);
-    QCOMPARE(w.structureList->selectedItems().first(), w.structureList->topLevelItem(0));
+    QCOMPARE(selectedRows(w.structureList), QStringList{"pfad.stf"});
     QCOMPARE(w.structureFileName->currentText(), QStringLiteral("pfad.stf"));
     QVERIFY(dialogs_->messages.isEmpty());
     QVERIFY(dialogs_->errors.isEmpty());
@@ -378,17 +408,17 @@ void WindowTest::selectingARowByMouseThenUnloading() {
         type(w.structureFileName, name);
         click(w.loadStructure);
     }
-    QTreeWidgetItem* second = w.structureList->topLevelItem(1);
+    const QModelIndex second = w.structureList->model()->index(1, 0);
     type(w.structureFileName, QStringLiteral("x"));
     QTest::mouseClick(w.structureList->viewport(), Qt::LeftButton, {},
-                      w.structureList->visualItemRect(second).center());
+                      w.structureList->visualRect(second).center());
     QCOMPARE(w.structureFileName->currentText(), QStringLiteral("lang.stf"));
 
     click(w.loadStructure);
     QCOMPARE(dialogs_->messages, QStringList{"Struktur schon in der Liste enthalten"});
     click(w.deleteStructure);
     QCOMPARE(rowTexts(1), QStringList{"pfad.stf"});
-    QVERIFY(w.structureList->selectedItems().isEmpty());
+    QVERIFY(selectedRows(w.structureList).isEmpty());
     QCOMPARE(w.structureFileName->currentText(), QStringLiteral("lang.stf"));
 
     // Picking a name from the drop-down list loads it.
@@ -424,7 +454,7 @@ void WindowTest::generationAppendsTheSlash() {
     QCOMPARE(w.aimDirectory->text(), QStringLiteral("aus/"));
     QCOMPARE(QDir(dir_->path() + "/aus").entryList(QDir::Files),
              (QStringList{"0.html", "1.html", "2.html", "3.html"}));
-    QCOMPARE(w.structureList->selectedItems().size(), 1);
+    QCOMPARE(selectedRows(w.structureList), QStringList{"kante.stf"});
 
     type(w.siteCount, QStringLiteral("12 "));
     click(w.createSelectedStructure);
@@ -441,22 +471,28 @@ void WindowTest::pagesFillColumnsWhenThePanelResizes() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     click(w.loadSites);
-    QCOMPARE(w.filesInSite->count(), 40);
+    QCOMPARE(w.filesInSite->model()->rowCount(), 40);
     QVERIFY(!w.filesInSite->isWrapping()); // the read does not recompute the columns
 
     window_->resize(700, 567);
     QTRY_COMPARE(w.filesInSite->width(), 340);
-    const int widest = QFontMetrics(w.filesInSite->font()).horizontalAdvance("39.html (39)");
+    // The widest entry as the list draws it, its padding included.
+    int widest = 0;
+    for (int i = 0; i < 40; ++i) {
+        widest = std::max(
+            widest, w.filesInSite->sizeHintForIndex(w.filesInSite->model()->index(i, 0)).width());
+    }
+    QVERIFY(widest > QFontMetrics(w.filesInSite->font()).horizontalAdvance("39.html (39)"));
     const int k = 340 / (widest + 5);
     QVERIFY(k >= 2);
-    QCOMPARE(w.state().columnCount, k);
+    QCOMPARE(w.state().columnCount(), k);
     QVERIFY(w.filesInSite->isWrapping());
     QVERIFY(w.linksInFile->isWrapping());
     QCOMPARE(w.filesInSite->flow(), QListView::TopToBottom);
     QCOMPARE(w.filesInSite->gridSize().width(), (340 + k - 3) / k);
     // Top to bottom, then left to right.
-    const QRect firstEntry = w.filesInSite->visualItemRect(w.filesInSite->item(0));
-    const QRect secondEntry = w.filesInSite->visualItemRect(w.filesInSite->item(1));
+    const QRect firstEntry = w.filesInSite->visualRect(w.filesInSite->model()->index(0, 0));
+    const QRect secondEntry = w.filesInSite->visualRect(w.filesInSite->model()->index(1, 0));
     QCOMPARE(secondEntry.left(), firstEntry.left());
     QVERIFY(secondEntry.top() > firstEntry.top());
 }
@@ -464,7 +500,7 @@ void WindowTest::pagesFillColumnsWhenThePanelResizes() {
 // Records the statuses each time the structure list paints.
 class PaintedStatuses : public QObject {
 public:
-    explicit PaintedStatuses(QTreeWidget* list) : list_(list) {
+    explicit PaintedStatuses(QTreeView* list) : list_(list) {
         list->viewport()->installEventFilter(this);
     }
     std::vector<QStringList> seen;
@@ -473,8 +509,9 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             QStringList statuses;
-            for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-                statuses.append(list_->topLevelItem(i)->text(2));
+            const QAbstractItemModel* rows = list_->model();
+            for (int i = 0; i < rows->rowCount(); ++i) {
+                statuses.append(rows->index(i, 2).data().toString());
             }
             seen.push_back(statuses);
         }
@@ -482,7 +519,7 @@ protected:
     }
 
 private:
-    QTreeWidget* list_;
+    QTreeView* list_;
 };
 
 void WindowTest::statusIsPaintedBeforeEachSearch() {
@@ -539,14 +576,14 @@ void WindowTest::waitCursorDuringLongCommandsOnly() {
     click(w.loadSites);
     QCOMPARE(overrideShape(), -1);
 
-    // Each search puts its trace on the clipboard before it ends.
+    // Each search empties the clipboard when it begins and puts its trace there before it ends.
     std::vector<int> whileSearching;
     const QMetaObject::Connection watch =
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
                 [&whileSearching] { whileSearching.push_back(overrideShape()); });
     click(w.searchAllStructures);
     disconnect(watch);
-    QCOMPARE(whileSearching, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+    QCOMPARE(whileSearching, std::vector<int>(4, Qt::WaitCursor));
     QCOMPARE(overrideShape(), -1);
 
     // The box of a generation waits for the user, with the arrow; then the pages are written.
@@ -567,6 +604,176 @@ void WindowTest::waitCursorDuringLongCommandsOnly() {
     type(w.structureFileName, QStringLiteral("fehlt.stf"));
     click(w.loadStructure);
     QCOMPARE(dialogs_->boxCursors, (std::vector<int>{Qt::ArrowCursor, -1, -1}));
+}
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible == nullptr ? QStringLiteral("(none)") : accessible->text(QAccessible::Name);
+}
+
+void WindowTest::screenReaderNamesEveryList() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    const std::vector<std::pair<QWidget*, QString>> named = {
+        {w.structureList, QStringLiteral("Strukturverwaltung")},
+        {w.filesInSite, QStringLiteral("Seiten innerhalb der Website:")},
+        {w.linksInFile, QStringLiteral("Links auf der ausgewählten Seite::")},
+        {w.Panel1, QStringLiteral("Strukturverwaltung")},
+        {w.Panel2, QStringLiteral("Struktursuche")},
+        {w.Panel3, QStringLiteral("Seitenerzeugung")},
+        {w.loadStructure, QStringLiteral("laden")},
+        {w.LinksAreNotOriented, QStringLiteral("Links als ungerichtet betrachten")},
+    };
+    for (const auto& [control, name] : named) {
+        QCOMPARE(accessibleName(control), name);
+    }
+    // No control is known by its object name.
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+        if (!control->objectName().isEmpty()) {
+            QVERIFY2(accessibleName(control) != control->objectName(),
+                     qPrintable(control->objectName()));
+        }
+    }
+}
+
+void WindowTest::comboBoxKeepsItsNameWhateverItHolds() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(w.structureFileName);
+    QVERIFY(combo != nullptr);
+    QCOMPARE(combo->role(), QAccessible::ComboBox);
+    for (const QString typed : {"", "kante.stf", "x"}) {
+        type(w.structureFileName, typed);
+        QCOMPARE(combo->text(QAccessible::Name), QStringLiteral("Strukturdatei:"));
+        QCOMPARE(combo->text(QAccessible::Value), typed);
+    }
+    QCOMPARE(accessibleName(w.structureFileName->lineEdit()), QStringLiteral("Strukturdatei:"));
+    QVERIFY(combo->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+}
+
+void WindowTest::errorBoxIsTitledAsOne() {
+    TDialogs dialogs;
+    struct Seen {
+        QString title;
+        QString name;
+        QString button;
+    };
+    const auto showAndClose = [](const std::function<void()>& show) {
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            seen = {box->windowTitle(), accessibleName(box), box->button(QMessageBox::Ok)->text()};
+            box->button(QMessageBox::Ok)->click();
+        });
+        show();
+        return seen;
+    };
+    const Seen error = showAndClose([&] { dialogs.showError(nullptr, QStringLiteral("kaputt")); });
+    const Seen message =
+        showAndClose([&] { dialogs.showMessage(nullptr, QStringLiteral("Hinweis")); });
+    QCOMPARE(error.title, QStringLiteral("Fehler"));
+    QVERIFY2(error.name.contains(QStringLiteral("Fehler")), qPrintable(error.name));
+    QVERIFY(!message.name.contains(QStringLiteral("Fehler")));
+    QCOMPARE(error.button, QStringLiteral("OK"));
+}
+
+void WindowTest::returnAndEnterPressTheFocusedButton() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    type(w.structureFileName, QStringLiteral("kante.stf"));
+    w.loadStructure->setFocus();
+    QTest::keyClick(w.loadStructure, Qt::Key_Return);
+    QCOMPARE(rowTexts(1), QStringList{"kante.stf"});
+    w.deleteStructure->setFocus();
+    QTest::keyClick(w.deleteStructure, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(rowTexts(1).isEmpty());
+    w.loadSites->setFocus();
+    QTest::keyClick(w.loadSites, Qt::Key_Enter);
+    QCOMPARE(w.filesInSite->model()->rowCount(), 3);
+    QVERIFY(dialogs_->messages.isEmpty());
+}
+
+void WindowTest::arrowKeysStartAtTheFirstRow() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    for (const QString name : {"pfad.stf", "lang.stf"}) {
+        type(w.structureFileName, name);
+        click(w.loadStructure);
+    }
+    click(w.loadSites);
+    type(w.structureFileName, QString());
+    // Reached by Tab, a list makes its first row current without selecting it.
+    w.structureList->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.structureList, Qt::Key_Down);
+    QCOMPARE(selectedRows(w.structureList), QStringList{"pfad.stf"});
+    QCOMPARE(w.structureFileName->currentText(), QStringLiteral("pfad.stf"));
+    QTest::keyClick(w.structureList, Qt::Key_Down);
+    QCOMPARE(selectedRows(w.structureList), QStringList{"lang.stf"});
+
+    w.filesInSite->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.filesInSite, Qt::Key_Down);
+    QCOMPARE(w.state().filesInSiteIndex(), 0);
+    QCOMPARE(entries(w.linksInFile), (QStringList{"b.html", "C.html"}));
+}
+
+void WindowTest::qtTextsReadGerman() {
+    openWindow();
+    std::unique_ptr<QMenu> menu(window_->startFileName->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts.append(action->text().section(QLatin1Char('\t'), 0, 0)); // without the shortcut
+    }
+    QVERIFY2(texts.contains(QStringLiteral("&Rückgängig")), qPrintable(texts.join(", ")));
+    QVERIFY2(texts.contains(QStringLiteral("Einf&ügen")), qPrintable(texts.join(", ")));
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+}
+
+void WindowTest::longPageNamesAreNotCutInColumns() {
+    write("start.html", page({"a.html", "b.html", "c.html", "d.html", "sub/../solo.html"}));
+    for (const std::string name : {"a.html", "b.html", "c.html", "d.html", "solo.html"}) {
+        write(name, page({}));
+    }
+    write("sub/leer.html", page({}));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    type(w.startFileName, QStringLiteral("start.html"));
+    click(w.loadSites);
+    QCOMPARE(entries(w.filesInSite).last(), QStringLiteral("sub/../solo.html (5)"));
+    window_->resize(618, 567); // the panel changes size, which lays the pages out anew
+    window_->resize(617, 567);
+    QTRY_COMPARE(w.filesInSite->width(), 298);
+    const int k = w.state().columnCount();
+    QVERIFY(k >= 1);
+    QVERIFY(w.filesInSite->isWrapping());
+    const int column = w.filesInSite->gridSize().width();
+    QCOMPARE(column, (298 + k - 3) / k);
+    for (int i = 0; i < w.filesInSite->model()->rowCount(); ++i) {
+        const QModelIndex entry = w.filesInSite->model()->index(i, 0);
+        // What the delegate needs to draw the entry without "…" fits into its column.
+        QVERIFY2(w.filesInSite->sizeHintForIndex(entry).width() <= column,
+                 qPrintable(entry.data().toString()));
+        QVERIFY(w.filesInSite->visualRect(entry).width() >=
+                w.filesInSite->sizeHintForIndex(entry).width());
+    }
+}
+
+void WindowTest::statusTooltipNamesThePages() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    type(w.structureFileName, QStringLiteral("kante.stf"));
+    click(w.loadStructure);
+    click(w.loadSites);
+    click(w.searchAllStructures);
+    const QModelIndex status = w.structureList->model()->index(0, 2);
+    QCOMPARE(status.data().toString(), QStringLiteral("enthalten"));
+    QCOMPARE(status.data(Qt::ToolTipRole).toString(), QStringLiteral("0 → 0.html, 1 → b.html"));
 }
 
 } // namespace kj
