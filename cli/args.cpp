@@ -1,6 +1,7 @@
 #include "cli/args.h"
 
 #include "types/int_parse.h"
+#include "types/messages.h"
 
 #include <algorithm>
 
@@ -35,10 +36,10 @@ Args::Args(const std::vector<std::string>& words, const std::vector<std::string>
             } else if (i + 1 < words.size()) {
                 options_[name].push_back(words[++i]);
             } else {
-                throw UsageError("Option " + name + " braucht einen Wert");
+                throw UsageError(texts::optionNeedsValue(name));
             }
         } else {
-            throw UsageError("Unbekannte Option " + word);
+            throw UsageError(texts::unknownOption(word));
         }
     }
 }
@@ -62,10 +63,10 @@ std::vector<std::string> Args::values(const std::string& name) const {
 
 const std::vector<std::string>& Args::positional(std::size_t min, std::size_t max) const {
     if (positional_.size() < min) {
-        throw UsageError("Zu wenige Argumente");
+        throw UsageError(std::string(texts::tooFewArguments));
     }
     if (positional_.size() > max) {
-        throw UsageError("Zu viele Argumente");
+        throw UsageError(std::string(texts::tooManyArguments));
     }
     return positional_;
 }
@@ -76,7 +77,7 @@ std::int32_t intArgument(const std::string& word, const std::string& what) {
         !word.empty() && word.find_first_not_of("+-0123456789") == std::string::npos;
     const auto value = decimal ? parseInt32(word) : std::nullopt;
     if (!value) {
-        throw UsageError(what + " erwartet eine ganze Zahl, nicht " + word);
+        throw UsageError(texts::notAWholeNumber(what, word));
     }
     return *value;
 }

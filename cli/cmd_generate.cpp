@@ -5,6 +5,7 @@
 #include "csm/page_writer.h"
 #include "css/trace_sink.h"
 #include "types/int_parse.h"
+#include "types/messages.h"
 #include "types/structure.h"
 #include "types/text.h"
 
@@ -42,7 +43,7 @@ std::uint32_t seedArgument(const std::string& word) {
         value = value * 10U + static_cast<std::uint64_t>(c - '0');
     }
     if (!decimal || value > UINT32_MAX) {
-        throw UsageError("--seed erwartet eine Zahl von 0 bis 4294967295, nicht " + word);
+        throw UsageError(texts::notASeed(word));
     }
     return static_cast<std::uint32_t>(value);
 }

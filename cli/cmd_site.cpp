@@ -6,6 +6,7 @@
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
 #include "types/checked.h"
+#include "types/messages.h"
 #include "types/structure.h"
 #include "types/text.h"
 
@@ -95,7 +96,7 @@ int searchSite(const std::vector<std::string>& words) {
         const bool contained = ContainsStructure(structure, sites, trace, &line.progress());
         line.clear();
         std::cout << fileName << '\t' << showText(structure.Name) << '\t'
-                  << (contained ? "enthalten" : "nicht enthalten") << '\n';
+                  << texts::containedOrNot(contained) << '\n';
         flushOutput(); // a long run stops at once when nobody reads its lines any more
     }
     return 0;

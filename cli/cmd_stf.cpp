@@ -1,5 +1,6 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "types/messages.h"
 #include "types/safe_write.h"
 #include "types/structure.h"
 #include "types/text.h"
@@ -23,7 +24,7 @@ std::int64_t vertexCountOf(const Args& args, const std::vector<std::int32_t>& mi
         return intArgument(*given, "--vertices");
     }
     if (!minOut.empty() && !minIn.empty() && minOut.size() != minIn.size()) {
-        throw UsageError("--min-out und --min-in sind verschieden lang");
+        throw UsageError(std::string(texts::degreeListsDiffer));
     }
     if (!minOut.empty() || !minIn.empty()) {
         const std::size_t longest = std::max(minOut.size(), minIn.size());
@@ -45,7 +46,7 @@ std::vector<std::int32_t> degreesOf(const Args& args, const std::string& option)
 // Missing minima are 0.
 void padTo(std::vector<std::int32_t>& degrees, std::int32_t m, const std::string& option) {
     if (degrees.size() > static_cast<std::size_t>(m)) {
-        throw UsageError(option + " nennt mehr als " + std::to_string(m) + " Knoten");
+        throw UsageError(texts::degreeListTooLong(option, m));
     }
     degrees.resize(static_cast<std::size_t>(m), 0);
 }
@@ -65,20 +66,20 @@ int makeStf(const std::vector<std::string>& words) {
     const std::string out = args.positional(1, 1).front();
     const auto name = args.value("--name");
     if (!name || name->empty()) {
-        throw UsageError("make-stf braucht einen nicht leeren --name");
+        throw UsageError(std::string(texts::emptyName));
     }
     std::vector<std::vector<std::int32_t>> paths;
     for (const std::string& path : args.values("--path")) {
         paths.push_back(intList(path, "--path"));
     }
     if (paths.empty()) {
-        throw UsageError("make-stf braucht mindestens ein --path");
+        throw UsageError(std::string(texts::noPath));
     }
     std::vector<std::int32_t> minOut = degreesOf(args, "--min-out");
     std::vector<std::int32_t> minIn = degreesOf(args, "--min-in");
     const std::int64_t count = vertexCountOf(args, minOut, minIn, paths);
     if (count < 1 || count > std::numeric_limits<std::int32_t>::max() / 4) {
-        throw UsageError("Die Knotenzahl muss zwischen 1 und 536870911 liegen");
+        throw UsageError(std::string(texts::vertexCountOutOfRange));
     }
     const auto m = static_cast<std::int32_t>(count);
     padTo(minOut, m, "--min-out");
@@ -91,8 +92,7 @@ int makeStf(const std::vector<std::string>& words) {
         }
         for (const std::int32_t vertex : path) {
             if (vertex < 0 || vertex >= m) {
-                throw UsageError("Knoten " + std::to_string(vertex) + " liegt nicht in 0.." +
-                                 std::to_string(m - 1));
+                throw UsageError(texts::vertexOutOfRange(vertex, m));
             }
             vertexList.push_back(vertex);
         }

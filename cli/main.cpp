@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "types/error.h"
+#include "types/messages.h"
 #include "types/text.h"
 
 #include <cstdio>
@@ -9,17 +10,6 @@
 #include <map>
 
 namespace {
-
-constexpr const char* usage =
-    "Aufruf:\n"
-    "  knotenjagd read [--undirected] [--quiet] START\n"
-    "  knotenjagd search [--undirected] [--trace FILE] [--quiet] START STF...\n"
-    "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE] [--seed S]\n"
-    "                      [--trace FILE] [--quiet] STF\n"
-    "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST] [--min-in LIST]\n"
-    "                      --path LIST [--path LIST]...\n"
-    "  knotenjagd show-stf FILE\n"
-    "  knotenjagd dot [--undirected] [--quiet] START\n";
 
 using Command = int (*)(const std::vector<std::string>&);
 
@@ -34,8 +24,8 @@ const std::map<std::string, Command>& commands() {
 
 int run(int argc, char** argv) {
     if (argc < 2 || !commands().contains(argv[1])) {
-        throw kj::cli::UsageError(argc < 2 ? "Kein Befehl angegeben"
-                                           : std::string("Unbekannter Befehl ") + argv[1]);
+        throw kj::cli::UsageError(argc < 2 ? std::string(kj::texts::noCommand)
+                                           : kj::texts::unknownCommand(argv[1]));
     }
     const std::vector<std::string> words(argv + 2, argv + argc);
     return commands().at(argv[1])(words);
@@ -50,7 +40,7 @@ int main(int argc, char** argv) {
         kj::cli::flushOutput();
         return code;
     } catch (const kj::cli::UsageError& wrongCall) {
-        std::cerr << "knotenjagd: " << kj::showText(wrongCall.what()) << "\n" << usage;
+        std::cerr << "knotenjagd: " << kj::showText(wrongCall.what()) << "\n" << kj::texts::usage;
         return 2;
     } catch (...) {
         std::cout.flush();

@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include "types/error.h"
+#include "types/messages.h"
 
 #include <array>
 #include <csignal>
@@ -13,7 +14,7 @@ namespace kj::cli {
 namespace {
 
 Error outputFailed() {
-    return Error("Ausgabe kann nicht geschrieben werden");
+    return Error(std::string(texts::outputFailed));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include "types/messages.h"
+
 #include <cstdlib>
 #include <string_view>
 #include <unistd.h>
@@ -31,17 +33,16 @@ std::string progressText(const Progress& progress) {
     case Progress::Work::None:
         break;
     case Progress::Work::Reading:
-        return "Seiten eingelesen: " + done;
+        return texts::pagesRead(done);
     case Progress::Work::Searching:
         if (progress.items() > 0) {
-            return "Suche nach Struktur " + std::to_string(progress.item()) + " von " +
-                   std::to_string(progress.items()) + ": " + done + " Schritte";
+            return texts::searchingStructure(progress.item(), progress.items(), done);
         }
-        return "Suche: " + done + " Schritte";
+        return texts::searching(done);
     case Progress::Work::Building:
-        return "Seitengraph wird erzeugt: " + done + " Schritte";
+        return texts::buildingPageGraph(done);
     case Progress::Work::Writing:
-        return "Seiten geschrieben: " + done + " von " + grouped(progress.total());
+        return texts::pagesWritten(done, grouped(progress.total()));
     }
     return {};
 }

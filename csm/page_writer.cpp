@@ -2,6 +2,7 @@
 
 #include "types/checked.h"
 #include "types/int_parse.h"
+#include "types/messages.h"
 #include "types/safe_write.h"
 
 #include <string>
@@ -76,8 +77,7 @@ WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quo
     const std::int32_t n = request.N;
     const std::int32_t m = structure.VertexCount;
     if (n < m) {
-        messages.showMessage("Leider ist n (=" + std::to_string(n) +
-                             ") kleiner als m (=" + std::to_string(m) + ").");
+        messages.showMessage(texts::pageCountBelowVertexCount(n, m));
         return WriteOutcome::NothingWritten;
     }
 
@@ -86,9 +86,7 @@ WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quo
     BuildPageGraph(structure, others, n, sites, trace, &work);
     const bool clean = NoneContained(others, sites, trace, &work);
     if (!clean) {
-        messages.showMessage("Leider konnte kein Graph erzeugt werden, indem die angegebenen "
-                             "Strukturen nicht enthalten sind.\r\n"
-                             "Aber es wurde einer mitder festgelegten Struktur erzeugt");
+        messages.showMessage(std::string(texts::avoidedStructureOccurs));
     }
     // Only the rows are written; the n·n matrix goes before the pages take their memory.
     TAdjanzenzMatrix().swap(sites.Matrix);

@@ -8,6 +8,7 @@
 #include "types/error.h"
 #include "types/file_access.h"
 #include "types/int_parse.h"
+#include "types/messages.h"
 #include "types/text.h"
 
 #include <QLocale>
@@ -20,12 +21,6 @@
 namespace kj {
 
 namespace {
-
-constexpr const char* notPresent = "Struktur nicht vorhanden";
-constexpr const char* alreadyListed = "Struktur schon in der Liste enthalten";
-constexpr const char* beingTested = "wird getestet";
-constexpr const char* contained = "enthalten";
-constexpr const char* notContained = "nicht enthalten";
 
 class ServiceMessages : public MessageSink {
 public:
@@ -231,11 +226,11 @@ void TMaschenwartState::ClearSites() {
 void TMaschenwartState::loadStructureClick() {
     const std::string name = structureFileName_;
     if (!isExistingFile(name)) {
-        services_.showMessage(notPresent);
+        services_.showMessage(std::string(texts::structureNotPresent));
         return;
     }
     if (findRow(name) != -1) {
-        services_.showMessage(alreadyListed);
+        services_.showMessage(std::string(texts::structureAlreadyListed));
         return;
     }
     // The row appears only with its structure, so a file that fails to load leaves no row that
@@ -341,7 +336,7 @@ void TMaschenwartState::searchRow(std::uint64_t id) {
     if (row == -1) {
         return;
     }
-    rows_.setStatus(row, beingTested);
+    rows_.setStatus(row, std::string(texts::beingTested));
     services_.processPendingMessages();
     // Handlers that ran meanwhile may have unloaded the row or moved it.
     row = positionOf(id);
@@ -358,7 +353,8 @@ void TMaschenwartState::searchRow(std::uint64_t id) {
         rows_.setStatus(row, {});
         throw;
     }
-    rows_.setStatus(row, found ? contained : notContained, found ? placementTip(placement) : "");
+    rows_.setStatus(row, std::string(texts::containedOrNot(found)),
+                    found ? placementTip(placement) : "");
 }
 
 void TMaschenwartState::searchSelectedStructureClick() {

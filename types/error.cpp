@@ -1,45 +1,38 @@
 #include "types/error.h"
 
+#include "types/messages.h"
+
 #include <new>
 
 namespace kj {
 
-namespace {
-Error withName(std::string_view before, std::string_view name, std::string_view after) {
-    std::string text;
-    text.reserve(before.size() + name.size() + after.size());
-    text.append(before).append(name).append(after);
-    return Error(text);
-}
-} // namespace
-
 namespace errors {
 Error fileOpen(std::string_view fileName) {
-    return withName("Datei ", fileName, " kann nicht geöffnet werden");
+    return Error(texts::fileOpen(fileName));
 }
 Error fileCreate(std::string_view fileName) {
-    return withName("Datei ", fileName, " kann nicht erstellt werden");
+    return Error(texts::fileCreate(fileName));
 }
 Error notAnInteger(std::string_view text) {
-    return withName("'", text, "' ist kein gültiger Integerwert");
+    return Error(texts::notAnInteger(text));
 }
 Error range() {
-    return Error("Fehler bei Bereichsprüfung");
+    return Error(std::string(texts::range));
 }
 Error overflow() {
-    return Error("Integerüberlauf");
+    return Error(std::string(texts::overflow));
 }
 Error outOfMemory() {
-    return Error("Zu wenig Arbeitsspeicher");
+    return Error(std::string(texts::outOfMemory));
 }
 Error clipboard() {
-    return Error("Zwischenablage kann nicht geöffnet werden");
+    return Error(std::string(texts::clipboard));
 }
 Error structureTruncated(std::string_view fileName) {
-    return withName("Strukturdatei ", fileName, " ist unvollständig");
+    return Error(texts::structureTruncated(fileName));
 }
 Error structureWithoutSteps(std::string_view fileName) {
-    return withName("Strukturdatei ", fileName, " enthält keinen Weg");
+    return Error(texts::structureWithoutSteps(fileName));
 }
 } // namespace errors
 
@@ -56,7 +49,7 @@ std::string messageOf(std::exception_ptr error) {
         return e.what();
     } catch (...) {
         // Whatever else was thrown carries no text; the command still ends with a message.
-        return "Unbekannter Fehler";
+        return std::string(texts::unknownError);
     }
 }
 

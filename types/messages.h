@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Every text the system shows a person, but the window's captions (they stand with the layout
+// they label) and the bytes of traces and pages (they are formats, not messages). The errors of
+// types/error.h take their texts from here too.
+namespace kj::texts {
+
+// The status of a structure row, and the command line's answer to a search.
+inline constexpr std::string_view beingTested = "wird getestet";
+inline constexpr std::string_view contained = "enthalten";
+inline constexpr std::string_view notContained = "nicht enthalten";
+std::string_view containedOrNot(bool isContained);
+
+// Message boxes of the window's commands.
+inline constexpr std::string_view structureNotPresent = "Struktur nicht vorhanden";
+inline constexpr std::string_view structureAlreadyListed = "Struktur schon in der Liste enthalten";
+std::string pageCountBelowVertexCount(std::int32_t n, std::int32_t m);
+inline constexpr std::string_view avoidedStructureOccurs =
+    "Leider konnte kein Graph erzeugt werden, indem die angegebenen Strukturen nicht enthalten "
+    "sind.\r\nAber es wurde einer mitder festgelegten Struktur erzeugt";
+
+// Error texts; a name in them is the raw bytes of the name.
+std::string fileOpen(std::string_view fileName);
+std::string fileCreate(std::string_view fileName);
+std::string notAnInteger(std::string_view text);
+inline constexpr std::string_view range = "Fehler bei Bereichsprüfung";
+inline constexpr std::string_view overflow = "Integerüberlauf";
+inline constexpr std::string_view outOfMemory = "Zu wenig Arbeitsspeicher";
+inline constexpr std::string_view clipboard = "Zwischenablage kann nicht geöffnet werden";
+inline constexpr std::string_view unknownError = "Unbekannter Fehler";
+std::string structureTruncated(std::string_view fileName);
+std::string structureWithoutSteps(std::string_view fileName);
+
+// The command line.
+inline constexpr std::string_view outputFailed = "Ausgabe kann nicht geschrieben werden";
+inline constexpr std::string_view usage =
+    "Aufruf:\n"
+    "  knotenjagd read [--undirected] [--quiet] START\n"
+    "  knotenjagd search [--undirected] [--trace FILE] [--quiet] START STF...\n"
+    "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE] [--seed S]\n"
+    "                      [--trace FILE] [--quiet] STF\n"
+    "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST] [--min-in LIST]\n"
+    "                      --path LIST [--path LIST]...\n"
+    "  knotenjagd show-stf FILE\n"
+    "  knotenjagd dot [--undirected] [--quiet] START\n";
+inline constexpr std::string_view noCommand = "Kein Befehl angegeben";
+std::string unknownCommand(std::string_view command);
+std::string unknownOption(std::string_view option);
+std::string optionNeedsValue(std::string_view option);
+inline constexpr std::string_view tooFewArguments = "Zu wenige Argumente";
+inline constexpr std::string_view tooManyArguments = "Zu viele Argumente";
+std::string notAWholeNumber(std::string_view what, std::string_view word);
+std::string notASeed(std::string_view word);
+inline constexpr std::string_view degreeListsDiffer =
+    "--min-out und --min-in sind verschieden lang";
+std::string degreeListTooLong(std::string_view option, std::int32_t m);
+inline constexpr std::string_view emptyName = "make-stf braucht einen nicht leeren --name";
+inline constexpr std::string_view noPath = "make-stf braucht mindestens ein --path";
+inline constexpr std::string_view vertexCountOutOfRange =
+    "Die Knotenzahl muss zwischen 1 und 536870911 liegen";
+std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m);
+
+// The command line's progress line; counts come grouped by thousands.
+std::string pagesRead(std::string_view done);
+std::string searchingStructure(std::uint64_t item, std::uint64_t items, std::string_view done);
+std::string searching(std::string_view done);
+std::string buildingPageGraph(std::string_view done);
+std::string pagesWritten(std::string_view done, std::string_view total);
+
+} // namespace kj::texts
