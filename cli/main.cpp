@@ -12,13 +12,13 @@ namespace {
 constexpr const char* usage =
     "usage:\n"
     "  knotenjagd read [--undirected] START\n"
-    "  knotenjagd search [--undirected] [--trace FILE] START STF...\n"
+    "  knotenjagd search [--undirected] [--trace FILE] [--placement] START STF...\n"
     "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE] [--seed S]\n"
     "                      [--trace FILE] STF\n"
     "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST] [--min-in LIST]\n"
     "                      --path LIST [--path LIST]...\n"
     "  knotenjagd show-stf FILE\n"
-    "  knotenjagd dot [--undirected] START\n";
+    "  knotenjagd dot [--undirected] [--highlight STF] START\n";
 
 using Command = int (*)(const std::vector<std::string>&);
 
