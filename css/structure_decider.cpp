@@ -15,6 +15,9 @@ namespace {
 
 using Word = std::uint64_t;
 constexpr std::size_t WordBits = 64;
+// A set of at most this many pages narrows the sets of its pattern neighbours to the pages its
+// own pages link to or are linked from (arc consistency, as far as it stays cheap).
+constexpr std::int32_t PropagateLimit = 256;
 
 // The pattern that the steps make: the vertices that occur in some step, numbered in the order
 // of their first step (so the first step's vertex is 0), and the links between them, each once.
@@ -117,7 +120,7 @@ public:
           words_((static_cast<std::size_t>(n_) + WordBits - 1) / WordBits),
           domains_(checkedWords(k_, words_), 0), used_(words_, 0), mask_(words_, 0),
           union_(words_, 0), sizes_(static_cast<std::size_t>(k_), 0),
-          page_(static_cast<std::size_t>(k_), -1) {
+          page_(static_cast<std::size_t>(k_), -1), queued_(static_cast<std::size_t>(k_), 0) {
         for (std::int32_t v = 0; v < k_; ++v) {
             fillDomain(structure, v);
         }
@@ -202,27 +205,75 @@ private:
         return count;
     }
 
-    // The set of v keeps only the pages in targets; false when no free page is left.
-    bool narrow(std::int32_t v, std::span<const std::int32_t> targets) {
-        for (const std::int32_t t : targets) {
-            set(mask_, t);
-        }
+    // The set of v keeps only the pages in mask_; false when no free page is left. A set that
+    // shrank to few pages is queued, to narrow its neighbours in turn.
+    bool narrowToMask(std::int32_t v) {
         const std::span<Word> bits = domain(v);
         const std::size_t base = static_cast<std::size_t>(v) * words_;
+        bool changed = false;
         for (std::size_t i = 0; i < words_; ++i) {
             const Word kept = bits[i] & mask_[i];
             if (kept != bits[i]) {
                 wordTrail_.emplace_back(base + i, bits[i]);
                 bits[i] = kept;
+                changed = true;
             }
         }
-        for (const std::int32_t t : targets) {
-            clear(mask_, t);
+        if (!changed) {
+            return true;
         }
         const std::int32_t size = freeCount(bits);
         setSize(v, size);
+        if (size > 0 && size <= PropagateLimit && at(queued_, v) == 0) {
+            at(queued_, v) = 1;
+            queue_.push_back(v);
+        }
         return size > 0;
     }
+
+    // The set of v keeps only the pages in targets.
+    bool narrow(std::int32_t v, std::span<const std::int32_t> targets) {
+        for (const std::int32_t t : targets) {
+            set(mask_, t);
+        }
+        const bool alive = narrowToMask(v);
+        for (const std::int32_t t : targets) {
+            clear(mask_, t);
+        }
+        return alive;
+    }
+
+    // mask_ := the pages linked from (forward) or linking to some free page of u's set; false
+    // when that would visit more links than the narrowing can be worth.
+    bool imageIntoMask(std::int32_t u, bool forward) {
+        const std::span<const Word> bits = domain(u);
+        const std::size_t budget = std::min(8 * words_ + 2048, work_);
+        std::size_t visited = 0;
+        for (std::size_t i = 0; i < words_; ++i) {
+            Word word = bits[i] & ~used_[i];
+            while (word != 0) {
+                const auto q = static_cast<std::int32_t>(
+                    i * WordBits + static_cast<std::size_t>(std::countr_zero(word)));
+                word &= word - 1;
+                const std::span<const std::int32_t> links =
+                    forward ? std::span<const std::int32_t>(at(sites_.Links, q)) : reverse_.of(q);
+                visited += links.size();
+                if (visited > budget) {
+                    std::fill(mask_.begin(), mask_.end(), 0);
+                    return false;
+                }
+                for (const std::int32_t t : links) {
+                    set(mask_, t);
+                }
+            }
+        }
+        work_ -= visited;
+        return true;
+    }
+
+    bool propagate();
+    void clearQueue();
+    bool narrowNeighbours(std::int32_t u, bool forward);
 
     bool place(std::int32_t v, std::int32_t p);
     bool hallHolds();
@@ -245,6 +296,9 @@ private:
     std::vector<std::pair<std::size_t, Word>> wordTrail_;
     std::vector<std::pair<std::int32_t, std::int32_t>> sizeTrail_;
     std::vector<std::int32_t> order_; // scratch of the all-different test
+    std::vector<std::int32_t> queue_; // sets that shrank to few pages, to narrow from
+    std::vector<std::uint8_t> queued_;
+    std::size_t work_ = 0; // what the current propagation may still spend, in words and links
     std::int32_t placed_ = 0;
 };
 
@@ -276,7 +330,57 @@ bool Solver::place(std::int32_t v, std::int32_t p) {
             alive = narrow(w, reverse_.of(p));
         }
     }
-    return alive && hallHolds();
+    if (!alive) {
+        clearQueue();
+        return false;
+    }
+    return propagate() && hallHolds();
+}
+
+bool Solver::narrowNeighbours(std::int32_t u, bool forward) {
+    const std::vector<std::int32_t>& neighbours =
+        forward ? at(pattern_.out, u) : at(pattern_.in, u);
+    bool open = false;
+    for (const std::int32_t w : neighbours) {
+        open = open || at(page_, w) == -1;
+    }
+    if (!open || !imageIntoMask(u, forward)) {
+        return true;
+    }
+    bool alive = true;
+    for (const std::int32_t w : neighbours) {
+        if (alive && at(page_, w) == -1) {
+            alive = narrowToMask(w);
+            work_ -= std::min(work_, words_);
+        }
+    }
+    std::fill(mask_.begin(), mask_.end(), 0);
+    return alive;
+}
+
+// Narrows from every queued set until none is left; false as soon as a set runs empty.
+bool Solver::propagate() {
+    // Narrowing far from the last placement rarely pays: the links visited per placement are
+    // bounded, and what is left undone only costs pruning, never correctness.
+    work_ = 16 * words_ + 32768;
+    bool alive = true;
+    while (alive && !queue_.empty() && work_ > words_) {
+        const std::int32_t u = queue_.back();
+        queue_.pop_back();
+        at(queued_, u) = 0;
+        if (at(page_, u) == -1) {
+            alive = narrowNeighbours(u, true) && narrowNeighbours(u, false);
+        }
+    }
+    clearQueue();
+    return alive;
+}
+
+void Solver::clearQueue() {
+    for (const std::int32_t u : queue_) {
+        at(queued_, u) = 0;
+    }
+    queue_.clear();
 }
 
 // The vertices still without a page, taken by ascending set size, must together have at least as
@@ -370,12 +474,18 @@ bool Solver::solve() {
             return false;
         }
     }
-    if (!hallHolds()) {
+    for (std::int32_t v = 0; v < k_; ++v) {
+        if (at(sizes_, v) <= PropagateLimit) {
+            at(queued_, v) = 1;
+            queue_.push_back(v);
+        }
+    }
+    if (!propagate() || !hallHolds()) {
         return false;
     }
     // One level per pattern vertex on a stack of its own: a pattern may have many vertices.
     std::vector<Level> levels;
-    levels.push_back(Level{chooseVertex(), -1, 0, 0});
+    levels.push_back(Level{chooseVertex(), -1, wordTrail_.size(), sizeTrail_.size()});
     while (!levels.empty()) {
         Level& level = levels.back();
         undo(level);

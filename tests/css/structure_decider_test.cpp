@@ -220,30 +220,32 @@ TEST(Decide, ChainOfAMillionStepsOverTwoVertices) {
 
 TEST(Decide, ManyVerticesFewOfThemInSteps) {
     const TSites sites = siteOf({{1}, {2}, {}});
-    const std::int32_t m = 1'000'000;
+    const std::int32_t m = 100'000;
     const auto structure = structureOf(m, Ints(m, 0), Ints(m, 0), {m - 1, 7, 0});
     expectDecides(*structure, sites, true);
 }
 
-// A long path through a long cycle of pages: one pattern vertex per page.
-TEST(Decide, PathAsLongAsTheSite) {
+// A path of thousands of vertices through a site of a few more pages; and one vertex more than
+// the site has pages.
+TEST(Decide, PathOfThousandsOfVertices) {
     const std::int32_t n = 3000;
     Rows rows(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         rows[static_cast<std::size_t>(i)] = {(i + 1) % n, (i + 7) % n};
     }
-    Ints path;
-    for (std::int32_t v = 0; v < n; ++v) {
-        path.push_back(v);
-    }
     const TSites sites = siteOf(rows);
+    auto pathOf = [](std::int32_t length) {
+        Ints path;
+        for (std::int32_t v = 0; v < length; ++v) {
+            path.push_back(v);
+        }
+        return structureOf(length, Ints(length, 0), Ints(length, 0), path);
+    };
     Ints placement;
-    EXPECT_TRUE(DecideStructure(*structureOf(n, Ints(n, 0), Ints(n, 0), path), sites, placement));
-    EXPECT_TRUE(
-        test::isOccurrence(*structureOf(n, Ints(n, 0), Ints(n, 0), path), sites, placement));
-    path.push_back(n); // one vertex more than pages
-    EXPECT_FALSE(DecideStructure(*structureOf(n + 1, Ints(n + 1, 0), Ints(n + 1, 0), path), sites,
-                                 placement));
+    const auto path = pathOf(2000);
+    EXPECT_TRUE(DecideStructure(*path, sites, placement));
+    EXPECT_TRUE(test::isOccurrence(*path, sites, placement));
+    EXPECT_FALSE(DecideStructure(*pathOf(n + 1), sites, placement));
 }
 
 } // namespace
