@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <utility>
@@ -124,6 +125,7 @@ public:
         for (std::int32_t v = 0; v < k_; ++v) {
             fillDomain(structure, v);
         }
+        findTwins();
     }
 
     // Whether every pattern vertex can be placed; on success page(v) holds the placement.
@@ -275,6 +277,79 @@ private:
     void clearQueue();
     bool narrowNeighbours(std::int32_t u, bool forward);
 
+    // Two vertices are twins when swapping them maps every placement to a placement: the same
+    // links to every other vertex in both directions, a link between them either both ways or
+    // not at all, and the same pages after the filters (loops and minima included).
+    bool twins(std::int32_t u, std::int32_t w) {
+        const std::span<const Word> setU = domain(u);
+        const std::span<const Word> setW = domain(w);
+        if (at(pattern_.loop, u) != at(pattern_.loop, w) ||
+            !std::equal(setU.begin(), setU.end(), setW.begin(), setW.end())) {
+            return false;
+        }
+        auto without = [](const std::vector<std::int32_t>& list, std::int32_t x) {
+            std::vector<std::int32_t> rest;
+            std::copy_if(list.begin(), list.end(), std::back_inserter(rest),
+                         [x](std::int32_t y) { return y != x; });
+            return rest;
+        };
+        const auto& outU = at(pattern_.out, u);
+        const auto& outW = at(pattern_.out, w);
+        const bool uw = std::find(outU.begin(), outU.end(), w) != outU.end();
+        const bool wu = std::find(outW.begin(), outW.end(), u) != outW.end();
+        return uw == wu && without(outU, w) == without(outW, u) &&
+               without(at(pattern_.in, u), w) == without(at(pattern_.in, w), u);
+    }
+
+    // Twins take ascending pages in the order of their numbers: of the placements that differ
+    // only by swapping twins, one is searched. Found among few vertices only, where it is cheap.
+    void findTwins() {
+        constexpr std::int32_t MostVertices = 256;
+        twins_.resize(static_cast<std::size_t>(k_));
+        if (k_ > MostVertices) {
+            return;
+        }
+        std::vector<std::vector<std::int32_t>> classes;
+        for (std::int32_t v = 0; v < k_; ++v) {
+            bool joined = false;
+            for (auto& members : classes) {
+                if (std::all_of(members.begin(), members.end(),
+                                [&](std::int32_t u) { return twins(u, v); })) {
+                    members.push_back(v);
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined) {
+                classes.push_back({v});
+            }
+        }
+        for (const auto& members : classes) {
+            for (const std::int32_t v : members) {
+                for (const std::int32_t u : members) {
+                    if (u != v) {
+                        at(twins_, v).push_back(u);
+                    }
+                }
+            }
+        }
+    }
+
+    // The set of v keeps only the pages from first to before last.
+    bool narrowToRange(std::int32_t v, std::int32_t first, std::int32_t last) {
+        for (std::int32_t p = first; p < last; ++p) {
+            if (p % static_cast<std::int32_t>(WordBits) == 0 && last - p >= 64) {
+                mask_[static_cast<std::size_t>(p) / WordBits] = ~Word{0};
+                p += static_cast<std::int32_t>(WordBits) - 1;
+            } else {
+                set(mask_, p);
+            }
+        }
+        const bool alive = narrowToMask(v);
+        std::fill(mask_.begin(), mask_.end(), 0);
+        return alive;
+    }
+
     bool place(std::int32_t v, std::int32_t p);
     bool hallHolds();
     std::int32_t nextPage(std::int32_t v, std::int32_t after);
@@ -287,12 +362,13 @@ private:
     std::int32_t k_;
     std::int32_t n_;
     std::size_t words_;
-    std::vector<Word> domains_;       // k_ sets of words_ words
-    std::vector<Word> used_;          // pages that some vertex stands on
-    std::vector<Word> mask_;          // scratch: the links of one page
-    std::vector<Word> union_;         // scratch of the all-different test
-    std::vector<std::int32_t> sizes_; // free pages in each vertex's set
-    std::vector<std::int32_t> page_;  // page of each vertex, -1 while it has none
+    std::vector<Word> domains_;                    // k_ sets of words_ words
+    std::vector<Word> used_;                       // pages that some vertex stands on
+    std::vector<Word> mask_;                       // scratch: the links of one page
+    std::vector<Word> union_;                      // scratch of the all-different test
+    std::vector<std::int32_t> sizes_;              // free pages in each vertex's set
+    std::vector<std::int32_t> page_;               // page of each vertex, -1 while it has none
+    std::vector<std::vector<std::int32_t>> twins_; // the other vertices of each one's twin class
     std::vector<std::pair<std::size_t, Word>> wordTrail_;
     std::vector<std::pair<std::int32_t, std::int32_t>> sizeTrail_;
     std::vector<std::int32_t> order_; // scratch of the all-different test
@@ -312,6 +388,11 @@ bool Solver::place(std::int32_t v, std::int32_t p) {
             const std::int32_t size = at(sizes_, w) - 1;
             setSize(w, size);
             alive = size > 0;
+        }
+    }
+    for (const std::int32_t w : at(twins_, v)) {
+        if (alive && at(page_, w) == -1) {
+            alive = w > v ? narrowToRange(w, p + 1, n_) : narrowToRange(w, 0, p);
         }
     }
     for (const std::int32_t w : at(pattern_.out, v)) {
