@@ -9,16 +9,16 @@
 // - cycle: a directed cycle of length L against a site of d layers, each linking only into the
 //   next, so every cycle has a length divisible by d, and d does not divide L;
 // - planted: a cycle on the pages numbered last of a site whose other links all go forward.
-// VF2 gets a cap per instance; a capped run reports capped = 1 and its time is the cap.
+// VF2 gets a cap of processor time per instance; a capped run reports capped = 1.
 #include "css/structure_decider.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/vf2_sub_graph_iso.hpp>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <new>
@@ -349,6 +349,13 @@ using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirection
 
 struct Capped {};
 
+// The machine is shared: the cap counts the processor time of this thread, not the clock.
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void vf2(benchmark::State& state, const Instance& instance) {
     const auto n = static_cast<std::int32_t>(instance.links.size());
     Graph large(static_cast<std::size_t>(n));
@@ -367,11 +374,10 @@ void vf2(benchmark::State& state, const Instance& instance) {
     bool contained = false;
     bool capped = false;
     for (auto _ : state) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(VF2CapSeconds);
+        const double deadline = cpuSeconds() + VF2CapSeconds;
         std::size_t calls = 0;
         auto fits = [&](std::size_t v, std::size_t p) {
-            if (++calls % 1024 == 0 && std::chrono::steady_clock::now() > deadline) {
+            if (++calls % 1024 == 0 && cpuSeconds() > deadline) {
                 throw Capped{};
             }
             if (static_cast<std::int32_t>(v) == exempt) {
