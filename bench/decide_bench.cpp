@@ -358,11 +358,9 @@ double cpuSeconds() {
 
 void vf2(benchmark::State& state, const Instance& instance) {
     const auto n = static_cast<std::int32_t>(instance.links.size());
-    Graph large(static_cast<std::size_t>(n));
     std::vector<std::int32_t> inDegree(static_cast<std::size_t>(n), 0);
-    for (std::int32_t i = 0; i < n; ++i) {
-        for (const std::int32_t t : instance.links[static_cast<std::size_t>(i)]) {
-            boost::add_edge(static_cast<std::size_t>(i), static_cast<std::size_t>(t), large);
+    for (const auto& row : instance.links) {
+        for (const std::int32_t t : row) {
             ++inDegree[static_cast<std::size_t>(t)];
         }
     }
@@ -374,6 +372,13 @@ void vf2(benchmark::State& state, const Instance& instance) {
     bool contained = false;
     bool capped = false;
     for (auto _ : state) {
+        // Like the decider, VF2 starts from the rows: building its graph is part of its time.
+        Graph large(static_cast<std::size_t>(n));
+        for (std::int32_t i = 0; i < n; ++i) {
+            for (const std::int32_t t : instance.links[static_cast<std::size_t>(i)]) {
+                boost::add_edge(static_cast<std::size_t>(i), static_cast<std::size_t>(t), large);
+            }
+        }
         const double deadline = cpuSeconds() + VF2CapSeconds;
         std::size_t calls = 0;
         auto fits = [&](std::size_t v, std::size_t p) {

@@ -11,12 +11,12 @@ runs=${4:-7}
 cd "$site"
 
 measure() {
-    local start end
+    local start end cpu
     start=$(date +%s.%N)
-    local cpu
-    cpu=$( { /usr/bin/time -f "%U %S" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+    /usr/bin/time -o /tmp/whole_time -f "%U %S" "$@" >/dev/null
     end=$(date +%s.%N)
-    echo "$(echo "$end - $start" | bc) $(echo "$cpu" | awk '{print $1 + $2}')"
+    cpu=$(awk '{print $1 + $2}' /tmp/whole_time)
+    echo "$(echo "$end - $start" | bc) $cpu"
 }
 
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR + 1) / 2)]}'; }

@@ -443,7 +443,7 @@ bool Solver::narrowNeighbours(std::int32_t u, bool forward) {
 bool Solver::propagate() {
     // Narrowing far from the last placement rarely pays: the links visited per placement are
     // bounded, and what is left undone only costs pruning, never correctness.
-    work_ = 16 * words_ + 32768;
+    work_ = 16 * words_ + std::min<std::size_t>(32768, 4 * reverse_.list.size());
     bool alive = true;
     while (alive && !queue_.empty() && work_ > words_) {
         const std::int32_t u = queue_.back();
