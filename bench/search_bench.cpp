@@ -79,9 +79,18 @@ void BM_SearchIntoMemoryTrace(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIntoMemoryTrace)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// Drops every line but does not say it is full, so that the walk runs on: a DiscardTrace would
+// hand the answer to the decider at once.
+class DroppingTrace : public kj::TraceSink {
+public:
+    void beginSearch() override {}
+    void append(std::string_view) override {}
+    void endSearch() override {}
+};
+
 void BM_SearchDiscardingTrace(benchmark::State& state) {
     const auto pattern = structure();
-    kj::DiscardTrace trace;
+    DroppingTrace trace;
     for (auto _ : state) {
         benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace));
     }
