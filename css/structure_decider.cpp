@@ -108,7 +108,8 @@ Reverse reverseOf(const TSites& sites) {
 
 // A backtracking search over bitset domains: every pattern vertex keeps the set of pages it may
 // still take; placing a vertex narrows the sets of its pattern neighbours to the page's links
-// (forward checking), the pages in use are masked out of every set, and a counting test of the
+// (forward checking), a set that shrank to few pages narrows its neighbours in turn, the pages
+// in use are masked out of every set, twins take ascending pages, and a counting test of the
 // all-different condition cuts branches whose remaining vertices cannot all get distinct pages.
 // The vertex with the fewest pages left goes next, the one with more pattern links on a tie.
 // Changes to the sets are trailed word by word, so a branch costs what it changes.
