@@ -79,9 +79,18 @@ void BM_SearchIntoMemoryTrace(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIntoMemoryTrace)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// Drops every line but does not say it is full, so that the walk runs on: a DiscardTrace would
+// hand the answer to the decider at once.
+class DroppingTrace : public kj::TraceSink {
+public:
+    void beginSearch() override {}
+    void append(std::string_view) override {}
+    void endSearch() override {}
+};
+
 void BM_SearchDiscardingTrace(benchmark::State& state) {
     const auto pattern = structure();
-    kj::DiscardTrace trace;
+    DroppingTrace trace;
     // progress:1 counts the steps for a watcher, as a terminal's progress line does, and draws
     // nothing: the search's cost with nothing else around it.
     kj::Progress watched([](const kj::Progress&) {}, std::chrono::milliseconds(100));
@@ -100,6 +109,72 @@ BENCHMARK(BM_SearchDiscardingTrace)
     ->ArgName("progress")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
+
+// A trace that notes when it stopped keeping lines.
+class TimedTrace : public kj::MemoryTrace {
+public:
+    using MemoryTrace::MemoryTrace;
+    void append(std::string_view bytes) override {
+        MemoryTrace::append(bytes);
+        if (truncated() && !stamped_) {
+            stamped_ = true;
+            full_ = std::chrono::steady_clock::now();
+        }
+    }
+    void beginSearch() override {
+        MemoryTrace::beginSearch();
+        stamped_ = false;
+    }
+    std::chrono::steady_clock::time_point fullAt() const { return full_; }
+
+private:
+    bool stamped_ = false;
+    std::chrono::steady_clock::time_point full_;
+};
+
+// A directed cycle of 11 pages against a site of 400 pages in three layers, each page linking
+// to five pages of the next layer: every cycle of the site has a length divisible by three, so
+// the walk tries every path of ten links. With a trace bound of 1 MiB the walk stops when the
+// bound is reached and the decider answers: after_bound_ms is the time from then to the answer.
+void BM_SearchPastTheBound(benchmark::State& state) {
+    kj::TSites sites;
+    sites.Files = std::make_unique<kj::TStringList>();
+    constexpr std::int32_t pages = 400;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::int32_t> page(0, pages - 1);
+    sites.Links.resize(pages);
+    for (std::int32_t i = 0; i < pages; ++i) {
+        sites.Files->add(std::to_string(i) + ".html");
+        auto& row = sites.Links[static_cast<std::size_t>(i)];
+        while (row.size() < 5) {
+            const std::int32_t t = page(random);
+            if (t % 3 == (i + 1) % 3 && std::find(row.begin(), row.end(), t) == row.end()) {
+                row.push_back(t);
+            }
+        }
+    }
+    kj::PrepareMatrix(sites, pages);
+    kj::LinksIntoMatrix(sites, false);
+    std::vector<std::int32_t> cycle;
+    for (std::int32_t v = 0; v <= 11; ++v) {
+        cycle.push_back(v % 11);
+    }
+    const auto pattern = kj::TStructure::fromBytes(
+        kj::StructureFileBytes(11, std::vector<std::int32_t>(11, 0),
+                               std::vector<std::int32_t>(11, 0), "Elf", cycle),
+        "elf.stf");
+    TimedTrace trace(std::size_t{1} << 20U);
+    double after = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, sites, trace));
+        after = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                          trace.fullAt())
+                    .count();
+    }
+    state.counters["after_bound_ms"] = after;
+    state.counters["truncated"] = trace.truncated() ? 1 : 0;
+}
+BENCHMARK(BM_SearchPastTheBound)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "cli/output.h"
 #include "cli/progress_line.h"
 #include "css/site_crawl.h"
+#include "css/structure_decider.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
 #include "types/checked.h"
@@ -14,6 +15,8 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace kj::cli {
 
@@ -49,6 +52,41 @@ std::string dotString(std::string_view name) {
     return quoted + "\"";
 }
 
+constexpr std::string_view Marked = "color=red, penwidth=2";
+
+// What a placement marks: the vertex on each page (-1 for none) and the links the steps use,
+// as (from, to) with from <= to when links are undirected.
+struct Highlight {
+    std::vector<std::int32_t> vertexOn;
+    std::set<std::pair<std::int32_t, std::int32_t>> links;
+};
+
+Highlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
+                      std::int32_t pageCount, bool undirected) {
+    Highlight highlight;
+    highlight.vertexOn.assign(static_cast<std::size_t>(pageCount), -1);
+    if (structure == nullptr || placement.empty()) {
+        return highlight;
+    }
+    for (std::int32_t v = 0; v < count32(placement); ++v) {
+        if (at(placement, v) != -1) {
+            at(highlight.vertexOn, at(placement, v)) = v;
+        }
+    }
+    for (const TPathStep* step = structure->FirstStep; step->Next != nullptr; step = step->Next) {
+        if (step->Next->NewPath) {
+            continue;
+        }
+        std::int32_t from = at(placement, step->Vertex);
+        std::int32_t to = at(placement, step->Next->Vertex);
+        if (undirected && to < from) {
+            std::swap(from, to);
+        }
+        highlight.links.emplace(from, to);
+    }
+    return highlight;
+}
+
 } // namespace
 
 int readSite(const std::vector<std::string>& words) {
@@ -72,46 +110,94 @@ int readSite(const std::vector<std::string>& words) {
     return 0;
 }
 
+// A sink that keeps no line but lets the walk run to its end, for a placement that must be the
+// walk's although its trace goes nowhere.
+class WalkWithoutTrace : public DiscardTrace {
+public:
+    bool full() const override { return false; }
+};
+
 // Each structure file is loaded when its turn comes; one that cannot be loaded ends the command
 // with its error after the lines of the files before it. Only the last search's trace is kept,
-// so the searches before it write theirs nowhere.
+// so the searches before it write theirs nowhere, and without a trace to write the decider
+// answers. With a trace every placement shown is the one the walk finds.
 int searchSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected", "--quiet"}, {"--trace"});
+    const Args args(words, {"--undirected", "--quiet", "--placement"}, {"--trace"});
     const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
+    const bool showPlacement = args.flag("--placement");
     ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, positional.front(), line);
     DiscardTrace discard;
+    WalkWithoutTrace walkOnly;
     std::unique_ptr<TraceSink> traceSink;
     if (const auto name = args.value("--trace"); name == "-") {
         traceSink = std::make_unique<StreamedTrace>(); // before the line of its search
     } else if (name) {
         traceSink = std::make_unique<FileTrace>(*name);
     }
+    // With --trace the placement shown for every file is the walk's, as for the traced one.
+    TraceSink& untraced =
+        (traceSink && showPlacement) ? static_cast<TraceSink&>(walkOnly) : discard;
+    std::vector<std::int32_t> placement;
     for (std::size_t k = 1; k < positional.size(); ++k) {
         const std::string& fileName = positional[k];
         const TStructure structure(fileName);
-        TraceSink& trace = (traceSink && k + 1 == positional.size()) ? *traceSink : discard;
+        TraceSink& trace = (traceSink && k + 1 == positional.size()) ? *traceSink : untraced;
         line.progress().setItem(k, positional.size() - 1);
         line.progress().begin(Progress::Work::Searching);
-        const bool contained = ContainsStructure(structure, sites, trace, &line.progress());
+        const bool contained =
+            ContainsStructure(structure, sites, trace, placement, &line.progress());
         line.clear();
         std::cout << fileName << '\t' << showText(structure.Name) << '\t'
-                  << texts::containedOrNot(contained) << '\n';
+                  << texts::containedOrNot(contained);
+        if (contained && showPlacement) {
+            for (const std::int32_t page : placement) {
+                std::cout << '\t';
+                if (page == -1) {
+                    std::cout << '-';
+                } else {
+                    std::cout << (*sites.Files)[page];
+                }
+            }
+        }
+        std::cout << '\n';
         flushOutput(); // a long run stops at once when nobody reads its lines any more
     }
     return 0;
 }
 
-// Undirected links print each edge once, in an undirected graph.
+// Undirected links print each edge once, in an undirected graph. With a structure to highlight,
+// the pages of a placement carry their vertex in the label and the links its steps use are
+// marked; a structure that does not occur leaves the graph as it is and says so.
 int dotSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected", "--quiet"}, {});
+    const Args args(words, {"--undirected", "--quiet"}, {"--highlight"});
     const bool undirected = args.flag("--undirected");
     ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
+    std::unique_ptr<TStructure> structure;
+    if (const auto name = args.value("--highlight")) {
+        structure = std::make_unique<TStructure>(*name);
+    }
+    std::vector<std::int32_t> placement;
+    if (structure) {
+        line.progress().begin(Progress::Work::Searching);
+        const bool contained = DecideStructure(*structure, sites, placement, &line.progress());
+        line.clear();
+        if (!contained) {
+            std::cerr << texts::nothingHighlighted(showText(structure->Name)) << '\n';
+        }
+    }
+    const Highlight highlight = highlightOf(structure.get(), placement, sites.Count, undirected);
     std::string out = undirected ? "graph site {\n" : "digraph site {\n";
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append("    ").append(std::to_string(i)).append(" [label=");
-        out.append(dotString((*sites.Files)[i])).append("];\n");
+        const std::int32_t vertex = at(highlight.vertexOn, i);
+        if (vertex == -1) {
+            out.append(dotString((*sites.Files)[i])).append("];\n");
+        } else {
+            out.append(dotString((*sites.Files)[i] + "\n" + "Ecke " + std::to_string(vertex)));
+            out.append(", ").append(Marked).append("];\n");
+        }
     }
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         for (const std::int32_t target : at(sites.Links, i)) {
@@ -119,7 +205,11 @@ int dotSite(const std::vector<std::string>& words) {
                 continue; // printed from the other end
             }
             out.append("    ").append(std::to_string(i)).append(undirected ? " -- " : " -> ");
-            out.append(std::to_string(target)).append(";\n");
+            out.append(std::to_string(target));
+            if (highlight.links.contains({i, target})) {
+                out.append(" [").append(Marked).append("]");
+            }
+            out.append(";\n");
         }
     }
     out.append("}\n");

@@ -1,5 +1,6 @@
 #include "css/structure_search.h"
 
+#include "css/structure_decider.h"
 #include "types/checked.h"
 #include "types/error.h"
 
@@ -143,19 +144,25 @@ std::int32_t nextCandidate(const TStructureSearchStructure& search, Choice& choi
 // (or begin a path), and a vertex without a page opens a choice over its candidate pages. The
 // open choices are kept on a stack of their own rather than the machine's, since a chain may
 // have millions of steps; a step whose vertex is placed already opens no choice, so the stack
-// never holds more choices than the structure has vertices.
-bool ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
+// never holds more choices than the structure has vertices. Once the trace keeps no more lines
+// the walk gives up, and its caller takes the answer from the decider.
+enum class Walk { Placed, Failed, GivenUp };
+
+Walk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
     std::vector<Choice>& choices = search.choices;
     choices.clear();
     for (;;) {
         if (step == nullptr || step->Next == nullptr) {
-            return true;
+            return Walk::Placed;
         }
         const TPathStep* next = step->Next;
         const std::int32_t from = at(search.Assignment, step->Vertex);
         const std::int32_t to = at(search.Assignment, next->Vertex);
         AppendTraceLine(search, *step, *next);
         search.Steps.step();
+        if (search.Log.full()) {
+            return Walk::GivenUp;
+        }
         if (to != -1) {
             if (next->NewPath || linked(search.Sites, from, to)) {
                 step = next;
@@ -169,7 +176,7 @@ bool ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
         step = nullptr;
         while (step == nullptr) {
             if (choices.empty()) {
-                return false;
+                return Walk::Failed;
             }
             Choice& choice = choices.back();
             if (choice.placed != -1) {
@@ -201,17 +208,30 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSi
     }
     trace.beginSearch();
     Progress unwatched;
-    TStructureSearchStructure search(structure, sites, trace,
-                                     progress != nullptr ? *progress : unwatched);
+    Progress& steps = progress != nullptr ? *progress : unwatched;
+    // A trace that keeps nothing more needs no more lines: the decider answers the same question
+    // without making them.
+    if (trace.full()) {
+        const bool contained = DecideStructure(structure, sites, placement, &steps);
+        trace.endSearch();
+        return contained;
+    }
+    TStructureSearchStructure search(structure, sites, trace, steps);
     const std::int32_t pageCount = count32(sites.Links);
     for (std::int32_t i = 0; i < pageCount; ++i) {
         // The first step's page is never tested against the degree minima.
         at(search.Used, i) = 1;
         at(search.Assignment, first->Vertex) = i;
-        if (ExtendMatch(search, first)) {
+        const Walk walk = ExtendMatch(search, first);
+        if (walk == Walk::Placed) {
             trace.endSearch();
             placement = std::move(search.Assignment);
             return true;
+        }
+        if (walk == Walk::GivenUp) {
+            const bool contained = DecideStructure(structure, sites, placement, &steps);
+            trace.endSearch();
+            return contained;
         }
         at(search.Used, i) = 0;
     }

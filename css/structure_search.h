@@ -20,6 +20,8 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSi
 
 // The same search; when the structure occurs, placement receives the page of every vertex of
 // the placement found (-1 for a vertex that occurs in no step), otherwise it is left empty.
+// While the trace keeps lines the walk runs; once it keeps none (full()), the answer and the
+// placement come from DecideStructure, and the trace gets no more lines, as it would keep none.
 bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace,
                        std::vector<std::int32_t>& placement, Progress* progress = nullptr);
 

@@ -19,6 +19,9 @@ public:
     virtual void beginSearch() = 0;
     virtual void append(std::string_view bytes) = 0;
     virtual void endSearch() = 0;
+    // True once the sink keeps none of the lines that may still come in this search: from then
+    // on the search may find its answer without making them.
+    virtual bool full() const { return false; }
 };
 
 // The system clipboard as the search sees it: its whole content replaced by plain 8-bit text,
@@ -55,6 +58,7 @@ public:
     std::size_t size() const;          // bytes of text()
     std::size_t reservedBytes() const; // memory held for the trace
     bool truncated() const { return truncated_; }
+    bool full() const override { return truncated_; }
 
 private:
     std::size_t bound_;
@@ -103,6 +107,7 @@ public:
     void beginSearch() override {}
     void append(std::string_view) override {}
     void endSearch() override {}
+    bool full() const override { return true; }
 };
 
 } // namespace kj

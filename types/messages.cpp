@@ -60,6 +60,10 @@ std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m) {
                    std::to_string(std::int64_t{m} - 1)});
 }
 
+std::string nothingHighlighted(std::string_view structureName) {
+    return joined({"Struktur ", structureName, " ist nicht enthalten, nichts markiert"});
+}
+
 std::string pagesRead(std::string_view done) {
     return joined({"Seiten eingelesen: ", done});
 }

@@ -40,13 +40,13 @@ inline constexpr std::string_view outputFailed = "Ausgabe kann nicht geschrieben
 inline constexpr std::string_view usage =
     "Aufruf:\n"
     "  knotenjagd read [--undirected] [--quiet] START\n"
-    "  knotenjagd search [--undirected] [--trace FILE] [--quiet] START STF...\n"
+    "  knotenjagd search [--undirected] [--trace FILE] [--placement] [--quiet] START STF...\n"
     "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE] [--seed S]\n"
     "                      [--trace FILE] [--quiet] STF\n"
     "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST] [--min-in LIST]\n"
     "                      --path LIST [--path LIST]...\n"
     "  knotenjagd show-stf FILE\n"
-    "  knotenjagd dot [--undirected] [--quiet] START\n";
+    "  knotenjagd dot [--undirected] [--highlight STF] [--quiet] START\n";
 inline constexpr std::string_view noCommand = "Kein Befehl angegeben";
 std::string unknownCommand(std::string_view command);
 std::string unknownOption(std::string_view option);
@@ -63,6 +63,7 @@ inline constexpr std::string_view noPath = "make-stf braucht mindestens ein --pa
 inline constexpr std::string_view vertexCountOutOfRange =
     "Die Knotenzahl muss zwischen 1 und 536870911 liegen";
 std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m);
+std::string nothingHighlighted(std::string_view structureName);
 
 // The command line's progress line; counts come grouped by thousands.
 std::string pagesRead(std::string_view done);

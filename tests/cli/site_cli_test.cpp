@@ -98,6 +98,30 @@ TEST(SearchCommand, WritesTheTraceOfTheLastSearchByteForByte) {
               "\r\n0, -1 (0->1)\t\r\n1, -1 (0->1)\t\r\n2, -1 (0->1)\t");
 }
 
+TEST(SearchCommand, PlacementNamesThePageOfEveryVertex) {
+    test::TempDir dir;
+    writeSiteA(dir);
+    // Vertex 1 occurs in no step; the second path begins on vertex 2 without a link into it.
+    dir.write("s.stf",
+              test::structureBytes(4, {1, 0, 1, 0}, {0, 0, 2, 0}, "Zwei Wege", {0, 2, -1, 3, 2}));
+    dir.write("n.stf", test::structureBytes(2, {0, 0}, {0, 9}, "Nie", {0, 1}));
+    // The walk's placement, with or without the trace of the last search: page 0 for vertex 0,
+    // page 2 (in-degree 2) for vertex 2, the first free page, 1, for vertex 3.
+    const std::string walked = "s.stf\tZwei Wege\tenthalten\t0.html\t-\t2.html\t1.html\n";
+    const auto traced = runCli(
+        {"search", "--placement", "--trace", "t.txt", "0.html", "s.stf", "n.stf"}, dir.path());
+    EXPECT_EQ(traced.exitCode, 0) << traced.err;
+    EXPECT_EQ(traced.out, walked + "n.stf\tNie\tnicht enthalten\n");
+    // Without a trace the decider may find the other placement, with vertices 0 and 3 swapped.
+    const auto decided = runCli({"search", "--placement", "0.html", "n.stf", "s.stf"}, dir.path());
+    EXPECT_EQ(decided.exitCode, 0) << decided.err;
+    const std::string none = "n.stf\tNie\tnicht enthalten\n";
+    const std::string swapped = "s.stf\tZwei Wege\tenthalten\t1.html\t-\t2.html\t0.html\n";
+    EXPECT_TRUE(decided.out == none + walked || decided.out == none + swapped) << decided.out;
+    EXPECT_EQ(runCli({"search", "0.html", "s.stf"}, dir.path()).out,
+              "s.stf\tZwei Wege\tenthalten\n");
+}
+
 TEST(SearchCommand, UndirectedLinksAndFailures) {
     test::TempDir dir;
     dir.write("0.html", pageLinkingTo({"1.html"}));
@@ -164,6 +188,49 @@ TEST(DotCommand, PrintsTheLinkGraph) {
                               "    0 -- 1;\n"
                               "    1 -- 2;\n"
                               "}\n");
+}
+
+TEST(DotCommand, HighlightMarksAPlacementAndItsLinks) {
+    test::TempDir dir;
+    writeSiteA(dir);
+    // The cycle 0 -> 1 -> 2 -> 0 has one placement up to rotation; vertex 0 needs page 0, the
+    // only page with two links.
+    dir.write("k.stf", test::structureBytes(3, {2, 0, 0}, {0, 0, 0}, "Kreis", {1, 2, 0, 1}));
+    const auto directed = runCli({"dot", "--highlight", "k.stf", "0.html"}, dir.path());
+    EXPECT_EQ(directed.exitCode, 0) << directed.err;
+    EXPECT_EQ(directed.err, "");
+    EXPECT_EQ(directed.out, "digraph site {\n"
+                            "    0 [label=\"0.html\\nEcke 0\", color=red, penwidth=2];\n"
+                            "    1 [label=\"1.html\\nEcke 1\", color=red, penwidth=2];\n"
+                            "    2 [label=\"2.html\\nEcke 2\", color=red, penwidth=2];\n"
+                            "    0 -> 1 [color=red, penwidth=2];\n"
+                            "    0 -> 2;\n"
+                            "    1 -> 2 [color=red, penwidth=2];\n"
+                            "    2 -> 0 [color=red, penwidth=2];\n"
+                            "}\n");
+    // Undirected, each link is printed once, from its lower end, and marked there: three pages
+    // and the two links of a path.
+    dir.write("p.stf", test::structureBytes(3, "Weg", {0, 1, 2}));
+    const auto undirected =
+        runCli({"dot", "--undirected", "--highlight=p.stf", "0.html"}, dir.path());
+    EXPECT_EQ(undirected.exitCode, 0) << undirected.err;
+    std::size_t marks = 0;
+    for (std::size_t at = undirected.out.find("penwidth"); at != std::string::npos;
+         at = undirected.out.find("penwidth", at + 1)) {
+        ++marks;
+    }
+    EXPECT_EQ(marks, 5U) << undirected.out;
+
+    // A structure that does not occur: the plain graph, and a word on standard error.
+    dir.write("n.stf", test::structureBytes(2, {0, 0}, {0, 9}, "Nie", {0, 1}));
+    const auto none = runCli({"dot", "--highlight", "n.stf", "0.html"}, dir.path());
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, runCli({"dot", "0.html"}, dir.path()).out);
+    EXPECT_EQ(none.err, "Struktur Nie ist nicht enthalten, nichts markiert\n");
+    const auto missing = runCli({"dot", "--highlight", "fehlt.stf", "0.html"}, dir.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "Datei fehlt.stf kann nicht geöffnet werden\n");
 }
 
 } // namespace

@@ -1,0 +1,433 @@
+// The structure decider on hard instances, against Boost's VF2 subgraph monomorphism
+// (vf2_subgraph_mono, with the degree minima as its vertex predicate) on the same graphs in the
+// same run. The instances are made here from fixed seeds, in five families:
+// - random: random digraphs of 150-1,000 pages and random connected structures of 8-25 vertices
+//   with about as many links as make one occurrence expected (near the boundary);
+// - web: 5,000-20,000 pages, about ten links a page with skewed in-degrees and some links back,
+//   and 6-12-vertex structures of a cycle, links both ways and chords;
+// - clique: a both-ways k-clique against a site whose links both ways form a (k-1)-partite graph;
+// - cycle: a directed cycle of length L against a site of d layers, each linking only into the
+//   next, so every cycle has a length divisible by d, and d does not divide L;
+// - planted: a cycle on the pages numbered last of a site whose other links all go forward.
+// VF2 gets a cap of processor time per instance; a capped run reports capped = 1.
+#include "css/structure_decider.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/vf2_sub_graph_iso.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <malloc.h>
+#include <map>
+#include <new>
+#include <random>
+#include <set>
+
+// What the decider allocates: every allocation of the program is counted, and the decider's own
+// memory is the peak during one decision above what was held before it.
+namespace {
+std::size_t liveBytes = 0;
+std::size_t peakBytes = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    liveBytes += malloc_usable_size(block);
+    peakBytes = std::max(peakBytes, liveBytes);
+    return block;
+}
+void operator delete(void* block) noexcept {
+    if (block != nullptr) {
+        liveBytes -= malloc_usable_size(block);
+        std::free(block);
+    }
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+namespace {
+
+using Rows = std::vector<std::vector<std::int32_t>>;
+using Edge = std::pair<std::int32_t, std::int32_t>;
+
+constexpr double VF2CapSeconds = 10.0;
+
+struct Instance {
+    std::string name;
+    Rows links;
+    std::int32_t k = 0;
+    std::vector<Edge> edges; // the structure's links, no loops
+    std::vector<std::int32_t> minOut;
+    std::vector<std::int32_t> minIn;
+};
+
+// Adds a link once.
+void link(Rows& rows, std::set<Edge>& seen, std::int32_t from, std::int32_t to) {
+    if (from != to && seen.emplace(from, to).second) {
+        rows[static_cast<std::size_t>(from)].push_back(to);
+    }
+}
+
+// A connected structure of k vertices: a random tree with random directions, then random
+// further links up to e in all.
+std::vector<Edge> randomStructure(std::mt19937& random, std::int32_t k, std::size_t e) {
+    std::set<Edge> seen;
+    std::vector<Edge> edges;
+    auto add = [&](std::int32_t a, std::int32_t b) {
+        if (a != b && seen.emplace(a, b).second) {
+            edges.emplace_back(a, b);
+        }
+    };
+    for (std::int32_t v = 1; v < k; ++v) {
+        const std::int32_t u = std::uniform_int_distribution<std::int32_t>(0, v - 1)(random);
+        if (random() % 2 == 0) {
+            add(u, v);
+        } else {
+            add(v, u);
+        }
+    }
+    std::uniform_int_distribution<std::int32_t> vertex(0, k - 1);
+    const std::size_t most = static_cast<std::size_t>(k) * static_cast<std::size_t>(k - 1);
+    while (edges.size() < std::min(e, most)) {
+        add(vertex(random), vertex(random));
+    }
+    return edges;
+}
+
+// Minima as the structure's own degrees, so that VF2 filters as the decider does.
+void degreeMinima(Instance& instance) {
+    instance.minOut.assign(static_cast<std::size_t>(instance.k), 0);
+    instance.minIn.assign(static_cast<std::size_t>(instance.k), 0);
+    for (const auto& [a, b] : instance.edges) {
+        ++instance.minOut[static_cast<std::size_t>(a)];
+        ++instance.minIn[static_cast<std::size_t>(b)];
+    }
+}
+
+Instance randomInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(1000 + index));
+    const std::int32_t sizes[] = {150, 200, 300, 400, 500, 600, 800, 1000};
+    const std::int32_t n = sizes[index % 8];
+    const double degree = 4.0 + (index % 3) * 2.0;
+    const double p = degree / n;
+    Instance instance;
+    instance.name = "random/" + std::to_string(index) + "/n" + std::to_string(n);
+    instance.links.resize(static_cast<std::size_t>(n));
+    std::set<Edge> seen;
+    std::bernoulli_distribution has(p);
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (has(random)) {
+                link(instance.links, seen, i, j);
+            }
+        }
+    }
+    instance.k = 8 + (index * 7) % 18;
+    // About one occurrence expected: n^k p^e = 1.
+    const double boundary = instance.k * std::log(n) / std::log(1.0 / p);
+    const int shift = static_cast<int>(index % 3) - 1;
+    instance.edges = randomStructure(random, instance.k,
+                                     static_cast<std::size_t>(std::lround(boundary) + shift));
+    degreeMinima(instance);
+    return instance;
+}
+
+Instance webInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(2000 + index));
+    const std::int32_t sizes[] = {5000, 10000, 20000};
+    const std::int32_t n = sizes[index % 3];
+    Instance instance;
+    instance.name = "web/" + std::to_string(index) + "/n" + std::to_string(n);
+    instance.links.resize(static_cast<std::size_t>(n));
+    std::set<Edge> seen;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (int l = 0; l < 9; ++l) {
+            // Low page numbers draw most links: in-degrees fall off like a power.
+            const auto t = static_cast<std::int32_t>(n * std::pow(unit(random), 2.5));
+            link(instance.links, seen, i, std::min(t, n - 1));
+            if (unit(random) < 0.15) {
+                link(instance.links, seen, std::min(t, n - 1), i);
+            }
+        }
+    }
+    instance.k = 6 + index % 7;
+    // A cycle through every vertex, links both ways, chords.
+    std::set<Edge> edges;
+    for (std::int32_t v = 0; v < instance.k; ++v) {
+        edges.emplace(v, (v + 1) % instance.k);
+    }
+    std::uniform_int_distribution<std::int32_t> vertex(0, instance.k - 1);
+    for (int r = 0; r < 1 + index % 3; ++r) {
+        const std::int32_t a = vertex(random);
+        const std::int32_t b = (a + 1) % instance.k;
+        edges.emplace(b, a);
+    }
+    for (int c = 0; c < index % 4; ++c) {
+        const std::int32_t a = vertex(random);
+        const std::int32_t b = vertex(random);
+        if (a != b) {
+            edges.emplace(a, b);
+        }
+    }
+    instance.edges.assign(edges.begin(), edges.end());
+    degreeMinima(instance);
+    // One vertex must be a page many link to.
+    instance.minIn[static_cast<std::size_t>(instance.k - 1)] = 20 + 10 * (index % 3);
+    return instance;
+}
+
+Instance cliqueInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(3000 + index));
+    const std::int32_t k = 5 + index % 3;
+    const std::int32_t parts = k - 1;
+    const std::int32_t perPart = 30 + 10 * (index / 3);
+    const std::int32_t n = parts * perPart;
+    const double both = 0.45;
+    Instance instance;
+    instance.name = "clique/" + std::to_string(index) + "/k" + std::to_string(k);
+    instance.links.resize(static_cast<std::size_t>(n));
+    std::set<Edge> seen;
+    std::bernoulli_distribution hasBoth(both);
+    std::bernoulli_distribution hasOne(0.1);
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t j = i + 1; j < n; ++j) {
+            if (i % parts != j % parts) {
+                if (hasBoth(random)) {
+                    link(instance.links, seen, i, j);
+                    link(instance.links, seen, j, i);
+                }
+            } else if (hasOne(random)) {
+                // Within a part only one way: no clique both ways can use it.
+                if (random() % 2 == 0) {
+                    link(instance.links, seen, i, j);
+                } else {
+                    link(instance.links, seen, j, i);
+                }
+            }
+        }
+    }
+    instance.k = k;
+    for (std::int32_t a = 0; a < k; ++a) {
+        for (std::int32_t b = 0; b < k; ++b) {
+            if (a != b) {
+                instance.edges.emplace_back(a, b);
+            }
+        }
+    }
+    degreeMinima(instance);
+    return instance;
+}
+
+Instance cycleInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(4000 + index));
+    const std::int32_t lengths[] = {7, 8, 10, 11, 13};
+    const std::int32_t length = lengths[index % 5];
+    const std::int32_t layers = length % 3 != 0 ? 3 : 2;
+    const std::int32_t n = 400;
+    Instance instance;
+    instance.name = "cycle/" + std::to_string(index) + "/L" + std::to_string(length);
+    instance.links.resize(static_cast<std::size_t>(n));
+    std::set<Edge> seen;
+    std::uniform_int_distribution<std::int32_t> page(0, n - 1);
+    for (std::int32_t i = 0; i < n; ++i) {
+        while (instance.links[static_cast<std::size_t>(i)].size() < 5) {
+            const std::int32_t t = page(random);
+            if (t % layers == (i + 1) % layers) {
+                link(instance.links, seen, i, t);
+            }
+        }
+    }
+    instance.k = length;
+    for (std::int32_t v = 0; v < length; ++v) {
+        instance.edges.emplace_back(v, (v + 1) % length);
+    }
+    degreeMinima(instance);
+    return instance;
+}
+
+Instance plantedInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(5000 + index));
+    const std::int32_t length = 8 + 2 * index;
+    const std::int32_t n = 1000;
+    Instance instance;
+    instance.name = "planted/" + std::to_string(index) + "/L" + std::to_string(length);
+    instance.links.resize(static_cast<std::size_t>(n));
+    std::set<Edge> seen;
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        for (int l = 0; l < 4; ++l) {
+            link(instance.links, seen, i,
+                 std::uniform_int_distribution<std::int32_t>(i + 1, n - 1)(random));
+        }
+    }
+    for (std::int32_t v = 0; v < length; ++v) {
+        link(instance.links, seen, n - length + v, n - length + (v + 1) % length);
+    }
+    instance.k = length;
+    for (std::int32_t v = 0; v < length; ++v) {
+        instance.edges.emplace_back(v, (v + 1) % length);
+    }
+    degreeMinima(instance);
+    return instance;
+}
+
+std::vector<Instance> instances() {
+    std::vector<Instance> all;
+    for (int i = 0; i < 8; ++i) {
+        all.push_back(randomInstance(i));
+    }
+    for (int i = 0; i < 6; ++i) {
+        all.push_back(webInstance(i));
+    }
+    for (int i = 0; i < 6; ++i) {
+        all.push_back(cliqueInstance(i));
+    }
+    for (int i = 0; i < 5; ++i) {
+        all.push_back(cycleInstance(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        all.push_back(plantedInstance(i));
+    }
+    return all;
+}
+
+kj::TSites sitesOf(const Instance& instance) {
+    // The decider reads the rows and the in-degrees only; the matrix is left out.
+    kj::TSites sites;
+    sites.Links = instance.links;
+    sites.Count = static_cast<std::int32_t>(instance.links.size());
+    sites.InDegree.assign(instance.links.size(), 0);
+    for (const auto& row : instance.links) {
+        for (const std::int32_t t : row) {
+            ++sites.InDegree[static_cast<std::size_t>(t)];
+        }
+    }
+    return sites;
+}
+
+// Every link its own path: the first step's vertex is the first link's source.
+std::unique_ptr<kj::TStructure> structureOf(const Instance& instance) {
+    std::vector<std::int32_t> list;
+    for (const auto& [a, b] : instance.edges) {
+        list.insert(list.end(), {a, b, -1});
+    }
+    return kj::TStructure::fromBytes(
+        kj::StructureFileBytes(instance.k, instance.minOut, instance.minIn, "B", list), "b.stf");
+}
+
+std::map<std::string, bool>& decided() {
+    static std::map<std::string, bool> answers;
+    return answers;
+}
+
+void decide(benchmark::State& state, const Instance& instance) {
+    const kj::TSites sites = sitesOf(instance);
+    const auto structure = structureOf(instance);
+    std::vector<std::int32_t> placement;
+    bool contained = false;
+    std::size_t extra = 0;
+    for (auto _ : state) {
+        const std::size_t before = liveBytes;
+        peakBytes = before;
+        contained = kj::DecideStructure(*structure, sites, placement);
+        extra = std::max(extra, peakBytes - before);
+    }
+    decided()[instance.name] = contained;
+    state.counters["contained"] = contained ? 1 : 0;
+    state.counters["pages"] = static_cast<double>(instance.links.size());
+    state.counters["vertices"] = instance.k;
+    state.counters["own_MiB"] = static_cast<double>(extra) / (1024.0 * 1024.0);
+}
+
+using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS>;
+
+struct Capped {};
+
+// The machine is shared: the cap counts the processor time of this thread, not the clock.
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void vf2(benchmark::State& state, const Instance& instance) {
+    const auto n = static_cast<std::int32_t>(instance.links.size());
+    std::vector<std::int32_t> inDegree(static_cast<std::size_t>(n), 0);
+    for (const auto& row : instance.links) {
+        for (const std::int32_t t : row) {
+            ++inDegree[static_cast<std::size_t>(t)];
+        }
+    }
+    Graph small(static_cast<std::size_t>(instance.k));
+    for (const auto& [a, b] : instance.edges) {
+        boost::add_edge(static_cast<std::size_t>(a), static_cast<std::size_t>(b), small);
+    }
+    const std::int32_t exempt = instance.edges.front().first;
+    bool contained = false;
+    bool capped = false;
+    for (auto _ : state) {
+        // Like the decider, VF2 starts from the rows: building its graph is part of its time.
+        Graph large(static_cast<std::size_t>(n));
+        for (std::int32_t i = 0; i < n; ++i) {
+            for (const std::int32_t t : instance.links[static_cast<std::size_t>(i)]) {
+                boost::add_edge(static_cast<std::size_t>(i), static_cast<std::size_t>(t), large);
+            }
+        }
+        const double deadline = cpuSeconds() + VF2CapSeconds;
+        std::size_t calls = 0;
+        auto fits = [&](std::size_t v, std::size_t p) {
+            if (++calls % 1024 == 0 && cpuSeconds() > deadline) {
+                throw Capped{};
+            }
+            if (static_cast<std::int32_t>(v) == exempt) {
+                return true;
+            }
+            return inDegree[p] >= instance.minIn[v] &&
+                   static_cast<std::int32_t>(instance.links[p].size()) >= instance.minOut[v];
+        };
+        contained = false;
+        auto found = [&](const auto&, const auto&) {
+            contained = true;
+            return false;
+        };
+        try {
+            boost::vf2_subgraph_mono(small, large, found, boost::vertex_order_by_mult(small),
+                                     boost::vertices_equivalent(fits));
+        } catch (const Capped&) {
+            capped = true;
+        }
+    }
+    state.counters["contained"] = contained ? 1 : 0;
+    state.counters["capped"] = capped ? 1 : 0;
+    const auto answer = decided().find(instance.name);
+    if (!capped && answer != decided().end() && answer->second != contained) {
+        state.SkipWithError("VF2 and the decider disagree");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    static const std::vector<Instance> all = instances();
+    for (const Instance& instance : all) {
+        benchmark::RegisterBenchmark(
+            ("decide/" + instance.name).c_str(),
+            [&instance](benchmark::State& state) { decide(state, instance); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+        benchmark::RegisterBenchmark(("vf2/" + instance.name).c_str(),
+                                     [&instance](benchmark::State& state) { vf2(state, instance); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "types/progress.h"
+#include "types/sites.h"
+#include "types/structure.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kj {
+
+// Decides the same question as ContainsStructure, without a trace and fast: whether the vertices
+// that occur in some step can stand on pairwise distinct pages such that every step that does
+// not begin a path follows a link from the page of the step before it (a step that repeats its
+// vertex needs a page that links to itself), and every placed vertex but the first step's meets
+// its degree minima. A site without pages contains nothing.
+//
+// When the structure occurs, placement receives a page for every vertex (-1 for a vertex that
+// occurs in no step); it may differ from the placement the walk finds first. Otherwise placement
+// is left empty.
+// Each page tried for a vertex is a step of progress.
+bool DecideStructure(const TStructure& structure, const TSites& sites,
+                     std::vector<std::int32_t>& placement, Progress* progress = nullptr);
+
+} // namespace kj

@@ -1,0 +1,109 @@
+// A small site and a structure built from the input: the decider and the traced walk give the
+// same answer, both placements are occurrences, and a walk whose bounded trace fills up and
+// hands over to the decider answers the same too.
+//
+// Input: byte 0 the page count (mod 11); one byte per page whose bits 0..7 and the low bits of the
+// following byte name the pages it links to, in an order turned by the page's number; then the
+// vertex count m (1..8), per vertex a minimum out- and in-degree (signed byte / 32, so -4..3);
+// then the vertex list, one byte per entry (b mod (m + 1) = m ends a path); and at last the bound
+// of the memory trace, from the final byte.
+#include "css/structure_decider.h"
+#include "css/structure_search.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/css/occurrence.h"
+#include "types/error.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Keeps no line, but lets the walk run to its own end.
+class WalkOnly : public kj::TraceSink {
+public:
+    void beginSearch() override {}
+    void append(std::string_view) override {}
+    void endSearch() override {}
+};
+
+class Reader {
+public:
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t next() { return position_ < size_ ? data_[position_++] : 0; }
+    bool done() const { return position_ >= size_; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const std::uint8_t last = data[size - 1];
+    Reader in(data, size - 1);
+    const std::int32_t n = in.next() % 11;
+
+    kj::TSites sites;
+    sites.Files = std::make_unique<kj::TStringList>();
+    sites.Links.resize(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        sites.Files->add(std::to_string(i) + ".html");
+        const unsigned bits = in.next() | ((in.next() & 0x7U) << 8U);
+        auto& row = sites.Links[static_cast<std::size_t>(i)];
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (((bits >> static_cast<unsigned>(j)) & 1U) != 0) {
+                row.push_back(j);
+            }
+        }
+        std::rotate(row.begin(),
+                    row.begin() + static_cast<std::ptrdiff_t>(
+                                      row.empty() ? 0 : static_cast<std::size_t>(i) % row.size()),
+                    row.end());
+    }
+    kj::PrepareMatrix(sites, n);
+    kj::LinksIntoMatrix(sites, false);
+
+    const std::int32_t m = 1 + in.next() % 8;
+    std::vector<std::int32_t> minOut;
+    std::vector<std::int32_t> minIn;
+    for (std::int32_t v = 0; v < m; ++v) {
+        minOut.push_back(static_cast<std::int8_t>(in.next()) / 32);
+        minIn.push_back(static_cast<std::int8_t>(in.next()) / 32);
+    }
+    std::vector<std::int32_t> vertices;
+    while (!in.done() && vertices.size() < 48) {
+        const std::int32_t entry = in.next() % (m + 1);
+        vertices.push_back(entry == m ? -1 : entry);
+    }
+    std::unique_ptr<kj::TStructure> structure;
+    try {
+        structure = kj::TStructure::fromBytes(
+            kj::StructureFileBytes(m, minOut, minIn, "F", vertices), "f.stf");
+    } catch (const kj::Error&) {
+        return 0; // no step
+    }
+
+    WalkOnly walkOnly;
+    std::vector<std::int32_t> walked;
+    const bool walk = kj::ContainsStructure(*structure, sites, walkOnly, walked);
+    std::vector<std::int32_t> decided;
+    const bool decide = kj::DecideStructure(*structure, sites, decided);
+    FUZZ_CHECK(walk == decide);
+    FUZZ_CHECK(!walk || kj::test::isOccurrence(*structure, sites, walked));
+    FUZZ_CHECK(!decide || kj::test::isOccurrence(*structure, sites, decided));
+    FUZZ_CHECK(walk || (walked.empty() && decided.empty()));
+
+    kj::MemoryTrace bounded(last);
+    std::vector<std::int32_t> handed;
+    FUZZ_CHECK(kj::ContainsStructure(*structure, sites, bounded, handed) == walk);
+    FUZZ_CHECK(!walk || kj::test::isOccurrence(*structure, sites, handed));
+    return 0;
+}

@@ -1,0 +1,252 @@
+#include "css/structure_decider.h"
+#include "css/structure_search.h"
+#include "occurrence.h"
+#include "support/case_name.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+
+namespace kj {
+namespace {
+
+using Rows = std::vector<std::vector<std::int32_t>>;
+using Ints = std::vector<std::int32_t>;
+
+TSites siteOf(const Rows& rows) {
+    TSites sites;
+    sites.Files = std::make_unique<TStringList>();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        sites.Files->add("p" + std::to_string(i) + ".html");
+    }
+    sites.Links = rows;
+    PrepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
+    LinksIntoMatrix(sites, false);
+    return sites;
+}
+
+std::unique_ptr<TStructure> structureOf(std::int32_t m, const Ints& minOut, const Ints& minIn,
+                                        const Ints& vertices) {
+    return TStructure::fromBytes(test::structureBytes(m, minOut, minIn, "S", vertices), "s.stf");
+}
+
+// The walk's answer, without its trace.
+bool walkContains(const TStructure& structure, const TSites& sites) {
+    DiscardTrace discard;
+    return ContainsStructure(structure, sites, discard);
+}
+
+// Checks the decider against the expected answer and the walk, and its placement against the
+// definition of an occurrence.
+void expectDecides(const TStructure& structure, const TSites& sites, bool contained) {
+    Ints placement;
+    EXPECT_EQ(DecideStructure(structure, sites, placement), contained);
+    EXPECT_EQ(walkContains(structure, sites), contained);
+    if (contained) {
+        EXPECT_TRUE(test::isOccurrence(structure, sites, placement));
+    } else {
+        EXPECT_TRUE(placement.empty());
+    }
+}
+
+constexpr std::int32_t Huge = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Tiny = std::numeric_limits<std::int32_t>::min();
+
+struct DecideCase {
+    std::string name;
+    Rows rows;
+    std::int32_t m;
+    Ints minOut;
+    Ints minIn;
+    Ints vertices;
+    bool contained;
+};
+
+class Decide : public testing::TestWithParam<DecideCase> {};
+
+TEST_P(Decide, AnswersLikeTheWalk) {
+    const DecideCase& c = GetParam();
+    expectDecides(*structureOf(c.m, c.minOut, c.minIn, c.vertices), siteOf(c.rows), c.contained);
+}
+
+// 0 -> 1, 0 -> 2, 1 -> 2, 2 -> 0, page 3 alone.
+const Rows rowsA = {{1, 2}, {2}, {0}, {}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Decide,
+    testing::Values(
+        DecideCase{"FirstStepIgnoresItsMinima", rowsA, 2, {Huge, 0}, {Huge, 0}, {0, 1}, true},
+        DecideCase{"LaterStepsKeepTheirMinima", rowsA, 2, {0, 3}, {0, 0}, {0, 1}, false},
+        // The exemption belongs to the first step's vertex, not to vertex 0.
+        DecideCase{"ExemptionFollowsTheFirstStep", rowsA, 2, {Huge, 0}, {0, 0}, {1, 0}, false},
+        DecideCase{"ExemptionHoldsWhenTheVertexReturns",
+                   {{1}, {0}},
+                   2,
+                   {Huge, 0},
+                   {Huge, 0},
+                   {0, 1, 0},
+                   true},
+        DecideCase{"TinyMinimaRuleOutNothing", rowsA, 2, {Tiny, Tiny}, {Tiny, -1}, {0, 1}, true},
+        DecideCase{"LoopNeedsALinkToItself", {{1}, {0}}, 2, {0, 0}, {0, 0}, {0, 0, 1}, false},
+        DecideCase{"LoopOnASelfLinkedPage", {{1}, {1, 0}}, 2, {0, 0}, {0, 0}, {0, 1, 1}, true},
+        DecideCase{"CycleOnOneLink", {{1}, {}}, 2, {0, 0}, {0, 0}, {0, 1, 0}, false},
+        DecideCase{"CycleOnMutualLinks", {{1}, {0}}, 2, {0, 0}, {0, 0}, {0, 1, 0}, true},
+        // A path that begins on a vertex with a page needs no link into it ...
+        DecideCase{"NewPathOntoAPlacedVertex", {{1}, {}}, 2, {0, 0}, {0, 0}, {0, 1, -1, 0}, true},
+        // ... but the steps behind it do.
+        DecideCase{
+            "StepsAfterANewPathNeedLinks", {{1}, {}}, 2, {0, 0}, {0, 0}, {0, 1, -1, 1, 0}, false},
+        DecideCase{"NewPathRepeatingTheVertex", {{}}, 1, {0}, {0}, {0, -1, 0}, true},
+        // A vertex in no step needs no page, whatever its minima.
+        DecideCase{"UnusedVertexIgnored", {{1}, {}}, 3, {0, Huge, 0}, {0, Huge, 0}, {0, 2}, true},
+        DecideCase{"DistinctPagesForLoneVertices",
+                   {{}, {}},
+                   3,
+                   {0, 0, 0},
+                   {0, 0, 0},
+                   {0, -1, 1, -1, 2},
+                   false},
+        DecideCase{"TwoLoneVerticesOnTwoPages", {{}, {}}, 2, {0, 0}, {0, 0}, {0, -1, 1}, true},
+        DecideCase{"OneStepInAnySite", {{}}, 1, {Huge}, {Huge}, {0}, true},
+        DecideCase{"EmptySiteHoldsNoStep", {}, 1, {0}, {0}, {0}, false},
+        DecideCase{"EmptySiteHoldsNoPath", {}, 2, {0, 0}, {0, 0}, {0, 1}, false},
+        // Page 1 fails the in-degree minimum of vertex 1; page 2 takes it.
+        DecideCase{"TwoPathsOnSiteA", rowsA, 3, {1, 0, 1}, {0, 2, 0}, {0, 1, -1, 2, 1}, true}),
+    test::CaseName{});
+
+// A random site of a few pages and a structure of a few vertices over a few steps, with minima
+// around the pages' degrees.
+struct RandomCase {
+    TSites sites;
+    std::unique_ptr<TStructure> structure;
+};
+
+RandomCase randomCase(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    auto draw = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const int pageCount = draw(0, 9);
+    const int density = draw(5, 80);
+    Rows rows(static_cast<std::size_t>(pageCount));
+    for (int i = 0; i < pageCount; ++i) {
+        for (int j = 0; j < pageCount; ++j) {
+            if (draw(0, 99) < density) {
+                rows[static_cast<std::size_t>(i)].push_back(j);
+            }
+        }
+        std::shuffle(rows[static_cast<std::size_t>(i)].begin(),
+                     rows[static_cast<std::size_t>(i)].end(), random);
+    }
+    const int m = draw(1, 7);
+    Ints minOut;
+    Ints minIn;
+    for (int v = 0; v < m; ++v) {
+        minOut.push_back(draw(0, 3) == 0 ? draw(-2, 5) : 0);
+        minIn.push_back(draw(0, 3) == 0 ? draw(-2, 5) : 0);
+    }
+    Ints vertices;
+    const int entries = draw(1, 14);
+    for (int k = 0; k < entries; ++k) {
+        vertices.push_back(draw(0, 6) == 0 ? -1 : draw(0, m - 1));
+    }
+    vertices.push_back(draw(0, m - 1)); // at least one step
+    return RandomCase{siteOf(rows), structureOf(m, minOut, minIn, vertices)};
+}
+
+TEST(Decide, AgreesWithTheWalkOnRandomInputs) {
+    int contained = 0;
+    const int seeds = 4000;
+    for (int seed = 0; seed < seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        const RandomCase c = randomCase(static_cast<std::uint32_t>(seed));
+        const bool expected = walkContains(*c.structure, c.sites);
+        expectDecides(*c.structure, c.sites, expected);
+        contained += expected ? 1 : 0;
+        if (HasFailure()) {
+            break;
+        }
+    }
+    // Both answers are common, so the comparison tells something.
+    EXPECT_GT(contained, seeds / 5);
+    EXPECT_LT(contained, seeds * 4 / 5);
+}
+
+// The walk's trace cut to a bound: the whole lines that fit, then the cut mark if any is left out.
+std::string cutTrace(const std::string& whole, std::size_t bound) {
+    if (whole.size() <= bound) {
+        return whole;
+    }
+    std::size_t end = 0;
+    for (std::size_t next = whole.find("\r\n", 1); next != std::string::npos && next <= bound;
+         next = whole.find("\r\n", next + 1)) {
+        end = next;
+    }
+    return whole.substr(0, end) + std::string(MemoryTrace::CutMark);
+}
+
+TEST(Decide, BoundedTraceKeepsItsBytesAndTheAnswer) {
+    for (int seed = 0; seed < 1500; ++seed) {
+        SCOPED_TRACE(seed);
+        const RandomCase c = randomCase(static_cast<std::uint32_t>(seed));
+        MemoryTrace whole;
+        const bool contained = ContainsStructure(*c.structure, c.sites, whole);
+        const auto bound = static_cast<std::size_t>(seed % 120);
+        MemoryTrace bounded(bound);
+        Ints placement;
+        EXPECT_EQ(ContainsStructure(*c.structure, c.sites, bounded, placement), contained);
+        EXPECT_EQ(bounded.text(), cutTrace(whole.text(), bound));
+        if (contained) {
+            EXPECT_TRUE(test::isOccurrence(*c.structure, c.sites, placement));
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+TEST(Decide, ChainOfAMillionStepsOverTwoVertices) {
+    const TSites sites = siteOf({{1}, {0}});
+    Ints cycle;
+    for (std::size_t k = 0; k < 1'000'000; ++k) {
+        cycle.push_back(static_cast<std::int32_t>(k % 2));
+    }
+    expectDecides(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, true);
+    cycle.push_back(1);
+    cycle.push_back(1);
+    expectDecides(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, false);
+}
+
+TEST(Decide, ManyVerticesFewOfThemInSteps) {
+    const TSites sites = siteOf({{1}, {2}, {}});
+    const std::int32_t m = 100'000;
+    const auto structure = structureOf(m, Ints(m, 0), Ints(m, 0), {m - 1, 7, 0});
+    expectDecides(*structure, sites, true);
+}
+
+// A path of thousands of vertices through a site of a few more pages; and one vertex more than
+// the site has pages.
+TEST(Decide, PathOfThousandsOfVertices) {
+    const std::int32_t n = 3000;
+    Rows rows(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        rows[static_cast<std::size_t>(i)] = {(i + 1) % n, (i + 7) % n};
+    }
+    const TSites sites = siteOf(rows);
+    auto pathOf = [](std::int32_t length) {
+        Ints path;
+        for (std::int32_t v = 0; v < length; ++v) {
+            path.push_back(v);
+        }
+        return structureOf(length, Ints(length, 0), Ints(length, 0), path);
+    };
+    Ints placement;
+    const auto path = pathOf(2000);
+    EXPECT_TRUE(DecideStructure(*path, sites, placement));
+    EXPECT_TRUE(test::isOccurrence(*path, sites, placement));
+    EXPECT_FALSE(DecideStructure(*pathOf(n + 1), sites, placement));
+}
+
+} // namespace
+} // namespace kj
