@@ -2,6 +2,7 @@
 
 #include "types/sites.h"
 
+#include <functional>
 #include <string>
 
 namespace kj {
@@ -13,5 +14,13 @@ namespace kj {
 // MaxPageCount raises the overflow error as soon as the first page too many is found, with no
 // matrix made.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites);
+
+// The whole text of a page, or the file-open error; ReadSite reads with ReadWholeFile.
+using PageReader = std::function<std::string(const std::string& fileName)>;
+
+// The same crawl with each page's text taken from readPage, which sees every page read in
+// reading order (so a caller can watch the crawl, or change files while it runs).
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+              const PageReader& readPage);
 
 } // namespace kj
