@@ -177,6 +177,7 @@ bool FileExistence::current(Directory& directory, const std::string& path) {
         return false;
     }
     ++directory.listings;
+    directory.stamp = stamp;
     directory.listed = list(directory, path, stamp);
     directory.confirmed = ++moment_;
     if (!directory.listed) {
