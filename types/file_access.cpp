@@ -1,5 +1,6 @@
 #include "types/file_access.h"
 
+#include "types/checked.h"
 #include "types/error.h"
 
 #include <algorithm>
@@ -131,11 +132,12 @@ bool FileExistence::isExistingFile(const std::string& fileName) {
     if (!current(directory, directoryName.empty() ? "." : found->first)) {
         return ask(fileName);
     }
-    const auto name = directory.names.find(std::string_view(fileName).substr(directoryName.size()));
-    if (name == directory.names.end()) {
+    const std::int32_t name =
+        directory.names.find(std::string_view(fileName).substr(directoryName.size()));
+    if (name == -1) {
         return false;
     }
-    return name->second ? ask(fileName) : true;
+    return at(directory.needsLook, name) != 0 ? ask(fileName) : true;
 }
 
 bool FileExistence::ask(const std::string& fileName) {
@@ -172,6 +174,7 @@ bool FileExistence::current(Directory& directory, const std::string& path) {
     }
     directory.listed = false;
     directory.names.clear();
+    directory.needsLook.clear();
     const std::int64_t quietSince = static_cast<std::int64_t>(now.tv_sec) - 1;
     if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) >= quietSince) {
         return false;
@@ -182,6 +185,7 @@ bool FileExistence::current(Directory& directory, const std::string& path) {
     directory.confirmed = ++moment_;
     if (!directory.listed) {
         directory.names.clear();
+        directory.needsLook.clear();
     }
     return directory.listed;
 }
@@ -205,13 +209,14 @@ bool FileExistence::list(Directory& directory, const std::string& path, const St
     }
     errno = 0;
     while (const dirent* entry = ::readdir(stream)) {
-        if (directory.names.size() >= MaxListedNames) {
+        if (directory.needsLook.size() >= MaxListedNames) {
             ::closedir(stream);
             return false;
         }
         if (entry->d_type != DT_DIR) {
-            directory.names.try_emplace(entry->d_name,
-                                        entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN);
+            directory.names.add(entry->d_name);
+            directory.needsLook.push_back(
+                entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? 1 : 0);
         }
     }
     const bool complete = errno == 0;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "types/text_index.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kj {
 
@@ -53,9 +56,10 @@ private:
         bool listed = false;
         Stamp stamp;                 // of the directory as listed
         std::uint64_t confirmed = 0; // the moment in which the stamp was last found unchanged
-        // The names that are not directories; true for those that need a look of their own
+        // The names that are not directories, and for each whether it needs a look of its own
         // (symbolic links, and entries whose type the listing does not tell).
-        std::unordered_map<std::string, bool, NameHash, std::equal_to<>> names;
+        TextIndex names;
+        std::vector<std::uint8_t> needsLook;
     };
 
     bool ask(const std::string& fileName);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "types/case_blind_index.h"
+#include "types/text_index.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +35,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
-    mutable CaseBlindIndex index_;
+    mutable TextIndex index_;
     mutable bool indexed_ = false;
 };
 

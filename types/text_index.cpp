@@ -1,4 +1,4 @@
-#include "types/case_blind_index.h"
+#include "types/text_index.h"
 
 #include "types/checked.h"
 
@@ -17,7 +17,7 @@ constexpr std::uint64_t LowerHalf = 0xFFFFFFFFU;
 
 } // namespace
 
-std::int32_t CaseBlindIndex::find(std::string_view key) const {
+std::int32_t TextIndex::find(std::string_view key) const {
     if (slots_.empty()) {
         return -1;
     }
@@ -34,7 +34,7 @@ std::int32_t CaseBlindIndex::find(std::string_view key) const {
     }
 }
 
-void CaseBlindIndex::add(std::string_view key) {
+void TextIndex::add(std::string_view key) {
     const std::int32_t position = count();
     checkedAdd(position, 1); // positions and position + 1 stay signed 32-bit numbers
     // The slots stay at most half full, so that a probe sequence ends soon.
@@ -46,22 +46,22 @@ void CaseBlindIndex::add(std::string_view key) {
     place(hashOf(key), key, position);
 }
 
-std::int32_t CaseBlindIndex::count() const {
+std::int32_t TextIndex::count() const {
     return count32(ends_);
 }
 
-void CaseBlindIndex::clear() {
+void TextIndex::clear() {
     slots_.clear();
     keys_.clear();
     ends_.clear();
 }
 
-std::string_view CaseBlindIndex::keyOf(std::int32_t position) const {
+std::string_view TextIndex::keyOf(std::int32_t position) const {
     const std::size_t begin = position == 0 ? 0 : at(ends_, position - 1);
     return std::string_view(keys_).substr(begin, at(ends_, position) - begin);
 }
 
-void CaseBlindIndex::place(std::uint64_t hash, std::string_view key, std::int32_t position) {
+void TextIndex::place(std::uint64_t hash, std::string_view key, std::int32_t position) {
     std::size_t slot = hash & mask();
     for (;; slot = (slot + 1) & mask()) {
         const std::uint64_t entry = at(slots_, slot);
@@ -76,7 +76,7 @@ void CaseBlindIndex::place(std::uint64_t hash, std::string_view key, std::int32_
     at(slots_, slot) = (hash & ~LowerHalf) | (static_cast<std::uint64_t>(position) + 1);
 }
 
-void CaseBlindIndex::grow() {
+void TextIndex::grow() {
     slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
     for (std::int32_t position = 0; position < count(); ++position) {
         const std::string_view key = keyOf(position);
