@@ -4,6 +4,7 @@
 #include "types/error.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <cerrno>
 #include <ctime>
@@ -99,6 +100,12 @@ constexpr std::uint32_t MaxListings = 16;
 // Beyond this many names a listing would cost more memory than the looks it saves are worth.
 constexpr std::size_t MaxListedNames = std::size_t{1} << 20U;
 
+FileExistenceStamp stampOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino),
+            {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
+}
+
 bool comparesNamesByteForByte(int directory) {
     struct statfs system {};
     if (::fstatfs(directory, &system) != 0) {
@@ -130,6 +137,7 @@ bool FileExistence::isExistingFile(const std::string& fileName) {
         return ask(fileName);
     }
     if (!current(directory, directoryName.empty() ? "." : found->first)) {
+        directory.questions = 0; // tried again after as many questions as the first time
         return ask(fileName);
     }
     const std::int32_t name =
@@ -165,10 +173,7 @@ bool FileExistence::current(Directory& directory, const std::string& path) {
         directory.listed = false;
         return false;
     }
-    const Stamp stamp{
-        static_cast<std::uint64_t>(info.st_dev),
-        static_cast<std::uint64_t>(info.st_ino),
-        {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
+    const Stamp stamp = stampOf(info);
     if (directory.listed && stamp == directory.stamp) {
         return true;
     }
@@ -202,15 +207,14 @@ bool FileExistence::list(Directory& directory, const std::string& path, const St
         ::close(fd);
         return false;
     }
-    DIR* stream = ::fdopendir(fd);
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd), &::closedir);
     if (stream == nullptr) {
         ::close(fd);
         return false;
     }
     errno = 0;
-    while (const dirent* entry = ::readdir(stream)) {
+    while (const dirent* entry = ::readdir(stream.get())) {
         if (directory.needsLook.size() >= MaxListedNames) {
-            ::closedir(stream);
             return false;
         }
         if (entry->d_type != DT_DIR) {
@@ -219,15 +223,12 @@ bool FileExistence::list(Directory& directory, const std::string& path, const St
                 entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? 1 : 0);
         }
     }
-    const bool complete = errno == 0;
-    ::closedir(stream);
+    if (errno != 0) {
+        return false;
+    }
     // Unchanged from before the listing to after it: the listing is the directory as it is.
     struct stat info {};
-    return complete && ::stat(path.c_str(), &info) == 0 &&
-           Stamp{static_cast<std::uint64_t>(info.st_dev),
-                 static_cast<std::uint64_t>(info.st_ino),
-                 {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec,
-                  info.st_ctim.tv_nsec}} == stamp;
+    return ::stat(path.c_str(), &info) == 0 && stampOf(info) == stamp;
 }
 
 std::string_view directoryPart(std::string_view fileName) {

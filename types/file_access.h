@@ -22,6 +22,15 @@ bool isFileName(std::string_view name);
 // Whether the name is a file name that can be looked up and is not a directory.
 bool isExistingFile(const std::string& fileName);
 
+// What tells that a directory has not changed: its identity and its change times (modification
+// and status change, seconds and nanoseconds).
+struct FileExistenceStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t changed[4] = {};
+    bool operator==(const FileExistenceStamp&) const = default;
+};
+
 // Answers isExistingFile for many names as a look at the file system at the moment of each
 // question would, with about one file-system call per directory and moment instead of one per
 // name. A moment ends when the caller says that time has passed in which others may have changed
@@ -38,12 +47,7 @@ public:
     void newMoment() { ++moment_; }
 
 private:
-    struct Stamp {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t changed[4] = {}; // modification and status change, seconds and nanoseconds
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = FileExistenceStamp;
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const {
