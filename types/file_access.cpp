@@ -127,16 +127,20 @@ bool FileExistence::isExistingFile(const std::string& fileName) {
         return false;
     }
     const std::string_view directoryName = directoryPart(fileName);
-    auto found = directories_.find(directoryName);
-    if (found == directories_.end()) {
-        found = directories_.try_emplace(std::string(directoryName)).first;
+    // A site's names mostly share one directory: the last one is found without hashing.
+    if (last_ == nullptr || last_->first != directoryName) {
+        auto found = directories_.find(directoryName);
+        if (found == directories_.end()) {
+            found = directories_.try_emplace(std::string(directoryName)).first;
+        }
+        last_ = &*found;
     }
-    Directory& directory = found->second;
+    Directory& directory = last_->second;
     if (directory.questions < ListingThreshold) {
         ++directory.questions;
         return ask(fileName);
     }
-    if (!current(directory, directoryName.empty() ? "." : found->first)) {
+    if (!current(directory, directoryName.empty() ? "." : last_->first)) {
         directory.questions = 0; // tried again after as many questions as the first time
         return ask(fileName);
     }

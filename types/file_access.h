@@ -43,6 +43,9 @@ struct FileExistenceStamp {
 // and directories that keep changing included, is asked of the system name by name.
 class FileExistence {
 public:
+    FileExistence() = default;
+    FileExistence(const FileExistence&) = delete;
+    FileExistence& operator=(const FileExistence&) = delete;
     bool isExistingFile(const std::string& fileName);
     void newMoment() { ++moment_; }
 
@@ -70,7 +73,9 @@ private:
     bool current(Directory& directory, const std::string& path);
     bool list(Directory& directory, const std::string& path, const Stamp& stamp);
 
-    std::unordered_map<std::string, Directory, NameHash, std::equal_to<>> directories_;
+    using Directories = std::unordered_map<std::string, Directory, NameHash, std::equal_to<>>;
+    Directories directories_;
+    Directories::value_type* last_ = nullptr; // elements stay where they are while the map grows
     std::uint64_t moment_ = 1;
 };
 
