@@ -1,6 +1,5 @@
 #include "csm/page_graph.h"
 
-#include "css/huge_pages.h"
 #include "css/structure_search.h"
 #include "types/checked.h"
 #include "types/error.h"
@@ -19,11 +18,6 @@ using VertexPair = std::pair<std::int32_t, std::int32_t>;
 // path into the start of the next one unless that start is already entered by the pattern.
 bool stampsLink(const TStructure& structure, const TPathStep& t) {
     return !(t.NewPath && at(structure.Reached, t.Vertex) != 0);
-}
-
-std::size_t cellOf(std::int32_t from, std::int32_t to, std::int32_t n) {
-    return static_cast<std::size_t>(from) * static_cast<std::size_t>(n) +
-           static_cast<std::size_t>(to);
 }
 
 // The distinct vertex pairs that every copy receives, so that tiling costs the pattern's links
@@ -47,7 +41,7 @@ void stampPairs(const std::vector<VertexPair>& pairs, std::int32_t offset, std::
         const std::int32_t from = checkedAdd(offset, fromVertex);
         const std::int32_t to = checkedAdd(offset, toVertex);
         if (from < n && to < n) {
-            at(matrix, cellOf(from, to, n)) = 1;
+            matrixCell(matrix, n, from, to) = 1;
         }
     }
 }
@@ -55,7 +49,7 @@ void stampPairs(const std::vector<VertexPair>& pairs, std::int32_t offset, std::
 // Adds the link from -> to behind the links the row already has, keeping matrix and in-degree
 // in step with the rows.
 void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
-    at(sites.Matrix, cellOf(from, to, sites.Count)) = 1;
+    sites.cell(from, to) = 1;
     at(sites.Links, from).push_back(to);
     ++at(sites.InDegree, to);
 }
@@ -74,16 +68,7 @@ bool NoneContained(const TStructureList& others, const TSites& sites, TraceSink&
 
 void StampStructure(const TStructure& structure, std::int32_t offset, std::int32_t n,
                     TAdjanzenzMatrix& matrix) {
-    for (const TPathStep* s = structure.FirstStep; s != nullptr && s->Next != nullptr;
-         s = s->Next) {
-        const TPathStep& t = *s->Next;
-        const std::int32_t from = checkedAdd(offset, s->Vertex);
-        const std::int32_t to = checkedAdd(offset, t.Vertex);
-        if (from >= n || to >= n || !stampsLink(structure, t)) {
-            continue;
-        }
-        at(matrix, cellOf(from, to, n)) = 1;
-    }
+    stampPairs(stampedPairs(structure), offset, n, matrix);
 }
 
 void BuildPageGraph(const TStructure& structure, const TStructureList& others, std::int32_t n,
@@ -94,10 +79,6 @@ void BuildPageGraph(const TStructure& structure, const TStructureList& others, s
         throw errors::range(); // the page writer refuses such counts before it gets here
     }
 
-    // The matrix is zeroed in place by PrepareMatrix, on pages reserved here: for thousands of
-    // pages the faults of small pages cost more than everything else the build does.
-    sites.Matrix.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    preferHugePages(sites.Matrix.data(), sites.Matrix.capacity());
     PrepareMatrix(sites, n);
     sites.Files = std::make_unique<TStringList>();
     for (std::int32_t i = 0; i < n; ++i) {
@@ -124,10 +105,10 @@ void BuildPageGraph(const TStructure& structure, const TStructureList& others, s
             if (k > 0) {
                 // Move the link one vertex up: it is the last entry of the row before.
                 at(sites.Links, k - 1).pop_back();
-                at(sites.Matrix, cellOf(k - 1, m, n)) = 0;
+                sites.cell(k - 1, m) = 0;
             }
             at(sites.Links, k).push_back(m);
-            at(sites.Matrix, cellOf(k, m, n)) = 1;
+            sites.cell(k, m) = 1;
             if (NoneContained(others, sites, trace, progress)) {
                 c = k;
                 break;

@@ -96,16 +96,24 @@ void ForEachLinkValue(std::string_view text, const std::function<void(std::strin
     }
 }
 
-void ScanLinks(std::string_view text, std::string_view base, TStringList& list,
-               const std::function<bool(const std::string&)>& exists) {
+void ScanLinks(std::string_view text, std::string_view base,
+               const std::function<bool(const std::string&)>& listed,
+               const std::function<bool(const std::string&)>& exists,
+               const std::function<void(const std::string&)>& append) {
     std::string name;
     ForEachLinkValue(text, [&](std::string_view value) {
         name.assign(base).append(value);
-        // The existence test is a file-system call: only for names the list does not hold.
-        if (list.indexOf(name) == -1 && exists(name)) {
-            list.add(name);
+        if (!listed(name) && exists(name)) {
+            append(name);
         }
     });
+}
+
+void ScanLinks(std::string_view text, std::string_view base, TStringList& list,
+               const std::function<bool(const std::string&)>& exists) {
+    ScanLinks(
+        text, base, [&](const std::string& name) { return list.indexOf(name) != -1; }, exists,
+        [&](const std::string& name) { list.add(name); });
 }
 
 void CollectLinks(const std::string& fileName, TStringList& list) {

@@ -16,10 +16,17 @@ std::string ReadWholeFile(const std::string& fileName);
 // compared without regard to case). One pass over the text; malformed text never fails.
 void ForEachLinkValue(std::string_view text, const std::function<void(std::string_view)>& take);
 
-// Appends to list, in text order, every page link of the page text: a quoted value of an anchor
-// tag after the body tag, preceded by "href=", not beginning with "http://" and ending in ".html"
-// or ".htm". Each link is appended as base + value when the list does not hold it yet (case-blind)
-// and exists(name) says it names a file.
+// The link acceptance of one page, in text order, for every link value that ForEachLinkValue
+// finds: name := base + value; a name that listed(name) says is on the page's list already is
+// passed over, and so is one for which exists(name) says it names no file (asked only for names
+// not listed, since it costs a file-system call); every other name is handed to append.
+void ScanLinks(std::string_view text, std::string_view base,
+               const std::function<bool(const std::string&)>& listed,
+               const std::function<bool(const std::string&)>& exists,
+               const std::function<void(const std::string&)>& append);
+
+// The same with list as the page's list: a name is listed when the list holds it (case-blind), and
+// append adds it to the list.
 void ScanLinks(std::string_view text, std::string_view base, TStringList& list,
                const std::function<bool(const std::string&)>& exists);
 

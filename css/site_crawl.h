@@ -3,6 +3,7 @@
 #include "types/progress.h"
 #include "types/sites.h"
 
+#include <functional>
 #include <string>
 
 namespace kj {
@@ -15,5 +16,13 @@ namespace kj {
 // matrix made. Each page read is a step of progress.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
               Progress* progress = nullptr);
+
+// The whole text of a page, or the file-open error; ReadSite reads with ReadWholeFile.
+using PageReader = std::function<std::string(const std::string& fileName)>;
+
+// The same crawl with each page's text taken from readPage, which sees every page read in
+// reading order (so a caller can watch the crawl, or change files while it runs).
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+              const PageReader& readPage, Progress* progress = nullptr);
 
 } // namespace kj

@@ -98,12 +98,6 @@ void AppendTraceLine(TStructureSearchStructure& search, const TPathStep& step,
     search.Log.append(line);
 }
 
-bool linked(const TSites& sites, std::int32_t from, std::int32_t to) {
-    const auto cell = static_cast<std::size_t>(from) * static_cast<std::size_t>(sites.Count) +
-                      static_cast<std::size_t>(to);
-    return at(sites.Matrix, cell) != 0;
-}
-
 // Whether the free page p meets the degree minima of vertex v.
 bool fits(const TStructureSearchStructure& search, std::int32_t p, std::int32_t v) {
     const TSites& sites = search.Sites;
@@ -164,7 +158,7 @@ Walk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
             return Walk::GivenUp;
         }
         if (to != -1) {
-            if (next->NewPath || linked(search.Sites, from, to)) {
+            if (next->NewPath || search.Sites.linked(from, to)) {
                 step = next;
                 continue;
             }

@@ -1,10 +1,10 @@
 #include "maschenwart_u/maschenwart_u.h"
 
-#include "css/huge_pages.h"
 #include "maschenwart_u/override_cursor.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
 #include "types/error.h"
+#include "types/huge_pages.h"
 #include "types/text.h"
 
 #include <QAccessible>

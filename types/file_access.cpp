@@ -1,10 +1,20 @@
 #include "types/file_access.h"
 
+#include "types/checked.h"
 #include "types/error.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace kj {
@@ -31,6 +41,9 @@ private:
 } // namespace
 
 std::string readFileBytes(const std::string& fileName) {
+    if (!isFileName(fileName)) {
+        throw errors::fileOpen(fileName);
+    }
     // Non-blocking, so that naming a FIFO cannot hang the command.
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
@@ -59,9 +72,161 @@ std::string readFileBytes(const std::string& fileName) {
     return bytes;
 }
 
+bool isFileName(std::string_view name) {
+    // The system's calls would end the name at the NUL and find a file under what stands before.
+    return name.find('\0') == std::string_view::npos;
+}
+
 bool isExistingFile(const std::string& fileName) {
+    if (!isFileName(fileName)) {
+        return false;
+    }
     struct stat info {};
     return ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+// A directory is listed once it has been asked this often: listing costs more than a few looks.
+constexpr std::uint32_t ListingThreshold = 64;
+// A directory that keeps changing is asked name by name after this many listings.
+constexpr std::uint32_t MaxListings = 16;
+// Beyond this many names a listing would cost more memory than the looks it saves are worth.
+constexpr std::size_t MaxListedNames = std::size_t{1} << 20U;
+
+FileExistenceStamp stampOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino),
+            {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
+}
+
+bool comparesNamesByteForByte(int directory) {
+    struct statfs system {};
+    if (::fstatfs(directory, &system) != 0) {
+        return false;
+    }
+    const auto type = static_cast<unsigned long>(system.f_type);
+    if (type != EXT4_SUPER_MAGIC && type != TMPFS_MAGIC && type != BTRFS_SUPER_MAGIC) {
+        return false;
+    }
+    int flags = 0;
+    return ::ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 &&
+           (static_cast<unsigned>(flags) & FS_CASEFOLD_FL) == 0;
+}
+
+} // namespace
+
+bool FileExistence::isExistingFile(const std::string& fileName) {
+    if (!isFileName(fileName)) {
+        return false;
+    }
+    const std::string_view directoryName = directoryPart(fileName);
+    // A site's names mostly share one directory: the last one is found without hashing.
+    if (last_ == nullptr || last_->first != directoryName) {
+        auto found = directories_.find(directoryName);
+        if (found == directories_.end()) {
+            found = directories_.try_emplace(std::string(directoryName)).first;
+        }
+        last_ = &*found;
+    }
+    Directory& directory = last_->second;
+    if (directory.questions < ListingThreshold) {
+        ++directory.questions;
+        return ask(fileName);
+    }
+    if (!current(directory, directoryName.empty() ? "." : last_->first)) {
+        directory.questions = 0; // tried again after as many questions as the first time
+        return ask(fileName);
+    }
+    const std::int32_t name =
+        directory.names.find(std::string_view(fileName).substr(directoryName.size()));
+    if (name == -1) {
+        return false;
+    }
+    return at(directory.needsLook, name) != 0 ? ask(fileName) : true;
+}
+
+bool FileExistence::ask(const std::string& fileName) {
+    ++moment_;
+    return kj::isExistingFile(fileName);
+}
+
+// Whether the listing answers as the system would now: the directory is the one listed and has
+// not changed since. Listed anew when it has changed and has been quiet for a second.
+bool FileExistence::current(Directory& directory, const std::string& path) {
+    if (directory.listings > MaxListings) {
+        return false;
+    }
+    if (directory.listed && directory.confirmed == moment_) {
+        return true;
+    }
+    // The clock before the look: a change time a second older than it cannot be given again by
+    // a later change, whatever the file system's time granularity up to a second.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    struct stat info {};
+    const bool found = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    directory.confirmed = ++moment_;
+    if (!found) {
+        directory.listed = false;
+        return false;
+    }
+    const Stamp stamp = stampOf(info);
+    if (directory.listed && stamp == directory.stamp) {
+        return true;
+    }
+    directory.listed = false;
+    directory.names.clear();
+    directory.needsLook.clear();
+    const std::int64_t quietSince = static_cast<std::int64_t>(now.tv_sec) - 1;
+    if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) >= quietSince) {
+        return false;
+    }
+    ++directory.listings;
+    directory.stamp = stamp;
+    directory.listed = list(directory, path, stamp);
+    directory.confirmed = ++moment_;
+    if (!directory.listed) {
+        directory.names.clear();
+        directory.needsLook.clear();
+    }
+    return directory.listed;
+}
+
+bool FileExistence::list(Directory& directory, const std::string& path, const Stamp& stamp) {
+    if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+        return false; // names in it cannot be looked up
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    if (!comparesNamesByteForByte(fd)) {
+        ::close(fd);
+        return false;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd), &::closedir);
+    if (stream == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream.get())) {
+        if (directory.needsLook.size() >= MaxListedNames) {
+            return false;
+        }
+        if (entry->d_type != DT_DIR) {
+            directory.names.add(entry->d_name);
+            directory.needsLook.push_back(
+                entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? 1 : 0);
+        }
+    }
+    if (errno != 0) {
+        return false;
+    }
+    // Unchanged from before the listing to after it: the listing is the directory as it is.
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && stampOf(info) == stamp;
 }
 
 std::string_view directoryPart(std::string_view fileName) {

@@ -2,7 +2,9 @@
 
 #include "types/checked.h"
 #include "types/error.h"
+#include "types/huge_pages.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kj {
@@ -11,24 +13,31 @@ void PrepareMatrix(TSites& sites, std::int32_t pageCount) {
     if (pageCount < 0 || pageCount > MaxPageCount) {
         throw errors::overflow();
     }
-    const std::int32_t cells = checkedMul(pageCount, pageCount);
+    const auto cells = static_cast<std::size_t>(checkedMul(pageCount, pageCount));
+    // A fresh vector that reserves before it grows: its block is the one the advice was given
+    // for, and growing within the capacity never moves it.
+    TAdjanzenzMatrix matrix;
+    matrix.reserve(cells);
+    preferHugePages(matrix.data(), matrix.capacity());
+    matrix.resize(cells, 0);
+    std::vector<std::int32_t> inDegree(static_cast<std::size_t>(pageCount), 0);
+    sites.Matrix = std::move(matrix);
+    sites.InDegree = std::move(inDegree);
     sites.Count = pageCount;
-    sites.InDegree.assign(static_cast<std::size_t>(pageCount), 0);
-    sites.Matrix.assign(static_cast<std::size_t>(cells), 0);
 }
 
 void LinksIntoMatrix(TSites& sites, bool undirected) {
     const std::int32_t count = sites.Count;
     for (std::int32_t i = 0; i < count; ++i) {
         for (const std::int32_t t : at(sites.Links, i)) {
-            std::int32_t& targetInDegree = at(sites.InDegree, t); // also checks t against Count
-            std::uint8_t& forward = at(sites.Matrix, i * count + t);
+            std::int32_t& targetInDegree = at(sites.InDegree, t);
+            std::uint8_t& forward = sites.cell(i, t);
             if (forward == 0) {
                 forward = 1;
                 ++targetInDegree;
             }
             if (undirected) {
-                std::uint8_t& backward = at(sites.Matrix, t * count + i);
+                std::uint8_t& backward = sites.cell(t, i);
                 if (backward == 0) {
                     backward = 1;
                     ++at(sites.InDegree, i);
@@ -39,14 +48,14 @@ void LinksIntoMatrix(TSites& sites, bool undirected) {
 }
 
 void RowsFromMatrix(TSites& sites, bool countInDegree) {
-    const auto count = static_cast<std::size_t>(sites.Count);
-    if (sites.Matrix.size() != count * count) {
+    const std::int32_t count = sites.Count;
+    if (count < 0 || sites.Matrix.size() != static_cast<std::size_t>(count) * count) {
         throw errors::range();
     }
-    sites.Links.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* row = sites.Matrix.data() + i * count;
-        std::vector<std::int32_t>& links = sites.Links[i];
+    sites.Links.resize(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint8_t* row = &sites.cell(i, 0);
+        std::vector<std::int32_t>& links = at(sites.Links, i);
         links.clear();
         // Rows are sparse: jump from set cell to set cell instead of testing every byte.
         const std::uint8_t* cell = row;
@@ -65,6 +74,24 @@ void RowsFromMatrix(TSites& sites, bool countInDegree) {
             ++cell;
         }
     }
+}
+
+void RowsFromUndirectedLinks(TSites& sites) {
+    std::vector<std::vector<std::int32_t>> rows(sites.Links.size());
+    for (std::int32_t i = 0; i < count32(sites.Links); ++i) {
+        for (const std::int32_t t : at(sites.Links, i)) {
+            at(rows, i).push_back(t);
+            if (t != i) {
+                at(rows, t).push_back(i);
+            }
+        }
+    }
+    for (std::vector<std::int32_t>& row : rows) {
+        std::sort(row.begin(), row.end());
+        row.erase(std::unique(row.begin(), row.end()), row.end());
+        row.shrink_to_fit();
+    }
+    sites.Links = std::move(rows);
 }
 
 } // namespace kj

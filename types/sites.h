@@ -1,5 +1,6 @@
 #pragma once
 
+#include "types/error.h"
 #include "types/string_list.h"
 
 #include <cstdint>
@@ -10,6 +11,23 @@ namespace kj {
 
 // Cell i·Count + j is 1 when page i links to page j, else 0.
 using TAdjanzenzMatrix = std::vector<std::uint8_t>;
+
+// The cell of the link from -> to in a matrix of count·count cells: the one place that knows the
+// layout. A page outside 0 … count − 1, or a matrix that does not hold the cell, raises the range
+// error. Three comparisons that always hold in a filled record, so the search's hot path pays
+// next to nothing for them.
+template <typename Matrix>
+decltype(auto) matrixCell(Matrix& matrix, std::int32_t count, std::int32_t from, std::int32_t to) {
+    const auto pages = static_cast<std::uint32_t>(count);
+    if (static_cast<std::uint32_t>(from) >= pages || static_cast<std::uint32_t>(to) >= pages) {
+        throw errors::range();
+    }
+    const std::size_t index = static_cast<std::size_t>(from) * pages + static_cast<std::size_t>(to);
+    if (index >= matrix.size()) {
+        throw errors::range();
+    }
+    return matrix[index];
+}
 
 // The link graph of a site. A filled record keeps these invariants:
 // - Count equals the lines of Files, the rows of Links and the entries of InDegree, and Matrix
@@ -24,17 +42,23 @@ struct TSites {
     TAdjanzenzMatrix Matrix;
     std::int32_t Count = 0;
 
-    bool linked(std::int32_t from, std::int32_t to) const {
-        return Matrix[static_cast<std::size_t>(from) * static_cast<std::size_t>(Count) +
-                      static_cast<std::size_t>(to)] != 0;
+    std::uint8_t& cell(std::int32_t from, std::int32_t to) {
+        return matrixCell(Matrix, Count, from, to);
     }
+    std::uint8_t cell(std::int32_t from, std::int32_t to) const {
+        return matrixCell(Matrix, Count, from, to);
+    }
+    bool linked(std::int32_t from, std::int32_t to) const { return cell(from, to) != 0; }
 };
 
 // Count·Count must stay a signed 32-bit number.
 inline constexpr std::int32_t MaxPageCount = 46340;
 
-// Count := pageCount, InDegree := zeros, Matrix := zeros. A page count above MaxPageCount raises
-// the overflow error before any matrix is made.
+// The one way a builder makes the matrix: Count := pageCount, InDegree := zeros, Matrix := a
+// fresh block of Count·Count zeros that asks for huge pages before it is filled (for thousands of
+// pages the faults of small pages cost more than everything else a builder does). A page count
+// above MaxPageCount raises the overflow error before any matrix is made; on any error the record
+// is left as it was.
 void PrepareMatrix(TSites& sites, std::int32_t pageCount);
 
 // Rule A: sets the matrix cells of the rows' links (both directions when undirected) and counts
@@ -44,5 +68,10 @@ void LinksIntoMatrix(TSites& sites, bool undirected);
 // Rule B: every row becomes the columns of its set matrix cells, ascending. With countInDegree
 // each written entry also adds to InDegree, for a matrix whose in-degrees are not counted yet.
 void RowsFromMatrix(TSites& sites, bool countInDegree);
+
+// Rule B right after rule A undirected, as the crawl applies it: the same rows as RowsFromMatrix
+// (every page that a page links to or that links to it, ascending and each once), built from the
+// rows themselves, so that a matrix of hundreds of megabytes is not scanned cell by cell.
+void RowsFromUndirectedLinks(TSites& sites);
 
 } // namespace kj

@@ -6,6 +6,17 @@
 
 namespace kj {
 
+namespace {
+
+// Lookups and additions make their key here, so that a key allocates nothing once the buffer is
+// large enough.
+std::string& keyBuffer() {
+    thread_local std::string key;
+    return key;
+}
+
+} // namespace
+
 const std::string& TStringList::operator[](std::int32_t index) const {
     return at(lines_, index);
 }
@@ -17,10 +28,18 @@ const std::string& TStringList::last() const {
 void TStringList::add(std::string line) {
     const std::int32_t position = count();
     checkedAdd(position, 1); // a list is numbered by signed 32-bit positions
-    if (indexed_) {
-        index_.try_emplace(caseBlindKey(line), position);
-    }
     lines_.push_back(std::move(line));
+    if (indexed_) {
+        try {
+            std::string& key = keyBuffer();
+            caseBlindKeyInto(key, lines_.back());
+            index_.add(key);
+        } catch (...) {
+            lines_.pop_back();
+            indexed_ = false; // rebuilt on the next lookup
+            throw;
+        }
+    }
 }
 
 void TStringList::removeAt(std::int32_t index) {
@@ -32,19 +51,21 @@ void TStringList::removeAt(std::int32_t index) {
 
 void TStringList::clear() {
     lines_.clear();
-    index_.clear();
+    index_.clear(); // still indexed: the index of an empty list is empty
 }
 
 std::int32_t TStringList::indexOf(std::string_view text) const {
+    std::string& key = keyBuffer();
     if (!indexed_) {
         index_.clear();
-        for (std::int32_t i = 0; i < count(); ++i) {
-            index_.try_emplace(caseBlindKey(lines_[static_cast<std::size_t>(i)]), i);
+        for (const std::string& line : lines_) {
+            caseBlindKeyInto(key, line);
+            index_.add(key);
         }
         indexed_ = true;
     }
-    const auto found = index_.find(caseBlindKey(text));
-    return found == index_.end() ? -1 : found->second;
+    caseBlindKeyInto(key, text);
+    return index_.find(key);
 }
 
 std::string TStringList::text() const {

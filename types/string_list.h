@@ -1,16 +1,17 @@
 #pragma once
 
+#include "types/text_index.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kj {
 
-// An ordered list of 8-bit strings. Lookups compare case-blind (caseBlindKey); a hash index of
-// the keys is built on the first lookup and then kept up to date, so lists that are only
-// appended to and searched answer in constant time, and lists never searched pay nothing.
+// An ordered list of 8-bit strings. Lookups compare case-blind (caseBlindKey); an index of the
+// keys is built on the first lookup and then kept up to date, so lists that are only appended to
+// and searched answer in constant time, and lists never searched pay nothing.
 class TStringList {
 public:
     std::int32_t count() const { return static_cast<std::int32_t>(lines_.size()); }
@@ -34,7 +35,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
-    mutable std::unordered_map<std::string, std::int32_t> index_;
+    mutable TextIndex index_;
     mutable bool indexed_ = false;
 };
 

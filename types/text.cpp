@@ -114,15 +114,6 @@ void appendUtf8(std::string& out, char32_t c) {
     out.append(bytes.data(), encodeUtf8(c, bytes.data()));
 }
 
-bool isPlainAscii(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80U) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // How many bytes at the end of bytes begin a UTF-8 sequence that the bytes end inside of: they
 // are decoded only together with the bytes that follow them. A sequence that ends before them
 // cannot reach into them, since they start with a lead byte.
@@ -256,14 +247,24 @@ std::string showText(std::string_view bytes) {
 }
 
 std::string caseBlindKey(std::string_view bytes) {
-    // Most page names are plain ASCII; their Unicode lower case is the ASCII one.
-    if (isPlainAscii(bytes)) {
-        return lowerAscii(bytes);
-    }
     std::string key;
-    key.reserve(bytes.size());
-    forEachCodePoint(bytes, [&](char32_t c) { appendUtf8(key, QChar::toLower(c)); });
+    caseBlindKeyInto(key, bytes);
     return key;
+}
+
+void caseBlindKeyInto(std::string& key, std::string_view bytes) {
+    // Most page names are plain ASCII; their Unicode lower case is the ASCII one.
+    key.assign(bytes);
+    for (char& c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80U) {
+            key.clear();
+            forEachCodePoint(bytes, [&](char32_t code) { appendUtf8(key, QChar::toLower(code)); });
+            return;
+        }
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
 }
 
 bool equalsCaseBlind(std::string_view a, std::string_view b) {

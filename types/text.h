@@ -24,6 +24,9 @@ void showPiecesInto(std::vector<std::string>& pieces, char* out);
 // by Unicode's simple case mapping. Two texts are equal exactly when their keys are equal, so the
 // key also serves as a hash key.
 std::string caseBlindKey(std::string_view bytes);
+// The same key written into a buffer that is reused, so that a key made per link or per lookup
+// allocates nothing once the buffer is large enough.
+void caseBlindKeyInto(std::string& key, std::string_view bytes);
 bool equalsCaseBlind(std::string_view a, std::string_view b);
 
 // Folds only the ASCII capitals A to Z; every other byte stays as it is.

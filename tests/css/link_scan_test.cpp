@@ -1,10 +1,12 @@
 #include "css/link_scan.h"
+#include "css/site_crawl.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <set>
 
 namespace kj {
@@ -29,6 +31,27 @@ TEST_P(Scan, ListsThePageLinks) {
     ScanLinks(c.text, c.base, list,
               [&](const std::string& name) { return !missing.contains(name); });
     EXPECT_EQ(list.lines(), c.links);
+}
+
+// The crawl accepts links by the same rule: from a start page holding the text, every listed
+// link becomes a page of its own, and the start page's row lists them in order.
+TEST_P(Scan, ReadSiteFollowsTheSameLinks) {
+    const ScanCase& c = GetParam();
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    const std::string start = c.base + "start.html";
+    dir.write(start, c.text);
+    for (const std::string& link : c.links) {
+        dir.write(std::filesystem::path(link).lexically_normal().string(), "");
+    }
+    TSites sites;
+    ReadSite(start, false, sites);
+    Names files = {start};
+    files.insert(files.end(), c.links.begin(), c.links.end());
+    EXPECT_EQ(sites.Files->lines(), files);
+    std::vector<std::int32_t> row(c.links.size());
+    std::iota(row.begin(), row.end(), 1);
+    EXPECT_EQ(sites.Links.front(), row);
 }
 
 INSTANTIATE_TEST_SUITE_P(

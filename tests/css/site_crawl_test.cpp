@@ -1,3 +1,4 @@
+#include "css/link_scan.h"
 #include "css/site_crawl.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
@@ -13,6 +14,8 @@
 
 namespace kj {
 namespace {
+
+using namespace std::string_literals;
 
 using Names = std::vector<std::string>;
 using Rows = std::vector<std::vector<std::int32_t>>;
@@ -78,6 +81,8 @@ struct SmallSite {
     Ints inDegree;
     Rows undirectedRows;
     Ints undirectedInDegree;
+    // When the crawl reads the first page, the second file is deleted.
+    std::pair<std::string, std::string> deleteWhenRead = {};
 };
 
 TEST(ReadSite, SmallSitesInBothModes) {
@@ -99,17 +104,39 @@ TEST(ReadSite, SmallSitesInBothModes) {
          {0, 2, 1},
          {{1, 2}, {0, 2}, {0, 1}},
          {2, 2, 2}},
+        // A is read, then deleted as B is read: B's link to the known page A names no file.
+        {"page deleted during the crawl",
+         {{"0.html", {"b.html", "a.html"}}, {"a.html", {}}, {"b.html", {"a.html"}}},
+         {"0.html", "b.html", "a.html"},
+         {{1, 2}, {}, {}},
+         {0, 1, 1},
+         {{1, 2}, {0}, {0}},
+         {2, 1, 1},
+         {"b.html", "a.html"}},
+        // The system's calls would cut the name at the NUL and find x.html under it.
+        {"name holding a NUL byte",
+         {{"0.html", {"x.html"s + '\0' + "evil.html", "x.html"}}, {"x.html", {}}},
+         {"0.html", "x.html"},
+         {{1}, {}},
+         {0, 1},
+         {{1}, {0}},
+         {1, 1}},
     };
     for (const SmallSite& site : sites) {
-        test::TempDir dir;
-        const test::WorkingDirectory cwd(dir.path());
-        for (const auto& [name, links] : site.pages) {
-            dir.write(name, pageLinkingTo(links));
-        }
         for (const bool undirected : {false, true}) {
             SCOPED_TRACE(site.name + (undirected ? ", undirected" : ", directed"));
+            test::TempDir dir;
+            const test::WorkingDirectory cwd(dir.path());
+            for (const auto& [name, links] : site.pages) {
+                dir.write(name, pageLinkingTo(links));
+            }
             TSites read;
-            ReadSite(site.pages.front().first, undirected, read);
+            ReadSite(site.pages.front().first, undirected, read, [&](const std::string& name) {
+                if (name == site.deleteWhenRead.first) {
+                    std::filesystem::remove(site.deleteWhenRead.second);
+                }
+                return ReadWholeFile(name);
+            });
             EXPECT_EQ(read.Files->lines(), site.files);
             EXPECT_EQ(read.Count, static_cast<std::int32_t>(site.files.size()));
             EXPECT_EQ(read.Links, undirected ? site.undirectedRows : site.rows);

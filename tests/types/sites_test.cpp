@@ -52,6 +52,30 @@ TEST(LinkGraph, RuleBCanCountInDegrees) {
     EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{1, 1, 2}));
 }
 
+TEST(LinkGraph, BothRuleBVariantsGiveTheSameRows) {
+    for (const Rows& rows :
+         {exampleRows, Rows{{0, 1}, {0}}, Rows{{}}, Rows{{2, 1}, {2}, {0, 1, 2}}}) {
+        TSites fromMatrix = sitesWithRows(rows);
+        LinksIntoMatrix(fromMatrix, true);
+        TSites fromRows = sitesWithRows(rows);
+        LinksIntoMatrix(fromRows, true);
+        RowsFromMatrix(fromMatrix, false);
+        RowsFromUndirectedLinks(fromRows);
+        EXPECT_EQ(fromRows.Links, fromMatrix.Links);
+    }
+}
+
+TEST(LinkGraph, CellAccessIsChecked) {
+    TSites sites = sitesWithRows({{1}, {}});
+    LinksIntoMatrix(sites, false);
+    EXPECT_TRUE(sites.linked(0, 1));
+    for (const auto& [from, to] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}}) {
+        EXPECT_THROW(sites.linked(from, to), Error) << from << " -> " << to;
+    }
+    sites.Matrix.pop_back();
+    EXPECT_THROW(sites.linked(1, 1), Error) << "a matrix without the cell";
+}
+
 TEST(LinkGraph, PageCountLimit) {
     TSites sites;
     EXPECT_NO_THROW(PrepareMatrix(sites, 1));

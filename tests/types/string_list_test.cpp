@@ -18,6 +18,18 @@ TEST(StringList, LookupIsCaseBlindAndFindsFirst) {
     EXPECT_EQ(list.indexOf("andere.html"), -1);
 }
 
+TEST(StringList, LookupOfManyLinesFindsTheFirstOfEqualLines) {
+    TStringList list;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 1000; ++i) {
+            list.add((round == 0 ? "p" : "P") + std::to_string(i) + ".html");
+            ASSERT_EQ(list.indexOf("p" + std::to_string(i) + ".HTML"), i);
+        }
+    }
+    EXPECT_EQ(list.indexOf("p1000.html"), -1);
+    EXPECT_EQ(list.count(), 2000);
+}
+
 TEST(StringList, LookupFollowsAddRemoveAndClear) {
     TStringList list;
     list.add("a");

@@ -1,4 +1,4 @@
-#include "css/huge_pages.h"
+#include "types/huge_pages.h"
 
 #include <cstdint>
 #include <sys/mman.h>

@@ -1,0 +1,96 @@
+#include "support/temp_dir.h"
+#include "types/error.h"
+#include "types/file_access.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace kj {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+TEST(FileAccess, NameHoldingANulByteNamesNoFile) {
+    test::TempDir dir;
+    const std::string name = dir.write("x.html", "<body>");
+    const std::string cut = name + '\0' + "evil.html";
+    EXPECT_TRUE(isExistingFile(name));
+    EXPECT_FALSE(isExistingFile(cut));
+    EXPECT_THROW(readFileBytes(cut), Error) << "opened under the cut name";
+}
+
+// Waits until the directory has not changed for a second, as a listing needs.
+void waitUntilQuiet(const std::string& directory) {
+    for (;;) {
+        struct stat info {};
+        ASSERT_EQ(::stat(directory.c_str(), &info), 0);
+        if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) < std::time(nullptr) - 1) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Asked often enough to list a quiet directory, the answers are the system's, also after files
+// went and came, once a new moment has begun.
+TEST(FileExistence, AnswersAsTheSystemDoes) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    dir.write("a.html", "");
+    dir.write("sub/b.html", "");
+    fs::create_directory(dir.file("d.html"));
+    fs::create_symlink("a.html", dir.file("l.html"));
+    fs::create_symlink("d.html", dir.file("dl.html"));
+    fs::create_symlink("nowhere.html", dir.file("dangling.html"));
+    waitUntilQuiet(dir.path());
+    waitUntilQuiet(dir.file("sub"));
+
+    const std::vector<std::string> names = {"a.html",
+                                            "A.html",
+                                            "d.html",
+                                            "l.html",
+                                            "dl.html",
+                                            "dangling.html",
+                                            "missing.html",
+                                            "a.html\0x"s,
+                                            "sub/b.html",
+                                            "sub/../a.html",
+                                            "sub/",
+                                            "./a.html",
+                                            dir.file("a.html"),
+                                            dir.file("missing.html"),
+                                            "nosuchdir/a.html",
+                                            ""};
+    FileExistence existence;
+    auto expectSystemAnswers = [&] {
+        for (int round = 0; round < 80; ++round) {
+            for (const std::string& name : names) {
+                ASSERT_EQ(existence.isExistingFile(name), isExistingFile(name))
+                    << name << " in round " << round;
+            }
+        }
+    };
+    expectSystemAnswers();
+
+    fs::remove(dir.file("a.html"));
+    dir.write("missing.html", "");
+    existence.newMoment();
+    EXPECT_FALSE(existence.isExistingFile("a.html"));
+    EXPECT_TRUE(existence.isExistingFile("missing.html"));
+    expectSystemAnswers();
+
+    waitUntilQuiet(dir.path());
+    expectSystemAnswers(); // listed anew
+    fs::remove(dir.file("missing.html"));
+    existence.newMoment();
+    EXPECT_FALSE(existence.isExistingFile("missing.html"));
+    expectSystemAnswers();
+}
+
+} // namespace
+} // namespace kj
