@@ -3,6 +3,7 @@
 // scanner on a page that never closes a tag.
 #include "css/link_scan.h"
 #include "css/site_crawl.h"
+#include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -22,12 +23,6 @@ constexpr int LinksPerPage = 10;
 class GeneratedSite {
 public:
     GeneratedSite() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "knotenjagd-crawl-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        directory_ = pattern + "/";
         std::mt19937 random(2024);
         std::uniform_int_distribution<int> page(0, PageCount - 1);
         for (int i = 0; i < PageCount; ++i) {
@@ -41,19 +36,13 @@ public:
                         std::to_string(target) + "</a><br>\n";
             }
             text += "</body></html>\n";
-            std::ofstream(fileOf(i), std::ios::binary) << text;
+            folder_.write(std::to_string(i) + ".html", text);
         }
     }
-    GeneratedSite(const GeneratedSite&) = delete;
-    GeneratedSite& operator=(const GeneratedSite&) = delete;
-    ~GeneratedSite() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
-    std::string fileOf(int page) const { return directory_ + std::to_string(page) + ".html"; }
+    std::string fileOf(int page) const { return folder_.file(std::to_string(page) + ".html"); }
 
 private:
-    std::string directory_;
+    kj::test::TempDir folder_;
 };
 
 const GeneratedSite& site() {
@@ -84,8 +73,8 @@ void BM_ReadSite(benchmark::State& state) {
     const GeneratedSite& generated = site();
     const bool undirected = state.range(0) != 0;
     // progress:1 watches the crawl as a terminal's progress line does, and draws nothing.
-    kj::Progress watched([](const kj::Progress&) {}, std::chrono::milliseconds(100));
-    kj::Progress* progress = state.range(1) != 0 ? &watched : nullptr;
+    kj::TProgress watched([](const kj::TProgress&) {}, std::chrono::milliseconds(100));
+    kj::TProgress* progress = state.range(1) != 0 ? &watched : nullptr;
     std::int32_t count = 0;
     for (auto _ : state) {
         kj::TSites sites;
@@ -114,7 +103,7 @@ void BM_ScanPageWithoutTagEnds(benchmark::State& state) {
     }
     for (auto _ : state) {
         kj::TStringList list;
-        kj::ScanLinks(text, "", list, [](const std::string&) { return true; });
+        kj::scanLinks(text, "", list, [](const std::string&) { return true; });
         benchmark::DoNotOptimize(list.count());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

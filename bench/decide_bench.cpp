@@ -318,7 +318,7 @@ std::unique_ptr<kj::TStructure> structureOf(const Instance& instance) {
         list.insert(list.end(), {a, b, -1});
     }
     return kj::TStructure::fromBytes(
-        kj::StructureFileBytes(instance.k, instance.minOut, instance.minIn, "B", list), "b.stf");
+        kj::structureFileBytes(instance.k, instance.minOut, instance.minIn, "B", list), "b.stf");
 }
 
 std::map<std::string, bool>& decided() {
@@ -335,7 +335,7 @@ void decide(benchmark::State& state, const Instance& instance) {
     for (auto _ : state) {
         const std::size_t before = liveBytes;
         peakBytes = before;
-        contained = kj::DecideStructure(*structure, sites, placement);
+        contained = kj::decideStructure(*structure, sites, placement);
         extra = std::max(extra, peakBytes - before);
     }
     decided()[instance.name] = contained;

@@ -27,7 +27,7 @@ std::unique_ptr<kj::TStructure> structure(std::int32_t m, const std::vector<std:
                                           const std::vector<std::int32_t>& minIn,
                                           const std::string& name,
                                           const std::vector<std::int32_t>& vertices) {
-    const std::string bytes = kj::StructureFileBytes(m, minOut, minIn, name, vertices);
+    const std::string bytes = kj::structureFileBytes(m, minOut, minIn, name, vertices);
     return kj::TStructure::fromBytes(bytes, name);
 }
 
@@ -55,7 +55,7 @@ kj::TStringList quotations() {
     return lines;
 }
 
-class Silent : public kj::MessageSink {
+class Silent : public kj::TMessageSink {
 public:
     void showMessage(const std::string&) override {}
 };
@@ -85,7 +85,7 @@ void reportMemory(benchmark::State& state, double peak) {
 
 void BM_BuildPageGraph(benchmark::State& state) {
     const Structures structures;
-    kj::DiscardTrace trace;
+    kj::TDiscardTrace trace;
     double peak = 0.0;
     for (auto _ : state) {
         resetPeakMemory();
@@ -101,7 +101,7 @@ BENCHMARK(BM_BuildPageGraph)->Unit(benchmark::kMillisecond);
 void BM_WritePages(benchmark::State& state) {
     const Structures structures;
     const kj::test::TempDir dir;
-    kj::DiscardTrace trace;
+    kj::TDiscardTrace trace;
     Silent messages;
     double peak = 0.0;
     for (auto _ : state) {
@@ -122,7 +122,7 @@ void BM_PlainFileWrites(benchmark::State& state) {
     const Structures structures;
     const kj::test::TempDir dir;
     {
-        kj::DiscardTrace trace;
+        kj::TDiscardTrace trace;
         Silent messages;
         kj::TQuotationSource source(quotations(), 1);
         kj::WritePages({*structures.diamond, structures.others, dir.path() + "/", pageCount},

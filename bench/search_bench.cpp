@@ -30,8 +30,8 @@ const kj::TSites& site() {
                 }
             }
         }
-        kj::PrepareMatrix(built, PageCount);
-        kj::LinksIntoMatrix(built, false);
+        kj::prepareMatrix(built, PageCount);
+        kj::linksIntoMatrix(built, false);
         return built;
     }();
     return sites;
@@ -63,7 +63,7 @@ std::unique_ptr<kj::TStructure> structure() {
 
 void BM_SearchIntoMemoryTrace(benchmark::State& state) {
     const auto pattern = structure();
-    kj::MemoryTrace trace;
+    kj::TMemoryTrace trace;
     for (auto _ : state) {
         benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace));
     }
@@ -79,9 +79,9 @@ void BM_SearchIntoMemoryTrace(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIntoMemoryTrace)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Drops every line but does not say it is full, so that the walk runs on: a DiscardTrace would
+// Drops every line but does not say it is full, so that the walk runs on: a TDiscardTrace would
 // hand the answer to the decider at once.
-class DroppingTrace : public kj::TraceSink {
+class DroppingTrace : public kj::TTraceSink {
 public:
     void beginSearch() override {}
     void append(std::string_view) override {}
@@ -93,12 +93,12 @@ void BM_SearchDiscardingTrace(benchmark::State& state) {
     DroppingTrace trace;
     // progress:1 counts the steps for a watcher, as a terminal's progress line does, and draws
     // nothing: the search's cost with nothing else around it.
-    kj::Progress watched([](const kj::Progress&) {}, std::chrono::milliseconds(100));
-    kj::Progress* progress = state.range(0) != 0 ? &watched : nullptr;
+    kj::TProgress watched([](const kj::TProgress&) {}, std::chrono::milliseconds(100));
+    kj::TProgress* progress = state.range(0) != 0 ? &watched : nullptr;
     for (auto _ : state) {
         benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace, progress));
     }
-    kj::MemoryTrace counted;
+    kj::TMemoryTrace counted;
     kj::ContainsStructure(*pattern, site(), counted);
     const std::string text = counted.text();
     state.SetItemsProcessed(state.iterations() * std::count(text.begin(), text.end(), '\t'));
@@ -111,18 +111,18 @@ BENCHMARK(BM_SearchDiscardingTrace)
     ->Repetitions(5);
 
 // A trace that notes when it stopped keeping lines.
-class TimedTrace : public kj::MemoryTrace {
+class TimedTrace : public kj::TMemoryTrace {
 public:
-    using MemoryTrace::MemoryTrace;
+    using TMemoryTrace::TMemoryTrace;
     void append(std::string_view bytes) override {
-        MemoryTrace::append(bytes);
+        TMemoryTrace::append(bytes);
         if (truncated() && !stamped_) {
             stamped_ = true;
             full_ = std::chrono::steady_clock::now();
         }
     }
     void beginSearch() override {
-        MemoryTrace::beginSearch();
+        TMemoryTrace::beginSearch();
         stamped_ = false;
     }
     std::chrono::steady_clock::time_point fullAt() const { return full_; }
@@ -153,14 +153,14 @@ void BM_SearchPastTheBound(benchmark::State& state) {
             }
         }
     }
-    kj::PrepareMatrix(sites, pages);
-    kj::LinksIntoMatrix(sites, false);
+    kj::prepareMatrix(sites, pages);
+    kj::linksIntoMatrix(sites, false);
     std::vector<std::int32_t> cycle;
     for (std::int32_t v = 0; v <= 11; ++v) {
         cycle.push_back(v % 11);
     }
     const auto pattern = kj::TStructure::fromBytes(
-        kj::StructureFileBytes(11, std::vector<std::int32_t>(11, 0),
+        kj::structureFileBytes(11, std::vector<std::int32_t>(11, 0),
                                std::vector<std::int32_t>(11, 0), "Elf", cycle),
         "elf.stf");
     TimedTrace trace(std::size_t{1} << 20U);

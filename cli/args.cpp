@@ -13,8 +13,8 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 }
 } // namespace
 
-Args::Args(const std::vector<std::string>& words, const std::vector<std::string>& flags,
-           const std::vector<std::string>& valued) {
+TArgs::TArgs(const std::vector<std::string>& words, const std::vector<std::string>& flags,
+             const std::vector<std::string>& valued) {
     bool onlyPositional = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -36,19 +36,19 @@ Args::Args(const std::vector<std::string>& words, const std::vector<std::string>
             } else if (i + 1 < words.size()) {
                 options_[name].push_back(words[++i]);
             } else {
-                throw UsageError(texts::optionNeedsValue(name));
+                throw TUsageError(texts::optionNeedsValue(name));
             }
         } else {
-            throw UsageError(texts::unknownOption(word));
+            throw TUsageError(texts::unknownOption(word));
         }
     }
 }
 
-bool Args::flag(const std::string& name) const {
+bool TArgs::flag(const std::string& name) const {
     return options_.contains(name);
 }
 
-std::optional<std::string> Args::value(const std::string& name) const {
+std::optional<std::string> TArgs::value(const std::string& name) const {
     const auto found = options_.find(name);
     if (found == options_.end()) {
         return std::nullopt;
@@ -56,17 +56,17 @@ std::optional<std::string> Args::value(const std::string& name) const {
     return found->second.back();
 }
 
-std::vector<std::string> Args::values(const std::string& name) const {
+std::vector<std::string> TArgs::values(const std::string& name) const {
     const auto found = options_.find(name);
     return found == options_.end() ? std::vector<std::string>{} : found->second;
 }
 
-const std::vector<std::string>& Args::positional(std::size_t min, std::size_t max) const {
+const std::vector<std::string>& TArgs::positional(std::size_t min, std::size_t max) const {
     if (positional_.size() < min) {
-        throw UsageError(std::string(texts::tooFewArguments));
+        throw TUsageError(std::string(texts::tooFewArguments));
     }
     if (positional_.size() > max) {
-        throw UsageError(std::string(texts::tooManyArguments));
+        throw TUsageError(std::string(texts::tooManyArguments));
     }
     return positional_;
 }
@@ -77,7 +77,7 @@ std::int32_t intArgument(const std::string& word, const std::string& what) {
         !word.empty() && word.find_first_not_of("+-0123456789") == std::string::npos;
     const auto value = decimal ? parseInt32(word) : std::nullopt;
     if (!value) {
-        throw UsageError(texts::notAWholeNumber(what, word));
+        throw TUsageError(texts::notAWholeNumber(what, word));
     }
     return *value;
 }

@@ -10,17 +10,17 @@
 namespace kj::cli {
 
 // A call whose words are off: the program prints its usage and exits 2.
-class UsageError : public std::runtime_error {
+class TUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // The words of one subcommand: options declared up front, every other word positional.
 // "--name value" and "--name=value" both work; an option may repeat where the caller allows.
-class Args {
+class TArgs {
 public:
-    Args(const std::vector<std::string>& words, const std::vector<std::string>& flags,
-         const std::vector<std::string>& valued);
+    TArgs(const std::vector<std::string>& words, const std::vector<std::string>& flags,
+          const std::vector<std::string>& valued);
 
     bool flag(const std::string& name) const;
     std::optional<std::string> value(const std::string& name) const; // the last given

@@ -18,16 +18,16 @@ namespace {
 
 // The command's messages, which the window shows in a modal box, go to standard error, in place
 // of the progress line.
-class StandardErrorMessages : public MessageSink {
+class TStandardErrorMessages : public TMessageSink {
 public:
-    explicit StandardErrorMessages(ProgressLine& line) : line_(line) {}
+    explicit TStandardErrorMessages(TProgressLine& line) : line_(line) {}
     void showMessage(const std::string& text) override {
         line_.clear();
         std::cerr << showText(text) << '\n';
     }
 
 private:
-    ProgressLine& line_;
+    TProgressLine& line_;
 };
 
 // A seed is any unsigned 32-bit decimal number.
@@ -43,7 +43,7 @@ std::uint32_t seedArgument(const std::string& word) {
         value = value * 10U + static_cast<std::uint64_t>(c - '0');
     }
     if (!decimal || value > UINT32_MAX) {
-        throw UsageError(texts::notASeed(word));
+        throw TUsageError(texts::notASeed(word));
     }
     return static_cast<std::uint32_t>(value);
 }
@@ -51,8 +51,8 @@ std::uint32_t seedArgument(const std::string& word) {
 } // namespace
 
 int generateSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--quiet"},
-                    {"--avoid", "--dir", "-n", "--quotes", "--seed", "--trace"});
+    const TArgs args(words, {"--quiet"},
+                     {"--avoid", "--dir", "-n", "--quotes", "--seed", "--trace"});
     const std::string structureFile = args.positional(1, 1).front();
     const std::optional<std::uint32_t> seed =
         args.value("--seed") ? std::optional(seedArgument(*args.value("--seed"))) : std::nullopt;
@@ -74,34 +74,34 @@ int generateSite(const std::vector<std::string>& words) {
     // is the command's own error, not a wrong call.
     std::string directory = args.value("--dir").value_or("");
     const TGenerationRequest request =
-        GenerationRequest(structures, 0, true, directory, args.value("-n").value_or("10"));
+        generationRequest(structures, 0, true, directory, args.value("-n").value_or("10"));
 
     // "-" is standard output; which containment test is the last one shows only at the end,
     // so each test's trace waits in a spool until the next one begins.
-    std::unique_ptr<TraceSink> trace;
-    SpooledTrace* spooled = nullptr;
+    std::unique_ptr<TTraceSink> trace;
+    TSpooledTrace* spooled = nullptr;
     if (const auto traceFile = args.value("--trace"); traceFile == "-") {
-        auto spool = std::make_unique<SpooledTrace>();
+        auto spool = std::make_unique<TSpooledTrace>();
         spooled = spool.get();
         trace = std::move(spool);
     } else if (traceFile) {
-        trace = std::make_unique<FileTrace>(*traceFile);
+        trace = std::make_unique<TFileTrace>(*traceFile);
     } else {
-        trace = std::make_unique<DiscardTrace>();
+        trace = std::make_unique<TDiscardTrace>();
     }
-    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    StandardErrorMessages messages(line);
-    const WriteOutcome outcome =
+    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    TStandardErrorMessages messages(line);
+    const TWriteOutcome outcome =
         WritePages(request, quotations, *trace, messages, &line.progress());
     if (spooled != nullptr) {
         spooled->publish();
     }
     switch (outcome) {
-    case WriteOutcome::Written:
+    case TWriteOutcome::Written:
         return 0;
-    case WriteOutcome::WrittenWithAvoidedStructure:
+    case TWriteOutcome::WrittenWithAvoidedStructure:
         return 3;
-    case WriteOutcome::NothingWritten:
+    case TWriteOutcome::NothingWritten:
         break;
     }
     return 1;

@@ -22,7 +22,7 @@ namespace kj::cli {
 
 namespace {
 
-TSites readSiteOf(const Args& args, const std::string& start, ProgressLine& line) {
+TSites readSiteOf(const TArgs& args, const std::string& start, TProgressLine& line) {
     TSites sites;
     ReadSite(start, args.flag("--undirected"), sites, &line.progress());
     return sites;
@@ -56,14 +56,14 @@ constexpr std::string_view Marked = "color=red, penwidth=2";
 
 // What a placement marks: the vertex on each page (-1 for none) and the links the steps use,
 // as (from, to) with from <= to when links are undirected.
-struct Highlight {
+struct THighlight {
     std::vector<std::int32_t> vertexOn;
     std::set<std::pair<std::int32_t, std::int32_t>> links;
 };
 
-Highlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
-                      std::int32_t pageCount, bool undirected) {
-    Highlight highlight;
+THighlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
+                       std::int32_t pageCount, bool undirected) {
+    THighlight highlight;
     highlight.vertexOn.assign(static_cast<std::size_t>(pageCount), -1);
     if (structure == nullptr || placement.empty()) {
         return highlight;
@@ -90,8 +90,8 @@ Highlight highlightOf(const TStructure* structure, const std::vector<std::int32_
 } // namespace
 
 int readSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected", "--quiet"}, {});
-    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    const TArgs args(words, {"--undirected", "--quiet"}, {});
+    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
     std::string out;
     for (std::int32_t i = 0; i < sites.Count; ++i) {
@@ -112,7 +112,7 @@ int readSite(const std::vector<std::string>& words) {
 
 // A sink that keeps no line but lets the walk run to its end, for a placement that must be the
 // walk's although its trace goes nowhere.
-class WalkWithoutTrace : public DiscardTrace {
+class TWalkWithoutTrace : public TDiscardTrace {
 public:
     bool full() const override { return false; }
 };
@@ -122,29 +122,29 @@ public:
 // so the searches before it write theirs nowhere, and without a trace to write the decider
 // answers. With a trace every placement shown is the one the walk finds.
 int searchSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected", "--quiet", "--placement"}, {"--trace"});
+    const TArgs args(words, {"--undirected", "--quiet", "--placement"}, {"--trace"});
     const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
     const bool showPlacement = args.flag("--placement");
-    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, positional.front(), line);
-    DiscardTrace discard;
-    WalkWithoutTrace walkOnly;
-    std::unique_ptr<TraceSink> traceSink;
+    TDiscardTrace discard;
+    TWalkWithoutTrace walkOnly;
+    std::unique_ptr<TTraceSink> traceSink;
     if (const auto name = args.value("--trace"); name == "-") {
-        traceSink = std::make_unique<StreamedTrace>(); // before the line of its search
+        traceSink = std::make_unique<TStreamedTrace>(); // before the line of its search
     } else if (name) {
-        traceSink = std::make_unique<FileTrace>(*name);
+        traceSink = std::make_unique<TFileTrace>(*name);
     }
     // With --trace the placement shown for every file is the walk's, as for the traced one.
-    TraceSink& untraced =
-        (traceSink && showPlacement) ? static_cast<TraceSink&>(walkOnly) : discard;
+    TTraceSink& untraced =
+        (traceSink && showPlacement) ? static_cast<TTraceSink&>(walkOnly) : discard;
     std::vector<std::int32_t> placement;
     for (std::size_t k = 1; k < positional.size(); ++k) {
         const std::string& fileName = positional[k];
         const TStructure structure(fileName);
-        TraceSink& trace = (traceSink && k + 1 == positional.size()) ? *traceSink : untraced;
+        TTraceSink& trace = (traceSink && k + 1 == positional.size()) ? *traceSink : untraced;
         line.progress().setItem(k, positional.size() - 1);
-        line.progress().begin(Progress::Work::Searching);
+        line.progress().begin(TProgress::Work::Searching);
         const bool contained =
             ContainsStructure(structure, sites, trace, placement, &line.progress());
         line.clear();
@@ -170,9 +170,9 @@ int searchSite(const std::vector<std::string>& words) {
 // the pages of a placement carry their vertex in the label and the links its steps use are
 // marked; a structure that does not occur leaves the graph as it is and says so.
 int dotSite(const std::vector<std::string>& words) {
-    const Args args(words, {"--undirected", "--quiet"}, {"--highlight"});
+    const TArgs args(words, {"--undirected", "--quiet"}, {"--highlight"});
     const bool undirected = args.flag("--undirected");
-    ProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
     std::unique_ptr<TStructure> structure;
     if (const auto name = args.value("--highlight")) {
@@ -180,14 +180,14 @@ int dotSite(const std::vector<std::string>& words) {
     }
     std::vector<std::int32_t> placement;
     if (structure) {
-        line.progress().begin(Progress::Work::Searching);
-        const bool contained = DecideStructure(*structure, sites, placement, &line.progress());
+        line.progress().begin(TProgress::Work::Searching);
+        const bool contained = decideStructure(*structure, sites, placement, &line.progress());
         line.clear();
         if (!contained) {
             std::cerr << texts::nothingHighlighted(showText(structure->Name)) << '\n';
         }
     }
-    const Highlight highlight = highlightOf(structure.get(), placement, sites.Count, undirected);
+    const THighlight highlight = highlightOf(structure.get(), placement, sites.Count, undirected);
     std::string out = undirected ? "graph site {\n" : "digraph site {\n";
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append("    ").append(std::to_string(i)).append(" [label=");

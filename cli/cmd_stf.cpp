@@ -17,14 +17,14 @@ namespace {
 // The vertex count of make-stf: given, or the length of the degree lists, or the largest
 // vertex + 1. Counted in 64 bits, so that a count beyond the structure's range is refused as
 // such rather than wrapping.
-std::int64_t vertexCountOf(const Args& args, const std::vector<std::int32_t>& minOut,
+std::int64_t vertexCountOf(const TArgs& args, const std::vector<std::int32_t>& minOut,
                            const std::vector<std::int32_t>& minIn,
                            const std::vector<std::vector<std::int32_t>>& paths) {
     if (const auto given = args.value("--vertices")) {
         return intArgument(*given, "--vertices");
     }
     if (!minOut.empty() && !minIn.empty() && minOut.size() != minIn.size()) {
-        throw UsageError(std::string(texts::degreeListsDiffer));
+        throw TUsageError(std::string(texts::degreeListsDiffer));
     }
     if (!minOut.empty() || !minIn.empty()) {
         const std::size_t longest = std::max(minOut.size(), minIn.size());
@@ -38,7 +38,7 @@ std::int64_t vertexCountOf(const Args& args, const std::vector<std::int32_t>& mi
     return std::int64_t{largest} + 1;
 }
 
-std::vector<std::int32_t> degreesOf(const Args& args, const std::string& option) {
+std::vector<std::int32_t> degreesOf(const TArgs& args, const std::string& option) {
     const auto given = args.value(option);
     return given ? intList(*given, option) : std::vector<std::int32_t>{};
 }
@@ -46,7 +46,7 @@ std::vector<std::int32_t> degreesOf(const Args& args, const std::string& option)
 // Missing minima are 0.
 void padTo(std::vector<std::int32_t>& degrees, std::int32_t m, const std::string& option) {
     if (degrees.size() > static_cast<std::size_t>(m)) {
-        throw UsageError(texts::degreeListTooLong(option, m));
+        throw TUsageError(texts::degreeListTooLong(option, m));
     }
     degrees.resize(static_cast<std::size_t>(m), 0);
 }
@@ -62,24 +62,24 @@ void printList(std::ostream& out, const std::string& label, const auto& values) 
 } // namespace
 
 int makeStf(const std::vector<std::string>& words) {
-    const Args args(words, {}, {"--name", "--vertices", "--min-out", "--min-in", "--path"});
+    const TArgs args(words, {}, {"--name", "--vertices", "--min-out", "--min-in", "--path"});
     const std::string out = args.positional(1, 1).front();
     const auto name = args.value("--name");
     if (!name || name->empty()) {
-        throw UsageError(std::string(texts::emptyName));
+        throw TUsageError(std::string(texts::emptyName));
     }
     std::vector<std::vector<std::int32_t>> paths;
     for (const std::string& path : args.values("--path")) {
         paths.push_back(intList(path, "--path"));
     }
     if (paths.empty()) {
-        throw UsageError(std::string(texts::noPath));
+        throw TUsageError(std::string(texts::noPath));
     }
     std::vector<std::int32_t> minOut = degreesOf(args, "--min-out");
     std::vector<std::int32_t> minIn = degreesOf(args, "--min-in");
     const std::int64_t count = vertexCountOf(args, minOut, minIn, paths);
     if (count < 1 || count > std::numeric_limits<std::int32_t>::max() / 4) {
-        throw UsageError(std::string(texts::vertexCountOutOfRange));
+        throw TUsageError(std::string(texts::vertexCountOutOfRange));
     }
     const auto m = static_cast<std::int32_t>(count);
     padTo(minOut, m, "--min-out");
@@ -92,18 +92,18 @@ int makeStf(const std::vector<std::string>& words) {
         }
         for (const std::int32_t vertex : path) {
             if (vertex < 0 || vertex >= m) {
-                throw UsageError(texts::vertexOutOfRange(vertex, m));
+                throw TUsageError(texts::vertexOutOfRange(vertex, m));
             }
             vertexList.push_back(vertex);
         }
     }
-    const std::string bytes = StructureFileBytes(m, minOut, minIn, *name, vertexList);
+    const std::string bytes = structureFileBytes(m, minOut, minIn, *name, vertexList);
     writeFileBytes(out, bytes);
     return 0;
 }
 
 int showStf(const std::vector<std::string>& words) {
-    const Args args(words, {}, {});
+    const TArgs args(words, {}, {});
     const TStructure structure(args.positional(1, 1).front());
     std::cout << "name: " << showText(structure.Name) << '\n';
     std::cout << "vertices: " << structure.VertexCount << '\n';

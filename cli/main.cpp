@@ -11,10 +11,10 @@
 
 namespace {
 
-using Command = int (*)(const std::vector<std::string>&);
+using TCommand = int (*)(const std::vector<std::string>&);
 
-const std::map<std::string, Command>& commands() {
-    static const std::map<std::string, Command> table = {
+const std::map<std::string, TCommand>& commands() {
+    static const std::map<std::string, TCommand> table = {
         {"read", kj::cli::readSite},         {"search", kj::cli::searchSite},
         {"generate", kj::cli::generateSite}, {"make-stf", kj::cli::makeStf},
         {"show-stf", kj::cli::showStf},      {"dot", kj::cli::dotSite},
@@ -24,8 +24,8 @@ const std::map<std::string, Command>& commands() {
 
 int run(int argc, char** argv) {
     if (argc < 2 || !commands().contains(argv[1])) {
-        throw kj::cli::UsageError(argc < 2 ? std::string(kj::texts::noCommand)
-                                           : kj::texts::unknownCommand(argv[1]));
+        throw kj::cli::TUsageError(argc < 2 ? std::string(kj::texts::noCommand)
+                                            : kj::texts::unknownCommand(argv[1]));
     }
     const std::vector<std::string> words(argv + 2, argv + argc);
     return commands().at(argv[1])(words);
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         const int code = run(argc, argv);
         kj::cli::flushOutput();
         return code;
-    } catch (const kj::cli::UsageError& wrongCall) {
+    } catch (const kj::cli::TUsageError& wrongCall) {
         std::cerr << "knotenjagd: " << kj::showText(wrongCall.what()) << "\n" << kj::texts::usage;
         return 2;
     } catch (...) {

@@ -13,8 +13,8 @@ namespace kj::cli {
 
 namespace {
 
-Error outputFailed() {
-    return Error(std::string(texts::outputFailed));
+TError outputFailed() {
+    return TError(std::string(texts::outputFailed));
 }
 
 } // namespace
@@ -41,23 +41,23 @@ void flushOutput() {
     }
 }
 
-void StreamedTrace::append(std::string_view bytes) {
+void TStreamedTrace::append(std::string_view bytes) {
     if (!std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         throw outputFailed();
     }
 }
 
-void StreamedTrace::endSearch() {
+void TStreamedTrace::endSearch() {
     flushOutput();
 }
 
-SpooledTrace::~SpooledTrace() {
+TSpooledTrace::~TSpooledTrace() {
     if (spool_ != nullptr) {
         std::fclose(spool_);
     }
 }
 
-void SpooledTrace::beginSearch() {
+void TSpooledTrace::beginSearch() {
     finished_ = false;
     if (spool_ == nullptr) {
         spool_ = std::tmpfile();
@@ -71,7 +71,7 @@ void SpooledTrace::beginSearch() {
     }
 }
 
-void SpooledTrace::append(std::string_view bytes) {
+void TSpooledTrace::append(std::string_view bytes) {
     if (spool_ == nullptr) {
         beginSearch(); // lines without a search of their own still start a trace
     }
@@ -80,14 +80,14 @@ void SpooledTrace::append(std::string_view bytes) {
     }
 }
 
-void SpooledTrace::endSearch() {
+void TSpooledTrace::endSearch() {
     if (spool_ == nullptr) {
         beginSearch();
     }
     finished_ = true;
 }
 
-void SpooledTrace::publish() {
+void TSpooledTrace::publish() {
     if (!finished_) {
         return;
     }

@@ -18,7 +18,7 @@ void flushOutput();
 
 // The trace of one search, streamed to standard output as it is made: for a caller that hands
 // it only the search whose trace is wanted.
-class StreamedTrace : public TraceSink {
+class TStreamedTrace : public TTraceSink {
 public:
     void beginSearch() override {}
     void append(std::string_view bytes) override;
@@ -28,12 +28,12 @@ public:
 // Keeps each search's trace in an unnamed temporary file, each search replacing the one before;
 // publish() copies the last finished trace to standard output. For a caller that cannot know
 // in advance which search is the last.
-class SpooledTrace : public TraceSink {
+class TSpooledTrace : public TTraceSink {
 public:
-    SpooledTrace() = default;
-    SpooledTrace(const SpooledTrace&) = delete;
-    SpooledTrace& operator=(const SpooledTrace&) = delete;
-    ~SpooledTrace() override;
+    TSpooledTrace() = default;
+    TSpooledTrace(const TSpooledTrace&) = delete;
+    TSpooledTrace& operator=(const TSpooledTrace&) = delete;
+    ~TSpooledTrace() override;
 
     void beginSearch() override;
     void append(std::string_view bytes) override;

@@ -27,21 +27,21 @@ std::string grouped(std::uint64_t value) {
 
 } // namespace
 
-std::string progressText(const Progress& progress) {
+std::string progressText(const TProgress& progress) {
     const std::string done = grouped(progress.done());
     switch (progress.work()) {
-    case Progress::Work::None:
+    case TProgress::Work::None:
         break;
-    case Progress::Work::Reading:
+    case TProgress::Work::Reading:
         return texts::pagesRead(done);
-    case Progress::Work::Searching:
+    case TProgress::Work::Searching:
         if (progress.items() > 0) {
             return texts::searchingStructure(progress.item(), progress.items(), done);
         }
         return texts::searching(done);
-    case Progress::Work::Building:
+    case TProgress::Work::Building:
         return texts::buildingPageGraph(done);
-    case Progress::Work::Writing:
+    case TProgress::Work::Writing:
         return texts::pagesWritten(done, grouped(progress.total()));
     }
     return {};
@@ -54,25 +54,25 @@ bool progressShown(bool quiet) {
     return !quiet && !dumb && ::isatty(STDERR_FILENO) == 1;
 }
 
-ProgressLine::ProgressLine(std::ostream& out, bool shown, Progress::Now now) : out_(out) {
+TProgressLine::TProgressLine(std::ostream& out, bool shown, TProgress::Now now) : out_(out) {
     if (shown) {
-        progress_ = Progress([this](const Progress& progress) { draw(progress); }, Interval,
-                             std::move(now));
+        progress_ = TProgress([this](const TProgress& progress) { draw(progress); }, Interval,
+                              std::move(now));
     }
 }
 
-ProgressLine::~ProgressLine() {
+TProgressLine::~TProgressLine() {
     clear();
 }
 
-void ProgressLine::clear() {
+void TProgressLine::clear() {
     if (!shownText_.empty()) {
         shownText_.clear();
         out_ << '\r' << eraseToLineEnd << std::flush;
     }
 }
 
-void ProgressLine::draw(const Progress& progress) {
+void TProgressLine::draw(const TProgress& progress) {
     std::string text = progressText(progress);
     if (text.empty() || text == shownText_) {
         return;

@@ -9,7 +9,7 @@
 namespace kj::cli {
 
 // The German text of the progress line for where the work stands.
-std::string progressText(const Progress& progress);
+std::string progressText(const TProgress& progress);
 
 // Whether a command keeps a progress line: only on a terminal that can erase a line (TERM is not
 // "dumb"), so that scripts and pipes get exactly the command's own bytes, and not when the user
@@ -19,26 +19,26 @@ bool progressShown(bool quiet);
 // One line on a terminal that shows a command's progress, redrawn in place: carriage return,
 // the text, and the rest of the terminal line erased. It must be cleared before anything else
 // is printed to that terminal, and is cleared when the command ends on any path.
-class ProgressLine {
+class TProgressLine {
 public:
     static constexpr std::chrono::milliseconds Interval{100};
 
     // shown false: the line never writes a byte, and its progress only counts.
-    ProgressLine(std::ostream& out, bool shown, Progress::Now now = Progress::Clock::now);
-    ProgressLine(const ProgressLine&) = delete;
-    ProgressLine& operator=(const ProgressLine&) = delete;
-    ~ProgressLine();
+    TProgressLine(std::ostream& out, bool shown, TProgress::Now now = TProgress::Clock::now);
+    TProgressLine(const TProgressLine&) = delete;
+    TProgressLine& operator=(const TProgressLine&) = delete;
+    ~TProgressLine();
 
-    Progress& progress() { return progress_; }
+    TProgress& progress() { return progress_; }
     // Erases the line if it shows anything; the next telling draws it anew.
     void clear();
 
 private:
-    void draw(const Progress& progress);
+    void draw(const TProgress& progress);
 
     std::ostream& out_;
     std::string shownText_; // empty while nothing is on the terminal line
-    Progress progress_;
+    TProgress progress_;
 };
 
 } // namespace kj::cli

@@ -12,7 +12,7 @@ namespace kj {
 
 namespace {
 
-using VertexPair = std::pair<std::int32_t, std::int32_t>;
+using TVertexPair = std::pair<std::int32_t, std::int32_t>;
 
 // Whether the step pair s -> t gives a copy a link: always along a path, and from the end of a
 // path into the start of the next one unless that start is already entered by the pattern.
@@ -22,8 +22,8 @@ bool stampsLink(const TStructure& structure, const TPathStep& t) {
 
 // The distinct vertex pairs that every copy receives, so that tiling costs the pattern's links
 // per copy rather than its steps, which may run into the millions for few vertices.
-std::vector<VertexPair> stampedPairs(const TStructure& structure) {
-    std::vector<VertexPair> pairs;
+std::vector<TVertexPair> stampedPairs(const TStructure& structure) {
+    std::vector<TVertexPair> pairs;
     for (const TPathStep* s = structure.FirstStep; s != nullptr && s->Next != nullptr;
          s = s->Next) {
         if (stampsLink(structure, *s->Next)) {
@@ -35,7 +35,7 @@ std::vector<VertexPair> stampedPairs(const TStructure& structure) {
     return pairs;
 }
 
-void stampPairs(const std::vector<VertexPair>& pairs, std::int32_t offset, std::int32_t n,
+void stampPairs(const std::vector<TVertexPair>& pairs, std::int32_t offset, std::int32_t n,
                 TAdjanzenzMatrix& matrix) {
     for (const auto& [fromVertex, toVertex] : pairs) {
         const std::int32_t from = checkedAdd(offset, fromVertex);
@@ -56,8 +56,8 @@ void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
 
 } // namespace
 
-bool NoneContained(const TStructureList& others, const TSites& sites, TraceSink& trace,
-                   Progress* progress) {
+bool NoneContained(const TStructureList& others, const TSites& sites, TTraceSink& trace,
+                   TProgress* progress) {
     for (const TStructure* other : others) {
         if (ContainsStructure(*other, sites, trace, progress)) {
             return false;
@@ -72,25 +72,25 @@ void StampStructure(const TStructure& structure, std::int32_t offset, std::int32
 }
 
 void BuildPageGraph(const TStructure& structure, const TStructureList& others, std::int32_t n,
-                    TSites& sites, TraceSink& trace, Progress* progress) {
+                    TSites& sites, TTraceSink& trace, TProgress* progress) {
     const std::int32_t m = structure.VertexCount;
     checkedMul(n, n); // before anything is made
     if (m < 1 || n < m) {
         throw errors::range(); // the page writer refuses such counts before it gets here
     }
 
-    PrepareMatrix(sites, n);
+    prepareMatrix(sites, n);
     sites.Files = std::make_unique<TStringList>();
     for (std::int32_t i = 0; i < n; ++i) {
         sites.Files->add(std::to_string(i) + ".html");
     }
 
-    const std::vector<VertexPair> pairs = stampedPairs(structure);
+    const std::vector<TVertexPair> pairs = stampedPairs(structure);
     // n is at most 46,340 here, so the offsets cannot leave 32 bits.
     for (std::int32_t offset = 0; offset < n; offset += m) {
         stampPairs(pairs, offset, n, sites.Matrix);
     }
-    RowsFromMatrix(sites, true);
+    rowsFromMatrix(sites, true);
 
     if (n == m) {
         return;

@@ -14,8 +14,8 @@ using TStructureList = std::vector<const TStructure*>; // references, not owned
 
 // True when no structure of others occurs in sites; stops at the first that does. Every search
 // sends its trace to trace and counts its steps into progress.
-bool NoneContained(const TStructureList& others, const TSites& sites, TraceSink& trace,
-                   Progress* progress = nullptr);
+bool NoneContained(const TStructureList& others, const TSites& sites, TTraceSink& trace,
+                   TProgress* progress = nullptr);
 
 // Writes one copy of the structure, its vertex 0 on page offset, into the n·n matrix; pairs with
 // an end at or past page n are dropped.
@@ -27,6 +27,6 @@ void StampStructure(const TStructure& structure, std::int32_t offset, std::int32
 // incoming link. Requires 1 <= VertexCount <= n; n·n beyond 32 bits raises the overflow error.
 // The searches for others count their steps into progress.
 void BuildPageGraph(const TStructure& structure, const TStructureList& others, std::int32_t n,
-                    TSites& sites, TraceSink& trace, Progress* progress = nullptr);
+                    TSites& sites, TTraceSink& trace, TProgress* progress = nullptr);
 
 } // namespace kj

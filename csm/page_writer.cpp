@@ -49,7 +49,7 @@ void buildPage(std::string& page, std::int32_t i, const std::vector<std::int32_t
 
 } // namespace
 
-TGenerationRequest GenerationRequest(const TStructureList& structures, std::int32_t chosen,
+TGenerationRequest generationRequest(const TStructureList& structures, std::int32_t chosen,
                                      bool avoidOthers, std::string& directory,
                                      std::string_view pageCount) {
     const TStructure* structure = at(structures, chosen);
@@ -64,24 +64,24 @@ TGenerationRequest GenerationRequest(const TStructureList& structures, std::int3
     if (!directory.empty() && !directory.ends_with('/')) {
         directory += '/';
     }
-    const std::int32_t n = StrToInt(pageCount);
+    const std::int32_t n = strToInt(pageCount);
     return TGenerationRequest{*structure, std::move(others), directory, n};
 }
 
-WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
-                        TraceSink& trace, MessageSink& messages, Progress* progress) {
-    Progress unwatched;
-    Progress& work = progress != nullptr ? *progress : unwatched;
+TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
+                         TTraceSink& trace, TMessageSink& messages, TProgress* progress) {
+    TProgress unwatched;
+    TProgress& work = progress != nullptr ? *progress : unwatched;
     const TStructure& structure = request.Structure;
     const TStructureList& others = request.Others;
     const std::int32_t n = request.N;
     const std::int32_t m = structure.VertexCount;
     if (n < m) {
         messages.showMessage(texts::pageCountBelowVertexCount(n, m));
-        return WriteOutcome::NothingWritten;
+        return TWriteOutcome::NothingWritten;
     }
 
-    work.begin(Progress::Work::Building);
+    work.begin(TProgress::Work::Building);
     TSites sites;
     BuildPageGraph(structure, others, n, sites, trace, &work);
     const bool clean = NoneContained(others, sites, trace, &work);
@@ -99,14 +99,14 @@ WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quo
 
     std::string page;
     std::string fileName;
-    work.begin(Progress::Work::Writing, static_cast<std::uint64_t>(n));
+    work.begin(TProgress::Work::Writing, static_cast<std::uint64_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         buildPage(page, i, at(sites.Links, i), citations);
         fileName.assign(request.Directory).append(std::to_string(i)).append(".html");
         writeFileBytes(fileName, page);
         work.step();
     }
-    return clean ? WriteOutcome::Written : WriteOutcome::WrittenWithAvoidedStructure;
+    return clean ? TWriteOutcome::Written : TWriteOutcome::WrittenWithAvoidedStructure;
 }
 
 } // namespace kj

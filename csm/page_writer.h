@@ -10,13 +10,13 @@ namespace kj {
 
 // Where the generation command shows its modal messages (the window's message box, the command
 // line's standard error).
-class MessageSink {
+class TMessageSink {
 public:
-    virtual ~MessageSink() = default;
+    virtual ~TMessageSink() = default;
     virtual void showMessage(const std::string& text) = 0;
 };
 
-enum class WriteOutcome {
+enum class TWriteOutcome {
     NothingWritten,              // n below the structure's vertex count
     Written,                     // every page written, no avoided structure occurs
     WrittenWithAvoidedStructure, // written, but one of the others occurs
@@ -35,7 +35,7 @@ struct TGenerationRequest {
 // set, the target directory, which gets "/" appended in place when it is not empty and lacks one
 // (the window's edit shows it, even when the page count then fails), and the page count converted
 // from its text (the integer-conversion error when it is none).
-TGenerationRequest GenerationRequest(const TStructureList& structures, std::int32_t chosen,
+TGenerationRequest generationRequest(const TStructureList& structures, std::int32_t chosen,
                                      bool avoidOthers, std::string& directory,
                                      std::string_view pageCount);
 
@@ -44,7 +44,7 @@ TGenerationRequest GenerationRequest(const TStructureList& structures, std::int3
 // directory + i + ".html" in page order. A page that cannot be written raises
 // "Datei %s kann nicht erstellt werden"; the pages before it stay written. Progress sees the
 // graph built, then each page written out of n.
-WriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
-                        TraceSink& trace, MessageSink& messages, Progress* progress = nullptr);
+TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
+                         TTraceSink& trace, TMessageSink& messages, TProgress* progress = nullptr);
 
 } // namespace kj

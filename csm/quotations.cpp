@@ -48,14 +48,14 @@ TCitation TQuotationSource::PickCitation() {
     for (std::int32_t a = r; a >= 0; --a) {
         if (IsAuthorLine(a)) {
             citation.Text.insert(0, Quotations_[a]);
-            citation.Title = "Zitat von " + AuthorName(Quotations_[a]);
+            citation.Title = "Zitat von " + authorName(Quotations_[a]);
             break;
         }
     }
     return citation;
 }
 
-std::string AuthorName(const std::string& authorLine) {
+std::string authorName(const std::string& authorLine) {
     static constexpr std::string_view open = "<B>";
     static constexpr std::string_view close = "</B>";
     const std::size_t bold = authorLine.find(open);
@@ -74,7 +74,7 @@ std::uint32_t clockSeed() {
     return static_cast<std::uint32_t>(bits ^ (bits >> 32U));
 }
 
-TQuotationSource StartQuotationSource() {
+TQuotationSource startQuotationSource() {
     const std::uint32_t seed = clockSeed();
     return TQuotationSource::fromFile("zitate.html", seed);
 }

@@ -41,13 +41,13 @@ private:
 
 // The author's name in an author line: from behind its first "<B>" to the first "</B>" after
 // that; a line without "<B>" loses its first two characters instead.
-std::string AuthorName(const std::string& authorLine);
+std::string authorName(const std::string& authorLine);
 
 // A seed taken from the clock.
 std::uint32_t clockSeed();
 
 // The window program's quotation source: "zitate.html" of the working directory, seeded from the
 // clock. The program makes it before its window and keeps it until the window is gone.
-TQuotationSource StartQuotationSource();
+TQuotationSource startQuotationSource();
 
 } // namespace kj

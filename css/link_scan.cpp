@@ -43,7 +43,7 @@ std::string ReadWholeFile(const std::string& fileName) {
     return readFileBytes(fileName);
 }
 
-void ForEachLinkValue(std::string_view text, const std::function<void(std::string_view)>& take) {
+void forEachLinkValue(std::string_view text, const std::function<void(std::string_view)>& take) {
     const std::size_t n = text.size();
     const char* data = text.data();
     bool inBody = false;
@@ -96,12 +96,12 @@ void ForEachLinkValue(std::string_view text, const std::function<void(std::strin
     }
 }
 
-void ScanLinks(std::string_view text, std::string_view base,
+void scanLinks(std::string_view text, std::string_view base,
                const std::function<bool(const std::string&)>& listed,
                const std::function<bool(const std::string&)>& exists,
                const std::function<void(const std::string&)>& append) {
     std::string name;
-    ForEachLinkValue(text, [&](std::string_view value) {
+    forEachLinkValue(text, [&](std::string_view value) {
         name.assign(base).append(value);
         if (!listed(name) && exists(name)) {
             append(name);
@@ -109,9 +109,9 @@ void ScanLinks(std::string_view text, std::string_view base,
     });
 }
 
-void ScanLinks(std::string_view text, std::string_view base, TStringList& list,
+void scanLinks(std::string_view text, std::string_view base, TStringList& list,
                const std::function<bool(const std::string&)>& exists) {
-    ScanLinks(
+    scanLinks(
         text, base, [&](const std::string& name) { return list.indexOf(name) != -1; }, exists,
         [&](const std::string& name) { list.add(name); });
 }
@@ -119,7 +119,7 @@ void ScanLinks(std::string_view text, std::string_view base, TStringList& list,
 void CollectLinks(const std::string& fileName, TStringList& list) {
     const std::string_view base = directoryPart(fileName);
     const std::string text = ReadWholeFile(fileName);
-    ScanLinks(text, base, list, isExistingFile);
+    scanLinks(text, base, list, isExistingFile);
 }
 
 } // namespace kj

@@ -8,15 +8,15 @@
 namespace kj {
 
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
-              Progress* progress) {
+              TProgress* progress) {
     ReadSite(startFileName, undirected, sites, ReadWholeFile, progress);
 }
 
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
-              const PageReader& readPage, Progress* progress) {
-    Progress unwatched;
-    Progress& pagesRead = progress != nullptr ? *progress : unwatched;
-    pagesRead.begin(Progress::Work::Reading);
+              const TPageReader& readPage, TProgress* progress) {
+    TProgress unwatched;
+    TProgress& pagesRead = progress != nullptr ? *progress : unwatched;
+    pagesRead.begin(TProgress::Work::Reading);
     sites.Files = std::make_unique<TStringList>();
     sites.InDegree.clear();
     sites.Matrix.clear();
@@ -35,7 +35,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
     // scanner appends only the name it has just tested.
     std::int32_t named = -1;
     // Every name not yet on a page's row is tested; most names of a site are asked many times.
-    FileExistence existence;
+    TFileExistence existence;
 
     while (!pending.empty()) {
         const std::int32_t i = pending.back();
@@ -44,7 +44,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
         existence.newMoment();
         pending.pop_back();
         row.clear();
-        ScanLinks(
+        scanLinks(
             text, directoryPart(current),
             [&](const std::string& name) {
                 named = files.indexOf(name);
@@ -71,10 +71,10 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
         pagesRead.step();
     }
 
-    PrepareMatrix(sites, files.count());
-    LinksIntoMatrix(sites, undirected);
+    prepareMatrix(sites, files.count());
+    linksIntoMatrix(sites, undirected);
     if (undirected) {
-        RowsFromUndirectedLinks(sites);
+        rowsFromUndirectedLinks(sites);
     }
 }
 

@@ -15,14 +15,14 @@ namespace kj {
 // MaxPageCount raises the overflow error as soon as the first page too many is found, with no
 // matrix made. Each page read is a step of progress.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
-              Progress* progress = nullptr);
+              TProgress* progress = nullptr);
 
 // The whole text of a page, or the file-open error; ReadSite reads with ReadWholeFile.
-using PageReader = std::function<std::string(const std::string& fileName)>;
+using TPageReader = std::function<std::string(const std::string& fileName)>;
 
 // The same crawl with each page's text taken from readPage, which sees every page read in
 // reading order (so a caller can watch the crawl, or change files while it runs).
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
-              const PageReader& readPage, Progress* progress = nullptr);
+              const TPageReader& readPage, TProgress* progress = nullptr);
 
 } // namespace kj

@@ -14,7 +14,7 @@ namespace kj {
 
 namespace {
 
-using Word = std::uint64_t;
+using TWord = std::uint64_t;
 constexpr std::size_t WordBits = 64;
 // A set of at most this many pages narrows the sets of its pattern neighbours to the pages its
 // own pages link to or are linked from (arc consistency, as far as it stays cheap).
@@ -22,7 +22,7 @@ constexpr std::int32_t PropagateLimit = 256;
 
 // The pattern that the steps make: the vertices that occur in some step, numbered in the order
 // of their first step (so the first step's vertex is 0), and the links between them, each once.
-struct Pattern {
+struct TPattern {
     std::vector<std::int32_t> vertexOf;         // structure vertex of each pattern vertex
     std::vector<std::vector<std::int32_t>> out; // successors, without the vertex itself
     std::vector<std::vector<std::int32_t>> in;  // predecessors, without the vertex itself
@@ -31,8 +31,8 @@ struct Pattern {
     std::int32_t size() const { return count32(vertexOf); }
 };
 
-Pattern patternOf(const TStructure& structure) {
-    Pattern pattern;
+TPattern patternOf(const TStructure& structure) {
+    TPattern pattern;
     std::vector<std::int32_t> indexOf(static_cast<std::size_t>(structure.VertexCount), -1);
     // A chain may have millions of steps over few vertices: the links are gathered once each.
     std::vector<std::pair<std::int32_t, std::int32_t>> links;
@@ -68,7 +68,7 @@ Pattern patternOf(const TStructure& structure) {
 
 // What the decider needs of the site beyond its rows: the pages that link to each page (the
 // columns of the matrix, as lists) and which pages link to themselves.
-struct Reverse {
+struct TReverse {
     std::vector<std::int32_t> start; // predecessors of page p: list[start[p] .. start[p + 1])
     std::vector<std::int32_t> list;
     std::vector<std::uint8_t> selfLinked;
@@ -80,9 +80,9 @@ struct Reverse {
     }
 };
 
-Reverse reverseOf(const TSites& sites) {
+TReverse reverseOf(const TSites& sites) {
     const std::int32_t n = count32(sites.Links);
-    Reverse reverse;
+    TReverse reverse;
     reverse.start.assign(static_cast<std::size_t>(n) + 1, 0);
     reverse.selfLinked.assign(static_cast<std::size_t>(n), 0);
     for (std::int32_t p = 0; p < n; ++p) {
@@ -113,10 +113,10 @@ Reverse reverseOf(const TSites& sites) {
 // all-different condition cuts branches whose remaining vertices cannot all get distinct pages.
 // The vertex with the fewest pages left goes next, the one with more pattern links on a tie.
 // Changes to the sets are trailed word by word, so a branch costs what it changes.
-class Solver {
+class TSolver {
 public:
-    Solver(const TStructure& structure, const TSites& sites, const Pattern& pattern,
-           const Reverse& reverse)
+    TSolver(const TStructure& structure, const TSites& sites, const TPattern& pattern,
+            const TReverse& reverse)
         : sites_(sites), pattern_(pattern), reverse_(reverse), k_(pattern.size()),
           n_(count32(sites.Links)),
           words_((static_cast<std::size_t>(n_) + WordBits - 1) / WordBits),
@@ -130,7 +130,7 @@ public:
     }
 
     // Whether every pattern vertex can be placed; on success page(v) holds the placement.
-    bool solve(Progress& progress);
+    bool solve(TProgress& progress);
     std::int32_t page(std::int32_t v) const { return at(page_, v); }
 
 private:
@@ -143,29 +143,29 @@ private:
 
     static std::size_t checkedWords(std::int32_t k, std::size_t words) {
         if (words != 0 && static_cast<std::size_t>(k) >
-                              std::numeric_limits<std::size_t>::max() / sizeof(Word) / words) {
+                              std::numeric_limits<std::size_t>::max() / sizeof(TWord) / words) {
             throw errors::outOfMemory();
         }
         return static_cast<std::size_t>(k) * words;
     }
 
-    std::span<Word> domain(std::int32_t v) {
-        return std::span<Word>(domains_).subspan(static_cast<std::size_t>(v) * words_, words_);
+    std::span<TWord> domain(std::int32_t v) {
+        return std::span<TWord>(domains_).subspan(static_cast<std::size_t>(v) * words_, words_);
     }
 
-    static bool has(std::span<const Word> bits, std::int32_t page) {
+    static bool has(std::span<const TWord> bits, std::int32_t page) {
         const auto p = static_cast<std::size_t>(page);
         return ((bits[p / WordBits] >> (p % WordBits)) & 1U) != 0;
     }
 
-    static void set(std::span<Word> bits, std::int32_t page) {
+    static void set(std::span<TWord> bits, std::int32_t page) {
         const auto p = static_cast<std::size_t>(page);
-        bits[p / WordBits] |= Word{1} << (p % WordBits);
+        bits[p / WordBits] |= TWord{1} << (p % WordBits);
     }
 
-    static void clear(std::span<Word> bits, std::int32_t page) {
+    static void clear(std::span<TWord> bits, std::int32_t page) {
         const auto p = static_cast<std::size_t>(page);
-        bits[p / WordBits] &= ~(Word{1} << (p % WordBits));
+        bits[p / WordBits] &= ~(TWord{1} << (p % WordBits));
     }
 
     // The static filters: degree minima (not for the first step's vertex), enough links for the
@@ -180,7 +180,7 @@ private:
         const bool loop = at(pattern_.loop, v) != 0;
         const std::size_t needOut = at(pattern_.out, v).size() + (loop ? 1 : 0);
         const std::size_t needIn = at(pattern_.in, v).size() + (loop ? 1 : 0);
-        const std::span<Word> bits = domain(v);
+        const std::span<TWord> bits = domain(v);
         std::int32_t count = 0;
         for (std::int32_t p = 0; p < n_; ++p) {
             const std::int32_t outDegree = count32(at(sites_.Links, p));
@@ -200,7 +200,7 @@ private:
         current = size;
     }
 
-    std::int32_t freeCount(std::span<const Word> bits) const {
+    std::int32_t freeCount(std::span<const TWord> bits) const {
         std::int32_t count = 0;
         for (std::size_t i = 0; i < words_; ++i) {
             count += std::popcount(bits[i] & ~used_[i]);
@@ -211,11 +211,11 @@ private:
     // The set of v keeps only the pages in mask_; false when no free page is left. A set that
     // shrank to few pages is queued, to narrow its neighbours in turn.
     bool narrowToMask(std::int32_t v) {
-        const std::span<Word> bits = domain(v);
+        const std::span<TWord> bits = domain(v);
         const std::size_t base = static_cast<std::size_t>(v) * words_;
         bool changed = false;
         for (std::size_t i = 0; i < words_; ++i) {
-            const Word kept = bits[i] & mask_[i];
+            const TWord kept = bits[i] & mask_[i];
             if (kept != bits[i]) {
                 wordTrail_.emplace_back(base + i, bits[i]);
                 bits[i] = kept;
@@ -249,11 +249,11 @@ private:
     // mask_ := the pages linked from (forward) or linking to some free page of u's set; false
     // when that would visit more links than the narrowing can be worth.
     bool imageIntoMask(std::int32_t u, bool forward) {
-        const std::span<const Word> bits = domain(u);
+        const std::span<const TWord> bits = domain(u);
         const std::size_t budget = std::min(8 * words_ + 2048, work_);
         std::size_t visited = 0;
         for (std::size_t i = 0; i < words_; ++i) {
-            Word word = bits[i] & ~used_[i];
+            TWord word = bits[i] & ~used_[i];
             while (word != 0) {
                 const auto q = static_cast<std::int32_t>(
                     i * WordBits + static_cast<std::size_t>(std::countr_zero(word)));
@@ -282,8 +282,8 @@ private:
     // links to every other vertex in both directions, a link between them either both ways or
     // not at all, and the same pages after the filters (loops and minima included).
     bool twins(std::int32_t u, std::int32_t w) {
-        const std::span<const Word> setU = domain(u);
-        const std::span<const Word> setW = domain(w);
+        const std::span<const TWord> setU = domain(u);
+        const std::span<const TWord> setW = domain(w);
         if (at(pattern_.loop, u) != at(pattern_.loop, w) ||
             !std::equal(setU.begin(), setU.end(), setW.begin(), setW.end())) {
             return false;
@@ -340,7 +340,7 @@ private:
     bool narrowToRange(std::int32_t v, std::int32_t first, std::int32_t last) {
         for (std::int32_t p = first; p < last; ++p) {
             if (p % static_cast<std::int32_t>(WordBits) == 0 && last - p >= 64) {
-                mask_[static_cast<std::size_t>(p) / WordBits] = ~Word{0};
+                mask_[static_cast<std::size_t>(p) / WordBits] = ~TWord{0};
                 p += static_cast<std::int32_t>(WordBits) - 1;
             } else {
                 set(mask_, p);
@@ -358,19 +358,19 @@ private:
     void undo(const Level& level);
 
     const TSites& sites_;
-    const Pattern& pattern_;
-    const Reverse& reverse_;
+    const TPattern& pattern_;
+    const TReverse& reverse_;
     std::int32_t k_;
     std::int32_t n_;
     std::size_t words_;
-    std::vector<Word> domains_;                    // k_ sets of words_ words
-    std::vector<Word> used_;                       // pages that some vertex stands on
-    std::vector<Word> mask_;                       // scratch: the links of one page
-    std::vector<Word> union_;                      // scratch of the all-different test
+    std::vector<TWord> domains_;                   // k_ sets of words_ words
+    std::vector<TWord> used_;                      // pages that some vertex stands on
+    std::vector<TWord> mask_;                      // scratch: the links of one page
+    std::vector<TWord> union_;                     // scratch of the all-different test
     std::vector<std::int32_t> sizes_;              // free pages in each vertex's set
     std::vector<std::int32_t> page_;               // page of each vertex, -1 while it has none
     std::vector<std::vector<std::int32_t>> twins_; // the other vertices of each one's twin class
-    std::vector<std::pair<std::size_t, Word>> wordTrail_;
+    std::vector<std::pair<std::size_t, TWord>> wordTrail_;
     std::vector<std::pair<std::int32_t, std::int32_t>> sizeTrail_;
     std::vector<std::int32_t> order_; // scratch of the all-different test
     std::vector<std::int32_t> queue_; // sets that shrank to few pages, to narrow from
@@ -379,7 +379,7 @@ private:
     std::int32_t placed_ = 0;
 };
 
-bool Solver::place(std::int32_t v, std::int32_t p) {
+bool TSolver::place(std::int32_t v, std::int32_t p) {
     at(page_, v) = p;
     set(used_, p);
     ++placed_;
@@ -419,7 +419,7 @@ bool Solver::place(std::int32_t v, std::int32_t p) {
     return propagate() && hallHolds();
 }
 
-bool Solver::narrowNeighbours(std::int32_t u, bool forward) {
+bool TSolver::narrowNeighbours(std::int32_t u, bool forward) {
     const std::vector<std::int32_t>& neighbours =
         forward ? at(pattern_.out, u) : at(pattern_.in, u);
     bool open = false;
@@ -441,7 +441,7 @@ bool Solver::narrowNeighbours(std::int32_t u, bool forward) {
 }
 
 // Narrows from every queued set until none is left; false as soon as a set runs empty.
-bool Solver::propagate() {
+bool TSolver::propagate() {
     // Narrowing far from the last placement rarely pays: the links visited per placement are
     // bounded, and what is left undone only costs pruning, never correctness.
     work_ = 16 * words_ + std::min<std::size_t>(32768, 4 * reverse_.list.size());
@@ -458,7 +458,7 @@ bool Solver::propagate() {
     return alive;
 }
 
-void Solver::clearQueue() {
+void TSolver::clearQueue() {
     for (const std::int32_t u : queue_) {
         at(queued_, u) = 0;
     }
@@ -467,7 +467,7 @@ void Solver::clearQueue() {
 
 // The vertices still without a page, taken by ascending set size, must together have at least as
 // many free pages as they are many. Skipped where it would cost more than the branch it saves.
-bool Solver::hallHolds() {
+bool TSolver::hallHolds() {
     constexpr std::size_t Budget = std::size_t{1} << 15U;
     const auto open = static_cast<std::size_t>(k_ - placed_);
     if (open < 2 || open * words_ > Budget) {
@@ -484,7 +484,7 @@ bool Solver::hallHolds() {
     std::fill(union_.begin(), union_.end(), 0);
     std::int32_t taken = 0;
     for (const std::int32_t w : order_) {
-        const std::span<const Word> bits = domain(w);
+        const std::span<const TWord> bits = domain(w);
         std::int32_t count = 0;
         for (std::size_t i = 0; i < words_; ++i) {
             union_[i] |= bits[i] & ~used_[i];
@@ -497,14 +497,14 @@ bool Solver::hallHolds() {
     return true;
 }
 
-std::int32_t Solver::nextPage(std::int32_t v, std::int32_t after) {
-    const std::span<const Word> bits = domain(v);
+std::int32_t TSolver::nextPage(std::int32_t v, std::int32_t after) {
+    const std::span<const TWord> bits = domain(v);
     auto p = static_cast<std::size_t>(after + 1);
     std::size_t i = p / WordBits;
     if (i >= words_) {
         return -1;
     }
-    Word word = bits[i] & ~used_[i] & (~Word{0} << (p % WordBits));
+    TWord word = bits[i] & ~used_[i] & (~TWord{0} << (p % WordBits));
     while (word == 0) {
         if (++i == words_) {
             return -1;
@@ -515,7 +515,7 @@ std::int32_t Solver::nextPage(std::int32_t v, std::int32_t after) {
                                      static_cast<std::size_t>(std::countr_zero(word)));
 }
 
-std::int32_t Solver::chooseVertex() const {
+std::int32_t TSolver::chooseVertex() const {
     std::int32_t best = -1;
     for (std::int32_t w = 0; w < k_; ++w) {
         if (at(page_, w) != -1) {
@@ -532,7 +532,7 @@ std::int32_t Solver::chooseVertex() const {
 }
 
 // Back to the state before the level's vertex got its current page.
-void Solver::undo(const Level& level) {
+void TSolver::undo(const Level& level) {
     while (wordTrail_.size() > level.wordMark) {
         const auto& [index, old] = wordTrail_.back();
         at(domains_, index) = old;
@@ -550,7 +550,7 @@ void Solver::undo(const Level& level) {
     }
 }
 
-bool Solver::solve(Progress& progress) {
+bool TSolver::solve(TProgress& progress) {
     for (std::int32_t v = 0; v < k_; ++v) {
         if (at(sizes_, v) == 0) {
             return false;
@@ -590,20 +590,20 @@ bool Solver::solve(Progress& progress) {
 
 } // namespace
 
-bool DecideStructure(const TStructure& structure, const TSites& sites,
-                     std::vector<std::int32_t>& placement, Progress* progress) {
+bool decideStructure(const TStructure& structure, const TSites& sites,
+                     std::vector<std::int32_t>& placement, TProgress* progress) {
     placement.clear();
     if (structure.FirstStep == nullptr) {
         throw errors::range();
     }
-    const Pattern pattern = patternOf(structure);
+    const TPattern pattern = patternOf(structure);
     // Distinct vertices need distinct pages.
     if (pattern.size() > count32(sites.Links)) {
         return false;
     }
-    const Reverse reverse = reverseOf(sites);
-    Solver solver(structure, sites, pattern, reverse);
-    Progress unwatched;
+    const TReverse reverse = reverseOf(sites);
+    TSolver solver(structure, sites, pattern, reverse);
+    TProgress unwatched;
     if (!solver.solve(progress != nullptr ? *progress : unwatched)) {
         return false;
     }

@@ -19,7 +19,7 @@ namespace kj {
 // occurs in no step); it may differ from the placement the walk finds first. Otherwise placement
 // is left empty.
 // Each page tried for a vertex is a step of progress.
-bool DecideStructure(const TStructure& structure, const TSites& sites,
-                     std::vector<std::int32_t>& placement, Progress* progress = nullptr);
+bool decideStructure(const TStructure& structure, const TSites& sites,
+                     std::vector<std::int32_t>& placement, TProgress* progress = nullptr);
 
 } // namespace kj

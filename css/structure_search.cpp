@@ -14,7 +14,7 @@ namespace {
 
 // An open choice of the walk: the step whose vertex is being placed, the page of the step before
 // it, the position of the next candidate and the page tried last (-1 before the first).
-struct Choice {
+struct TChoice {
     const TPathStep* step;
     std::int32_t from;
     std::int32_t next;
@@ -23,8 +23,8 @@ struct Choice {
 
 // The state of one search.
 struct TStructureSearchStructure {
-    TStructureSearchStructure(const TStructure& structure, const TSites& sites, TraceSink& log,
-                              Progress& steps)
+    TStructureSearchStructure(const TStructure& structure, const TSites& sites, TTraceSink& log,
+                              TProgress& steps)
         : Assignment(static_cast<std::size_t>(structure.VertexCount), -1),
           Used(sites.Links.size(), 0), Sites(sites), Structure(structure), Log(log), Steps(steps),
           shortNames(sites.Links.size()) {}
@@ -33,14 +33,14 @@ struct TStructureSearchStructure {
     std::vector<std::uint8_t> Used;       // 1 while some vertex stands on the page
     const TSites& Sites;
     const TStructure& Structure;
-    TraceSink& Log;
-    Progress& Steps;
+    TTraceSink& Log;
+    TProgress& Steps;
 
     std::string line; // every trace line is built here, so no line allocates
     // The name of each page as the trace shows it, a view into Files made on first use; a view
     // without data is one not made yet.
     std::vector<std::string_view> shortNames;
-    std::vector<Choice> choices; // the open choices of the walk, kept between walks for reuse
+    std::vector<TChoice> choices; // the open choices of the walk, kept between walks for reuse
 };
 
 // Without its directory and cut before its first full stop.
@@ -109,7 +109,7 @@ bool fits(const TStructureSearchStructure& search, std::int32_t p, std::int32_t 
 // The next candidate page of the choice that passes the tests, -1 when none is left. A step
 // that begins a path may take any page, in ascending order; any other step follows the links of
 // the page before it, in their stored order.
-std::int32_t nextCandidate(const TStructureSearchStructure& search, Choice& choice) {
+std::int32_t nextCandidate(const TStructureSearchStructure& search, TChoice& choice) {
     const std::int32_t v = choice.step->Vertex;
     if (choice.step->NewPath) {
         const std::int32_t pageCount = count32(search.Sites.Links);
@@ -140,14 +140,14 @@ std::int32_t nextCandidate(const TStructureSearchStructure& search, Choice& choi
 // have millions of steps; a step whose vertex is placed already opens no choice, so the stack
 // never holds more choices than the structure has vertices. Once the trace keeps no more lines
 // the walk gives up, and its caller takes the answer from the decider.
-enum class Walk { Placed, Failed, GivenUp };
+enum class TWalk { Placed, Failed, GivenUp };
 
-Walk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
-    std::vector<Choice>& choices = search.choices;
+TWalk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
+    std::vector<TChoice>& choices = search.choices;
     choices.clear();
     for (;;) {
         if (step == nullptr || step->Next == nullptr) {
-            return Walk::Placed;
+            return TWalk::Placed;
         }
         const TPathStep* next = step->Next;
         const std::int32_t from = at(search.Assignment, step->Vertex);
@@ -155,7 +155,7 @@ Walk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
         AppendTraceLine(search, *step, *next);
         search.Steps.step();
         if (search.Log.full()) {
-            return Walk::GivenUp;
+            return TWalk::GivenUp;
         }
         if (to != -1) {
             if (next->NewPath || search.Sites.linked(from, to)) {
@@ -164,15 +164,15 @@ Walk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
             }
             // The step fails; the innermost open choice tries its next page.
         } else {
-            choices.push_back(Choice{next, from, 0, -1});
+            choices.push_back(TChoice{next, from, 0, -1});
         }
 
         step = nullptr;
         while (step == nullptr) {
             if (choices.empty()) {
-                return Walk::Failed;
+                return TWalk::Failed;
             }
-            Choice& choice = choices.back();
+            TChoice& choice = choices.back();
             if (choice.placed != -1) {
                 at(search.Used, choice.placed) = 0;
                 choice.placed = -1;
@@ -193,20 +193,20 @@ Walk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
 
 } // namespace
 
-bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace,
-                       std::vector<std::int32_t>& placement, Progress* progress) {
+bool ContainsStructure(const TStructure& structure, const TSites& sites, TTraceSink& trace,
+                       std::vector<std::int32_t>& placement, TProgress* progress) {
     placement.clear();
     const TPathStep* first = structure.FirstStep;
     if (first == nullptr) {
         throw errors::range();
     }
     trace.beginSearch();
-    Progress unwatched;
-    Progress& steps = progress != nullptr ? *progress : unwatched;
+    TProgress unwatched;
+    TProgress& steps = progress != nullptr ? *progress : unwatched;
     // A trace that keeps nothing more needs no more lines: the decider answers the same question
     // without making them.
     if (trace.full()) {
-        const bool contained = DecideStructure(structure, sites, placement, &steps);
+        const bool contained = decideStructure(structure, sites, placement, &steps);
         trace.endSearch();
         return contained;
     }
@@ -216,14 +216,14 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSi
         // The first step's page is never tested against the degree minima.
         at(search.Used, i) = 1;
         at(search.Assignment, first->Vertex) = i;
-        const Walk walk = ExtendMatch(search, first);
-        if (walk == Walk::Placed) {
+        const TWalk walk = ExtendMatch(search, first);
+        if (walk == TWalk::Placed) {
             trace.endSearch();
             placement = std::move(search.Assignment);
             return true;
         }
-        if (walk == Walk::GivenUp) {
-            const bool contained = DecideStructure(structure, sites, placement, &steps);
+        if (walk == TWalk::GivenUp) {
+            const bool contained = decideStructure(structure, sites, placement, &steps);
             trace.endSearch();
             return contained;
         }
@@ -233,8 +233,8 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSi
     return false;
 }
 
-bool ContainsStructure(const TStructure& structure, const TSites& sites, TraceSink& trace,
-                       Progress* progress) {
+bool ContainsStructure(const TStructure& structure, const TSites& sites, TTraceSink& trace,
+                       TProgress* progress) {
     std::vector<std::int32_t> placement;
     return ContainsStructure(structure, sites, trace, placement, progress);
 }

@@ -23,15 +23,15 @@ constexpr std::size_t FileBufferSize = std::size_t{1} << 20U;
 
 } // namespace
 
-MemoryTrace::MemoryTrace(std::size_t bound) : bound_(bound) {}
+TMemoryTrace::TMemoryTrace(std::size_t bound) : bound_(bound) {}
 
-void MemoryTrace::beginSearch() {
+void TMemoryTrace::beginSearch() {
     chunks_.clear();
     size_ = 0;
     truncated_ = false;
 }
 
-void MemoryTrace::append(std::string_view bytes) {
+void TMemoryTrace::append(std::string_view bytes) {
     if (truncated_) {
         return;
     }
@@ -52,9 +52,9 @@ void MemoryTrace::append(std::string_view bytes) {
     }
 }
 
-void MemoryTrace::endSearch() {}
+void TMemoryTrace::endSearch() {}
 
-std::string MemoryTrace::text() const {
+std::string TMemoryTrace::text() const {
     std::string whole;
     whole.reserve(size());
     for (const std::string& chunk : chunks_) {
@@ -66,20 +66,20 @@ std::string MemoryTrace::text() const {
     return whole;
 }
 
-std::vector<std::string> MemoryTrace::takePieces() {
+std::vector<std::string> TMemoryTrace::takePieces() {
     std::vector<std::string> pieces = std::move(chunks_);
     if (truncated_) {
         pieces.emplace_back(CutMark);
     }
-    MemoryTrace::beginSearch();
+    TMemoryTrace::beginSearch();
     return pieces;
 }
 
-std::size_t MemoryTrace::size() const {
+std::size_t TMemoryTrace::size() const {
     return size_ + (truncated_ ? CutMark.size() : 0);
 }
 
-std::size_t MemoryTrace::reservedBytes() const {
+std::size_t TMemoryTrace::reservedBytes() const {
     std::size_t reserved = chunks_.capacity() * sizeof(std::string);
     for (const std::string& chunk : chunks_) {
         reserved += chunk.capacity();
@@ -87,33 +87,33 @@ std::size_t MemoryTrace::reservedBytes() const {
     return reserved;
 }
 
-ClipboardTrace::ClipboardTrace(Clipboard& clipboard, std::size_t bound)
-    : MemoryTrace(bound), clipboard_(clipboard) {}
+TClipboardTrace::TClipboardTrace(TClipboard& clipboard, std::size_t bound)
+    : TMemoryTrace(bound), clipboard_(clipboard) {}
 
-void ClipboardTrace::beginSearch() {
+void TClipboardTrace::beginSearch() {
     clipboard_.releaseText();
-    MemoryTrace::beginSearch();
+    TMemoryTrace::beginSearch();
 }
 
-void ClipboardTrace::endSearch() {
-    MemoryTrace::endSearch();
+void TClipboardTrace::endSearch() {
+    TMemoryTrace::endSearch();
     clipboard_.setText(takePieces());
 }
 
-FileTrace::FileTrace(std::string fileName) : fileName_(std::move(fileName)) {}
+TFileTrace::TFileTrace(std::string fileName) : fileName_(std::move(fileName)) {}
 
-void FileTrace::open() {
+void TFileTrace::open() {
     file_.reset(); // a search that never ended leaves nothing behind
     buffer_.clear();
     file_.emplace(fileName_);
     buffer_.reserve(FileBufferSize);
 }
 
-void FileTrace::beginSearch() {
+void TFileTrace::beginSearch() {
     open();
 }
 
-void FileTrace::append(std::string_view bytes) {
+void TFileTrace::append(std::string_view bytes) {
     if (!file_) {
         open(); // lines without a search of their own still start the file
     }
@@ -127,12 +127,12 @@ void FileTrace::append(std::string_view bytes) {
     buffer_ += bytes;
 }
 
-void FileTrace::flush() {
+void TFileTrace::flush() {
     file_->write(buffer_);
     buffer_.clear();
 }
 
-void FileTrace::endSearch() {
+void TFileTrace::endSearch() {
     if (!file_) {
         open();
     }

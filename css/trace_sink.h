@@ -13,9 +13,9 @@ namespace kj {
 // Receives the trace of every structure search: beginSearch() when a search starts, its lines
 // as they are made (one append() per line), endSearch() when it has its result. Each search
 // replaces what the sink published for the one before.
-class TraceSink {
+class TTraceSink {
 public:
-    virtual ~TraceSink() = default;
+    virtual ~TTraceSink() = default;
     virtual void beginSearch() = 0;
     virtual void append(std::string_view bytes) = 0;
     virtual void endSearch() = 0;
@@ -28,9 +28,9 @@ public:
 // handed over as pieces that follow one another, so that a long text is never joined into a copy.
 // Raises "Zwischenablage kann nicht geöffnet werden" (errors::clipboard()) when it cannot be
 // opened.
-class Clipboard {
+class TClipboard {
 public:
-    virtual ~Clipboard() = default;
+    virtual ~TClipboard() = default;
     virtual void setText(std::vector<std::string> pieces) = 0;
     // A search begins that will replace the text: a clipboard may let the old text go now, so
     // that two long traces are not held at once.
@@ -40,11 +40,11 @@ public:
 // Keeps the trace of the current search in memory, in chunks so that a long trace costs little
 // more than its own bytes. Past the bound, further lines are dropped and the trace ends with
 // CR LF "[Protokoll abgeschnitten]".
-class MemoryTrace : public TraceSink {
+class TMemoryTrace : public TTraceSink {
 public:
     static constexpr std::size_t DefaultBound = std::size_t{512} << 20U;
     static constexpr std::string_view CutMark = "\r\n[Protokoll abgeschnitten]";
-    explicit MemoryTrace(std::size_t bound = DefaultBound);
+    explicit TMemoryTrace(std::size_t bound = DefaultBound);
 
     void beginSearch() override;
     // A line that would take the kept bytes past the bound is dropped, and so is every line
@@ -68,25 +68,25 @@ private:
 };
 
 // A memory trace that puts each finished search's trace on the clipboard.
-class ClipboardTrace : public MemoryTrace {
+class TClipboardTrace : public TMemoryTrace {
 public:
-    explicit ClipboardTrace(Clipboard& clipboard, std::size_t bound = DefaultBound);
+    explicit TClipboardTrace(TClipboard& clipboard, std::size_t bound = DefaultBound);
     void beginSearch() override;
     void endSearch() override;
 
 private:
-    Clipboard& clipboard_;
+    TClipboard& clipboard_;
 };
 
 // Streams each search's trace to a file, without bound; every search starts the file anew. The
 // trace grows under a temporary name and replaces the file when its search ends, so the file
 // always holds one whole trace: none before the first search ends, and after a search that
-// ended with an error the one before it. Writing follows ReplacingFile: a link at the name is
+// ended with an error the one before it. Writing follows TReplacingFile: a link at the name is
 // replaced, a FIFO or directory there is refused, and a file that cannot be created or written
 // raises "Datei %s kann nicht erstellt werden".
-class FileTrace : public TraceSink {
+class TFileTrace : public TTraceSink {
 public:
-    explicit FileTrace(std::string fileName);
+    explicit TFileTrace(std::string fileName);
 
     void beginSearch() override;
     void append(std::string_view bytes) override;
@@ -97,12 +97,12 @@ private:
     void flush();
 
     std::string fileName_;
-    std::optional<ReplacingFile> file_;
+    std::optional<TReplacingFile> file_;
     std::string buffer_;
 };
 
 // Keeps nothing: for callers that need a search's result but not its trace.
-class DiscardTrace : public TraceSink {
+class TDiscardTrace : public TTraceSink {
 public:
     void beginSearch() override {}
     void append(std::string_view) override {}

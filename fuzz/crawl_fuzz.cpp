@@ -4,6 +4,7 @@
 #include "css/link_scan.h"
 #include "css/site_crawl.h"
 #include "fuzz/fuzz_check.h"
+#include "support/temp_dir.h"
 #include "types/error.h"
 #include "types/safe_write.h"
 
@@ -20,32 +21,12 @@ namespace {
 
 constexpr std::size_t MaxPages = 8;
 
-// The folder of the pages, removed when the fuzzer ends.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        namespace fs = std::filesystem;
-        const fs::path root =
-            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        path_ = (root / "knotenjagd-crawl-XXXXXX").string();
-        if (::mkdtemp(path_.data()) == nullptr) {
-            std::abort();
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
+// The folder of the pages, in memory where the system has a memory file system; removed when
+// the fuzzer ends.
 const std::string& scratchFolder() {
-    static const ScratchFolder folder;
+    static const kj::test::TempDir folder(std::filesystem::exists("/dev/shm")
+                                              ? std::string("/dev/shm")
+                                              : std::filesystem::temp_directory_path().string());
     return folder.path();
 }
 
@@ -137,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kj::TSites sites;
     try {
         kj::ReadSite(scratchFolder() + "/0.html", undirected, sites);
-    } catch (const kj::Error&) {
+    } catch (const kj::TError&) {
         // A page that a link names but that cannot be read (a name that exists as something
         // else than a page, say) ends the crawl with the system's error.
         return 0;

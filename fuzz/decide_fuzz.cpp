@@ -22,7 +22,7 @@
 namespace {
 
 // Keeps no line, but lets the walk run to its own end.
-class WalkOnly : public kj::TraceSink {
+class WalkOnly : public kj::TTraceSink {
 public:
     void beginSearch() override {}
     void append(std::string_view) override {}
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       row.empty() ? 0 : static_cast<std::size_t>(i) % row.size()),
                     row.end());
     }
-    kj::PrepareMatrix(sites, n);
-    kj::LinksIntoMatrix(sites, false);
+    kj::prepareMatrix(sites, n);
+    kj::linksIntoMatrix(sites, false);
 
     const std::int32_t m = 1 + in.next() % 8;
     std::vector<std::int32_t> minOut;
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<kj::TStructure> structure;
     try {
         structure = kj::TStructure::fromBytes(
-            kj::StructureFileBytes(m, minOut, minIn, "F", vertices), "f.stf");
-    } catch (const kj::Error&) {
+            kj::structureFileBytes(m, minOut, minIn, "F", vertices), "f.stf");
+    } catch (const kj::TError&) {
         return 0; // no step
     }
 
@@ -95,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::int32_t> walked;
     const bool walk = kj::ContainsStructure(*structure, sites, walkOnly, walked);
     std::vector<std::int32_t> decided;
-    const bool decide = kj::DecideStructure(*structure, sites, decided);
+    const bool decide = kj::decideStructure(*structure, sites, decided);
     FUZZ_CHECK(walk == decide);
     FUZZ_CHECK(!walk || kj::test::isOccurrence(*structure, sites, walked));
     FUZZ_CHECK(!decide || kj::test::isOccurrence(*structure, sites, decided));
     FUZZ_CHECK(walk || (walked.empty() && decided.empty()));
 
-    kj::MemoryTrace bounded(last);
+    kj::TMemoryTrace bounded(last);
     std::vector<std::int32_t> handed;
     FUZZ_CHECK(kj::ContainsStructure(*structure, sites, bounded, handed) == walk);
     FUZZ_CHECK(!walk || kj::test::isOccurrence(*structure, sites, handed));

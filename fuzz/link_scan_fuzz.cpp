@@ -75,12 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     std::vector<std::string> taken;
-    kj::ForEachLinkValue(text, [&](std::string_view value) { taken.emplace_back(value); });
+    kj::forEachLinkValue(text, [&](std::string_view value) { taken.emplace_back(value); });
     FUZZ_CHECK(taken == referenceValues(text));
 
     const std::string base = "dir/";
     kj::TStringList list;
-    kj::ScanLinks(text, base, list, exists);
+    kj::scanLinks(text, base, list, exists);
     std::size_t next = 0;
     for (const std::string& value : taken) {
         const std::string name = base + value;
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::int32_t before = list.count();
-    kj::ScanLinks(text, base, list, exists);
+    kj::scanLinks(text, base, list, exists);
     FUZZ_CHECK(list.count() == before);
     return 0;
 }

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             FUZZ_CHECK(citation.Text == text);
             FUZZ_CHECK(citation.Title == title);
-        } catch (const kj::Error& error) {
+        } catch (const kj::TError& error) {
             // Only an empty file, or a drawn last line that is an author line, fails.
             FUZZ_CHECK(std::string_view(error.what()) == "Fehler bei Bereichsprüfung");
             FUZZ_CHECK(count == 0 || (drawn == count - 1 && isAuthor(lines[drawn])));

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto structure = kj::TStructure::fromBytes(bytes, "fuzz.stf");
         checkInvariants(*structure, size);
-    } catch (const kj::Error&) {
+    } catch (const kj::TError&) {
         // malformed files are refused with the system's error
     }
     return 0;

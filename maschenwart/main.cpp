@@ -10,17 +10,17 @@
 #include <optional>
 
 int main(int argc, char* argv[]) {
-    kj::SetLargeBlockPolicy();
+    kj::setLargeBlockPolicy();
     // The application object comes first: the error box of a failed start needs it.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Knotenjagd"));
     QApplication::setDesktopFileName(QStringLiteral("knotenjagd"));
-    kj::InstallQtTranslations(QLocale());
+    kj::installQtTranslations(QLocale());
 
     kj::TDialogs dialogs;
     std::optional<kj::TQuotationSource> quotations;
     try {
-        quotations.emplace(kj::StartQuotationSource());
+        quotations.emplace(kj::startQuotationSource());
     } catch (...) {
         dialogs.showError(nullptr, kj::toQString(kj::messageOf(std::current_exception())));
         return 1;

@@ -219,12 +219,12 @@ void showText(QLineEdit* edit, const std::string& bytes) {
 
 } // namespace
 
-void SetLargeBlockPolicy() {
+void setLargeBlockPolicy() {
     // A fixed threshold also stops the library from raising it after each freed large block.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
-void InstallQtTranslations(const QLocale& locale) {
+void installQtTranslations(const QLocale& locale) {
     auto* translator = new QTranslator(QCoreApplication::instance());
     const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), directory) ||
@@ -245,7 +245,7 @@ void TDialogs::showError(QWidget* parent, const QString& text) {
     showBox(parent, QMessageBox::Critical, QStringLiteral("Fehler"), text);
 }
 
-class TfrmMaschenwart::TServices : public TWindowServices, public Clipboard {
+class TfrmMaschenwart::TServices : public TWindowServices, public TClipboard {
 public:
     TServices(TfrmMaschenwart& window, TDialogs& dialogs) : window_(window), dialogs_(dialogs) {}
 
@@ -258,7 +258,7 @@ public:
         const TOverrideCursor arrow(Qt::ArrowCursor, QGuiApplication::overrideCursor() != nullptr);
         dialogs_.showError(&window_, toQString(text));
     }
-    Clipboard& clipboard() override { return *this; }
+    TClipboard& clipboard() override { return *this; }
     // The shown text is built once, in its final size, while the pieces are let go one by one:
     // a long trace is held about once, not as pieces, joined bytes and a wide string at once.
     void setText(std::vector<std::string> pieces) override {

@@ -36,11 +36,11 @@ public:
 // trace is let go piece by piece while its shown text fills, so the window's memory then stays
 // near one trace; the C library would otherwise keep freed pieces for later blocks of their size.
 // Called once at start, before any block is allocated.
-void SetLargeBlockPolicy();
+void setLargeBlockPolicy();
 
 // Qt's own texts (context menus, standard buttons) in the language of the locale, German when Qt
 // has no translation for it. The translator stays installed for the application's lifetime.
-void InstallQtTranslations(const QLocale& locale);
+void installQtTranslations(const QLocale& locale);
 
 // The main window: the controls of the layout over a TMaschenwartState, which holds their
 // content and runs the commands. The lists show the state's item models.

@@ -22,9 +22,9 @@ namespace kj {
 
 namespace {
 
-class ServiceMessages : public MessageSink {
+class TServiceMessages : public TMessageSink {
 public:
-    explicit ServiceMessages(TWindowServices& services) : services_(services) {}
+    explicit TServiceMessages(TWindowServices& services) : services_(services) {}
     void showMessage(const std::string& text) override { services_.showMessage(text); }
 
 private:
@@ -209,7 +209,7 @@ void TMaschenwartState::rowSelectionChanged(const QItemSelection& selected,
 }
 
 void TMaschenwartState::FormCreate() {
-    structureFileNames_ = ListStructureFiles(".");
+    structureFileNames_ = listStructureFiles(".");
     Sites.Files.reset();
 }
 
@@ -346,7 +346,7 @@ void TMaschenwartState::searchRow(std::uint64_t id) {
     std::vector<std::int32_t> placement;
     bool found = false;
     try {
-        ClipboardTrace trace(services_.clipboard());
+        TClipboardTrace trace(services_.clipboard());
         found = ContainsStructure(*rows_.row(row).Structure, Sites, trace, placement);
     } catch (...) {
         // The search has no result to show; "wird getestet" would claim it still runs.
@@ -391,10 +391,10 @@ void TMaschenwartState::createSelectedStructureClick() {
             services_.editTextChanged(TEditText::aimDirectory);
         }
     });
-    const TGenerationRequest request = GenerationRequest(
+    const TGenerationRequest request = generationRequest(
         structures, selectedOrFirstRow(), donotCreateOtherStructures_, aimDirectory_, siteCount_);
-    ClipboardTrace trace(services_.clipboard());
-    ServiceMessages messages(services_);
+    TClipboardTrace trace(services_.clipboard());
+    TServiceMessages messages(services_);
     WritePages(request, quotations_, trace, messages);
 }
 
@@ -422,7 +422,7 @@ std::int32_t TMaschenwartState::columnWidth(std::int32_t listWidth, std::int32_t
     return checkedAdd(listWidth, k - 3) / k;
 }
 
-std::vector<std::string> ListStructureFiles(const std::string& directory) {
+std::vector<std::string> listStructureFiles(const std::string& directory) {
     namespace fs = std::filesystem;
     std::error_code failure;
     fs::directory_iterator entries(directory, failure);

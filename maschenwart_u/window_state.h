@@ -32,7 +32,7 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // The default error box: modal, error icon, "OK".
     virtual void showError(const std::string& text) = 0;
-    virtual Clipboard& clipboard() = 0;
+    virtual TClipboard& clipboard() = 0;
     // Handles the window messages waiting now, repaints included, then returns. Other handlers
     // may run meanwhile.
     virtual void processPendingMessages() = 0;
@@ -203,6 +203,6 @@ private:
 
 // The names of the working directory offered as structure files: ending in ".stf" in any letter
 // case, not beginning with ".", directories included, ordered case-blind.
-std::vector<std::string> ListStructureFiles(const std::string& directory);
+std::vector<std::string> listStructureFiles(const std::string& directory);
 
 } // namespace kj

@@ -7,39 +7,39 @@
 namespace kj {
 
 namespace errors {
-Error fileOpen(std::string_view fileName) {
-    return Error(texts::fileOpen(fileName));
+TError fileOpen(std::string_view fileName) {
+    return TError(texts::fileOpen(fileName));
 }
-Error fileCreate(std::string_view fileName) {
-    return Error(texts::fileCreate(fileName));
+TError fileCreate(std::string_view fileName) {
+    return TError(texts::fileCreate(fileName));
 }
-Error notAnInteger(std::string_view text) {
-    return Error(texts::notAnInteger(text));
+TError notAnInteger(std::string_view text) {
+    return TError(texts::notAnInteger(text));
 }
-Error range() {
-    return Error(std::string(texts::range));
+TError range() {
+    return TError(std::string(texts::range));
 }
-Error overflow() {
-    return Error(std::string(texts::overflow));
+TError overflow() {
+    return TError(std::string(texts::overflow));
 }
-Error outOfMemory() {
-    return Error(std::string(texts::outOfMemory));
+TError outOfMemory() {
+    return TError(std::string(texts::outOfMemory));
 }
-Error clipboard() {
-    return Error(std::string(texts::clipboard));
+TError clipboard() {
+    return TError(std::string(texts::clipboard));
 }
-Error structureTruncated(std::string_view fileName) {
-    return Error(texts::structureTruncated(fileName));
+TError structureTruncated(std::string_view fileName) {
+    return TError(texts::structureTruncated(fileName));
 }
-Error structureWithoutSteps(std::string_view fileName) {
-    return Error(texts::structureWithoutSteps(fileName));
+TError structureWithoutSteps(std::string_view fileName) {
+    return TError(texts::structureWithoutSteps(fileName));
 }
 } // namespace errors
 
 std::string messageOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const Error& e) {
+    } catch (const TError& e) {
         return e.what();
     } catch (const std::bad_alloc&) {
         return errors::outOfMemory().what();

@@ -22,12 +22,12 @@ namespace kj {
 namespace {
 
 // Closes the descriptor on every way out, errors included.
-class FileDescriptor {
+class TFileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
+    explicit TFileDescriptor(int fd) : fd_(fd) {}
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    ~TFileDescriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -45,7 +45,7 @@ std::string readFileBytes(const std::string& fileName) {
         throw errors::fileOpen(fileName);
     }
     // Non-blocking, so that naming a FIFO cannot hang the command.
-    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
         throw errors::fileOpen(fileName);
@@ -94,7 +94,7 @@ constexpr std::uint32_t MaxListings = 16;
 // Beyond this many names a listing would cost more memory than the looks it saves are worth.
 constexpr std::size_t MaxListedNames = std::size_t{1} << 20U;
 
-FileExistenceStamp stampOf(const struct stat& info) {
+TFileExistenceStamp stampOf(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev),
             static_cast<std::uint64_t>(info.st_ino),
             {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
@@ -116,7 +116,7 @@ bool comparesNamesByteForByte(int directory) {
 
 } // namespace
 
-bool FileExistence::isExistingFile(const std::string& fileName) {
+bool TFileExistence::isExistingFile(const std::string& fileName) {
     if (!isFileName(fileName)) {
         return false;
     }
@@ -146,14 +146,14 @@ bool FileExistence::isExistingFile(const std::string& fileName) {
     return at(directory.needsLook, name) != 0 ? ask(fileName) : true;
 }
 
-bool FileExistence::ask(const std::string& fileName) {
+bool TFileExistence::ask(const std::string& fileName) {
     ++moment_;
     return kj::isExistingFile(fileName);
 }
 
 // Whether the listing answers as the system would now: the directory is the one listed and has
 // not changed since. Listed anew when it has changed and has been quiet for a second.
-bool FileExistence::current(Directory& directory, const std::string& path) {
+bool TFileExistence::current(Directory& directory, const std::string& path) {
     if (directory.listings > MaxListings) {
         return false;
     }
@@ -193,7 +193,7 @@ bool FileExistence::current(Directory& directory, const std::string& path) {
     return directory.listed;
 }
 
-bool FileExistence::list(Directory& directory, const std::string& path, const Stamp& stamp) {
+bool TFileExistence::list(Directory& directory, const std::string& path, const Stamp& stamp) {
     if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
         return false; // names in it cannot be looked up
     }

@@ -24,11 +24,11 @@ bool isExistingFile(const std::string& fileName);
 
 // What tells that a directory has not changed: its identity and its change times (modification
 // and status change, seconds and nanoseconds).
-struct FileExistenceStamp {
+struct TFileExistenceStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t changed[4] = {};
-    bool operator==(const FileExistenceStamp&) const = default;
+    bool operator==(const TFileExistenceStamp&) const = default;
 };
 
 // Answers isExistingFile for many names as a look at the file system at the moment of each
@@ -41,16 +41,16 @@ struct FileExistenceStamp {
 // (ext2/3/4, tmpfs, btrfs; not a directory that folds case), unchanged for a second before it was
 // listed, so that any later change gives it new change times. Everything else, symbolic links
 // and directories that keep changing included, is asked of the system name by name.
-class FileExistence {
+class TFileExistence {
 public:
-    FileExistence() = default;
-    FileExistence(const FileExistence&) = delete;
-    FileExistence& operator=(const FileExistence&) = delete;
+    TFileExistence() = default;
+    TFileExistence(const TFileExistence&) = delete;
+    TFileExistence& operator=(const TFileExistence&) = delete;
     bool isExistingFile(const std::string& fileName);
     void newMoment() { ++moment_; }
 
 private:
-    using Stamp = FileExistenceStamp;
+    using Stamp = TFileExistenceStamp;
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const {
@@ -65,7 +65,7 @@ private:
         std::uint64_t confirmed = 0; // the moment in which the stamp was last found unchanged
         // The names that are not directories, and for each whether it needs a look of its own
         // (symbolic links, and entries whose type the listing does not tell).
-        TextIndex names;
+        TTextIndex names;
         std::vector<std::uint8_t> needsLook;
     };
 

@@ -12,6 +12,6 @@ namespace kj {
 std::optional<std::int32_t> parseInt32(std::string_view text);
 
 // The same, raising "'%s' ist kein gültiger Integerwert" for a text that is not an integer.
-std::int32_t StrToInt(std::string_view text);
+std::int32_t strToInt(std::string_view text);
 
 } // namespace kj

@@ -4,14 +4,14 @@
 
 namespace kj {
 
-Progress::Progress(Watcher watcher, Clock::duration interval, Now now)
+TProgress::TProgress(Watcher watcher, Clock::duration interval, Now now)
     : watcher_(std::move(watcher)), interval_(interval), now_(std::move(now)) {
     if (watcher_) {
         nextTelling_ = now_() + interval_;
     }
 }
 
-std::uint64_t Progress::strideOf(Work work) {
+std::uint64_t TProgress::strideOf(Work work) {
     switch (work) {
     case Work::Reading:
     case Work::Writing:
@@ -24,7 +24,7 @@ std::uint64_t Progress::strideOf(Work work) {
     return 4096;
 }
 
-void Progress::begin(Work work, std::uint64_t total) {
+void TProgress::begin(Work work, std::uint64_t total) {
     work_ = work;
     total_ = total;
     done_ = 0;
@@ -34,17 +34,17 @@ void Progress::begin(Work work, std::uint64_t total) {
     }
 }
 
-void Progress::setItem(std::uint64_t item, std::uint64_t items) {
+void TProgress::setItem(std::uint64_t item, std::uint64_t items) {
     item_ = item;
     items_ = items;
 }
 
-void Progress::checkpoint() {
+void TProgress::checkpoint() {
     due_ = done_ + strideOf(work_);
     tellIfDue();
 }
 
-void Progress::tellIfDue() {
+void TProgress::tellIfDue() {
     const Clock::time_point now = now_();
     if (now >= nextTelling_) {
         nextTelling_ = now + interval_;

@@ -14,7 +14,7 @@ namespace kj {
 // watcher was last told does it tell the watcher again. The first telling comes an interval
 // after the progress was made, so that quick work shows nothing at all. Without a watcher the
 // progress only counts and never looks at the clock.
-class Progress {
+class TProgress {
 public:
     enum class Work : std::uint8_t {
         None,
@@ -24,11 +24,11 @@ public:
         Writing,   // pages of a generated site, out of total
     };
     using Clock = std::chrono::steady_clock;
-    using Watcher = std::function<void(const Progress&)>;
+    using Watcher = std::function<void(const TProgress&)>;
     using Now = std::function<Clock::time_point()>;
 
-    Progress() = default;
-    Progress(Watcher watcher, Clock::duration interval, Now now = Clock::now);
+    TProgress() = default;
+    TProgress(Watcher watcher, Clock::duration interval, Now now = Clock::now);
 
     void step() {
         if (++done_ >= due_) {

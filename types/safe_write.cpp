@@ -65,7 +65,7 @@ bool mayReplace(const std::string& fileName) {
 
 } // namespace
 
-ReplacingFile::ReplacingFile(std::string fileName) : fileName_(std::move(fileName)) {
+TReplacingFile::TReplacingFile(std::string fileName) : fileName_(std::move(fileName)) {
     const std::string_view directory = directoryPart(fileName_);
     const std::string_view base = std::string_view(fileName_).substr(directory.size());
     if (base.empty() || fileName_.find('\0') != std::string::npos || !mayReplace(fileName_)) {
@@ -86,11 +86,11 @@ ReplacingFile::ReplacingFile(std::string fileName) : fileName_(std::move(fileNam
     throw errors::fileCreate(fileName_);
 }
 
-ReplacingFile::~ReplacingFile() {
+TReplacingFile::~TReplacingFile() {
     discard();
 }
 
-void ReplacingFile::discard() noexcept {
+void TReplacingFile::discard() noexcept {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -101,12 +101,12 @@ void ReplacingFile::discard() noexcept {
     }
 }
 
-void ReplacingFile::fail() {
+void TReplacingFile::fail() {
     discard();
     throw errors::fileCreate(fileName_);
 }
 
-void ReplacingFile::write(std::string_view bytes) {
+void TReplacingFile::write(std::string_view bytes) {
     if (fd_ < 0) {
         fail();
     }
@@ -125,7 +125,7 @@ void ReplacingFile::write(std::string_view bytes) {
 // No fsync: it would cost a disk flush per page, thousands per command, and guards only
 // against a crash of the whole system, which no writer here claims to survive. A failing
 // write or close, which the user can see, is what leaves the old file in place.
-void ReplacingFile::commit() {
+void TReplacingFile::commit() {
     if (fd_ < 0) {
         fail();
     }
@@ -138,7 +138,7 @@ void ReplacingFile::commit() {
 }
 
 void writeFileBytes(const std::string& fileName, std::string_view bytes) {
-    ReplacingFile file(fileName);
+    TReplacingFile file(fileName);
     file.write(bytes);
     file.commit();
 }

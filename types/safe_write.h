@@ -15,12 +15,12 @@ namespace kj {
 // - the new file gets the usual mode of a new file (0666 less the umask), not the old file's;
 // - every failure raises "Datei %s kann nicht erstellt werden" with the name as given and
 //   removes the temporary file; so does an object that goes without commit().
-class ReplacingFile {
+class TReplacingFile {
 public:
-    explicit ReplacingFile(std::string fileName);
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-    ~ReplacingFile();
+    explicit TReplacingFile(std::string fileName);
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
+    ~TReplacingFile();
 
     void write(std::string_view bytes);
     // Closes the temporary file and renames it over the name.
@@ -35,7 +35,7 @@ private:
     int fd_ = -1;
 };
 
-// Creates or replaces a file with exactly these bytes, as a ReplacingFile.
+// Creates or replaces a file with exactly these bytes, as a TReplacingFile.
 void writeFileBytes(const std::string& fileName, std::string_view bytes);
 
 } // namespace kj

@@ -9,7 +9,7 @@
 
 namespace kj {
 
-void PrepareMatrix(TSites& sites, std::int32_t pageCount) {
+void prepareMatrix(TSites& sites, std::int32_t pageCount) {
     if (pageCount < 0 || pageCount > MaxPageCount) {
         throw errors::overflow();
     }
@@ -26,7 +26,7 @@ void PrepareMatrix(TSites& sites, std::int32_t pageCount) {
     sites.Count = pageCount;
 }
 
-void LinksIntoMatrix(TSites& sites, bool undirected) {
+void linksIntoMatrix(TSites& sites, bool undirected) {
     const std::int32_t count = sites.Count;
     for (std::int32_t i = 0; i < count; ++i) {
         for (const std::int32_t t : at(sites.Links, i)) {
@@ -47,7 +47,7 @@ void LinksIntoMatrix(TSites& sites, bool undirected) {
     }
 }
 
-void RowsFromMatrix(TSites& sites, bool countInDegree) {
+void rowsFromMatrix(TSites& sites, bool countInDegree) {
     const std::int32_t count = sites.Count;
     if (count < 0 || sites.Matrix.size() != static_cast<std::size_t>(count) * count) {
         throw errors::range();
@@ -76,7 +76,7 @@ void RowsFromMatrix(TSites& sites, bool countInDegree) {
     }
 }
 
-void RowsFromUndirectedLinks(TSites& sites) {
+void rowsFromUndirectedLinks(TSites& sites) {
     std::vector<std::vector<std::int32_t>> rows(sites.Links.size());
     for (std::int32_t i = 0; i < count32(sites.Links); ++i) {
         for (const std::int32_t t : at(sites.Links, i)) {

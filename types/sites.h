@@ -59,19 +59,19 @@ inline constexpr std::int32_t MaxPageCount = 46340;
 // pages the faults of small pages cost more than everything else a builder does). A page count
 // above MaxPageCount raises the overflow error before any matrix is made; on any error the record
 // is left as it was.
-void PrepareMatrix(TSites& sites, std::int32_t pageCount);
+void prepareMatrix(TSites& sites, std::int32_t pageCount);
 
 // Rule A: sets the matrix cells of the rows' links (both directions when undirected) and counts
 // InDegree once per cell that changes. The rows stay as they are.
-void LinksIntoMatrix(TSites& sites, bool undirected);
+void linksIntoMatrix(TSites& sites, bool undirected);
 
 // Rule B: every row becomes the columns of its set matrix cells, ascending. With countInDegree
 // each written entry also adds to InDegree, for a matrix whose in-degrees are not counted yet.
-void RowsFromMatrix(TSites& sites, bool countInDegree);
+void rowsFromMatrix(TSites& sites, bool countInDegree);
 
-// Rule B right after rule A undirected, as the crawl applies it: the same rows as RowsFromMatrix
+// Rule B right after rule A undirected, as the crawl applies it: the same rows as rowsFromMatrix
 // (every page that a page links to or that links to it, ascending and each once), built from the
 // rows themselves, so that a matrix of hundreds of megabytes is not scanned cell by cell.
-void RowsFromUndirectedLinks(TSites& sites);
+void rowsFromUndirectedLinks(TSites& sites);
 
 } // namespace kj

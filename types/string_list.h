@@ -35,7 +35,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
-    mutable TextIndex index_;
+    mutable TTextIndex index_;
     mutable bool indexed_ = false;
 };
 

@@ -12,9 +12,9 @@ namespace {
 
 // Reads the little-endian 32-bit fields of a structure file in order; reading past the end
 // means the file is truncated.
-class FieldReader {
+class TFieldReader {
 public:
-    FieldReader(std::string_view bytes, std::string_view fileName)
+    TFieldReader(std::string_view bytes, std::string_view fileName)
         : bytes_(bytes), fileName_(fileName) {}
 
     std::size_t remaining() const { return bytes_.size() - position_; }
@@ -48,7 +48,7 @@ private:
     std::size_t position_ = 0;
 };
 
-std::vector<std::int32_t> readDegrees(FieldReader& reader, std::int32_t m) {
+std::vector<std::int32_t> readDegrees(TFieldReader& reader, std::int32_t m) {
     std::vector<std::int32_t> degrees(static_cast<std::size_t>(m));
     for (std::int32_t& degree : degrees) {
         degree = reader.readInt32();
@@ -67,7 +67,7 @@ std::unique_ptr<TStructure> TStructure::fromBytes(std::string_view bytes,
 }
 
 TStructure::TStructure(std::string_view bytes, std::string_view fileName, ParseTag) {
-    FieldReader reader(bytes, fileName);
+    TFieldReader reader(bytes, fileName);
     const std::int32_t m = reader.readInt32();
     if (m <= 0) {
         throw errors::range(); // no degree array can be sized, or its first element is missing
@@ -125,7 +125,7 @@ void appendInt32(std::string& bytes, std::int32_t value) {
 }
 } // namespace
 
-std::string StructureFileBytes(std::int32_t m, const std::vector<std::int32_t>& minOutDegree,
+std::string structureFileBytes(std::int32_t m, const std::vector<std::int32_t>& minOutDegree,
                                const std::vector<std::int32_t>& minInDegree, std::string_view name,
                                const std::vector<std::int32_t>& vertexList) {
     std::string bytes;

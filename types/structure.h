@@ -51,7 +51,7 @@ private:
 // The bytes of a structure file: m, the out-degree minima, the in-degree minima, the name and
 // the vertex list (-1 ends a path), as the constructor reads them. For the tools that write
 // structure files; the window only reads them.
-std::string StructureFileBytes(std::int32_t m, const std::vector<std::int32_t>& minOutDegree,
+std::string structureFileBytes(std::int32_t m, const std::vector<std::int32_t>& minOutDegree,
                                const std::vector<std::int32_t>& minInDegree, std::string_view name,
                                const std::vector<std::int32_t>& vertexList);
 

@@ -17,7 +17,7 @@ constexpr std::uint64_t LowerHalf = 0xFFFFFFFFU;
 
 } // namespace
 
-std::int32_t TextIndex::find(std::string_view key) const {
+std::int32_t TTextIndex::find(std::string_view key) const {
     if (slots_.empty()) {
         return -1;
     }
@@ -34,7 +34,7 @@ std::int32_t TextIndex::find(std::string_view key) const {
     }
 }
 
-void TextIndex::add(std::string_view key) {
+void TTextIndex::add(std::string_view key) {
     const std::int32_t position = count();
     checkedAdd(position, 1); // positions and position + 1 stay signed 32-bit numbers
     // The slots stay at most half full, so that a probe sequence ends soon.
@@ -46,22 +46,22 @@ void TextIndex::add(std::string_view key) {
     place(hashOf(key), key, position);
 }
 
-std::int32_t TextIndex::count() const {
+std::int32_t TTextIndex::count() const {
     return count32(ends_);
 }
 
-void TextIndex::clear() {
+void TTextIndex::clear() {
     slots_.clear();
     keys_.clear();
     ends_.clear();
 }
 
-std::string_view TextIndex::keyOf(std::int32_t position) const {
+std::string_view TTextIndex::keyOf(std::int32_t position) const {
     const std::size_t begin = position == 0 ? 0 : at(ends_, position - 1);
     return std::string_view(keys_).substr(begin, at(ends_, position) - begin);
 }
 
-void TextIndex::place(std::uint64_t hash, std::string_view key, std::int32_t position) {
+void TTextIndex::place(std::uint64_t hash, std::string_view key, std::int32_t position) {
     std::size_t slot = hash & mask();
     for (;; slot = (slot + 1) & mask()) {
         const std::uint64_t entry = at(slots_, slot);
@@ -76,7 +76,7 @@ void TextIndex::place(std::uint64_t hash, std::string_view key, std::int32_t pos
     at(slots_, slot) = (hash & ~LowerHalf) | (static_cast<std::uint64_t>(position) + 1);
 }
 
-void TextIndex::grow() {
+void TTextIndex::grow() {
     slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
     for (std::int32_t position = 0; position < count(); ++position) {
         const std::string_view key = keyOf(position);

@@ -11,7 +11,7 @@ namespace kj {
 // list from its start, in constant time. Open addressing over one block of texts: a question
 // costs far fewer cache misses than in a map of nodes, which matters to the crawl, which asks
 // once per link. TStringList keeps its case-blind keys here (caseBlindKey).
-class TextIndex {
+class TTextIndex {
 public:
     // The first position of this text, -1 if none.
     std::int32_t find(std::string_view key) const;

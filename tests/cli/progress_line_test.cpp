@@ -15,14 +15,14 @@ namespace kj {
 namespace {
 
 using namespace std::chrono_literals;
-using Work = Progress::Work;
-using cli::ProgressLine;
+using Work = TProgress::Work;
+using cli::TProgressLine;
 using test::runCli;
 
 struct FakeClock {
-    Progress::Clock::time_point time{};
+    TProgress::Clock::time_point time{};
     int looks = 0;
-    Progress::Now now() {
+    TProgress::Now now() {
         return [this] {
             ++looks;
             return time;
@@ -30,13 +30,13 @@ struct FakeClock {
     }
 };
 
-void steps(Progress& progress, std::uint64_t count) {
+void steps(TProgress& progress, std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
         progress.step();
     }
 }
 
-TEST(ProgressLine, TextsOfEachWork) {
+TEST(TProgressLine, TextsOfEachWork) {
     struct Case {
         Work work;
         std::uint64_t done, total, item, items;
@@ -52,7 +52,7 @@ TEST(ProgressLine, TextsOfEachWork) {
         {Work::Writing, 123456, 1234567, 0, 0, "Seiten geschrieben: 123.456 von 1.234.567"},
     };
     for (const Case& c : cases) {
-        Progress progress;
+        TProgress progress;
         progress.setItem(c.item, c.items);
         progress.begin(c.work, c.total);
         steps(progress, c.done);
@@ -60,12 +60,12 @@ TEST(ProgressLine, TextsOfEachWork) {
     }
 }
 
-TEST(ProgressLine, RedrawsInPlaceAndIsClearedBeforeTheResultAndAtTheEnd) {
+TEST(TProgressLine, RedrawsInPlaceAndIsClearedBeforeTheResultAndAtTheEnd) {
     std::ostringstream out;
     FakeClock clock;
     {
-        ProgressLine line(out, true, clock.now());
-        Progress& progress = line.progress();
+        TProgressLine line(out, true, clock.now());
+        TProgress& progress = line.progress();
         progress.begin(Work::Reading);
         steps(progress, 40); // within the first interval: nothing
         EXPECT_EQ(out.str(), "");
@@ -91,12 +91,12 @@ TEST(ProgressLine, RedrawsInPlaceAndIsClearedBeforeTheResultAndAtTheEnd) {
     EXPECT_TRUE(out.str().ends_with("\rSeiten geschrieben: 0 von 3\x1b[K\r\x1b[K"));
 }
 
-TEST(ProgressLine, WithoutATerminalWritesNothingAndNeverLooksAtTheClock) {
+TEST(TProgressLine, WithoutATerminalWritesNothingAndNeverLooksAtTheClock) {
     std::ostringstream out;
     FakeClock clock;
     {
-        ProgressLine line(out, false, clock.now());
-        Progress& progress = line.progress();
+        TProgressLine line(out, false, clock.now());
+        TProgress& progress = line.progress();
         for (const Work work : {Work::Reading, Work::Searching, Work::Building, Work::Writing}) {
             progress.begin(work, 10);
             clock.time += 1s;
@@ -151,7 +151,7 @@ private:
 // On a terminal, standard error holds nothing but redraws of the line, cleared before the
 // result, and standard output is what it is without a terminal; --quiet, or a terminal that
 // cannot erase, leaves no byte.
-TEST(ProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
+TEST(TProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
     const Environment terminal("TERM", "xterm");
     test::TempDir dir;
     writeSite(dir, 3000); // read long enough that a terminal may see the line
@@ -193,7 +193,7 @@ TEST(ProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
 }
 
 // Without a terminal every command writes exactly the bytes it writes with --quiet.
-TEST(ProgressLine, WithoutATerminalTheBytesAreThoseOfQuiet) {
+TEST(TProgressLine, WithoutATerminalTheBytesAreThoseOfQuiet) {
     test::TempDir dir;
     writeSite(dir, 40);
     dir.write("zitate.html", " <B>Verfasser</B>, 1850<br>\nErster Satz.\n");

@@ -13,7 +13,7 @@ using Rows = std::vector<std::vector<std::int32_t>>;
 using test::makeStructure;
 
 // Counts the containment tests that ran.
-class CountingTrace : public TraceSink {
+class CountingTrace : public TTraceSink {
 public:
     void beginSearch() override { ++searches; }
     void append(std::string_view) override {}
@@ -210,7 +210,7 @@ TEST(PageGraph, CountWhoseSquareLeaves32BitsIsAnOverflowBeforeAnythingIsBuilt) {
         try {
             BuildPageGraph(*structure, {}, n, sites, trace);
             FAIL() << n;
-        } catch (const Error& error) {
+        } catch (const TError& error) {
             EXPECT_STREQ(error.what(), "Integerüberlauf");
         }
         EXPECT_EQ(sites.Files, nullptr);
@@ -230,7 +230,7 @@ TEST(PageGraph, StampStructureWritesOneCopyAndDropsPairsPastTheLastPage) {
     EXPECT_EQ(matrix, expected);
 
     TAdjanzenzMatrix small(4, 0);
-    EXPECT_THROW(StampStructure(*structure, 0, 5, small), Error) << "matrix smaller than n·n";
+    EXPECT_THROW(StampStructure(*structure, 0, 5, small), TError) << "matrix smaller than n·n";
 }
 
 // Random structures and counts: the invariants hold, every row begins with the stamped links

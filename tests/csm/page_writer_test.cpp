@@ -14,7 +14,7 @@ namespace {
 using test::makeStructure;
 using test::readBytes;
 
-class RecordedMessages : public MessageSink {
+class RecordedMessages : public TMessageSink {
 public:
     void showMessage(const std::string& text) override { shown.push_back(text); }
     std::vector<std::string> shown;
@@ -46,10 +46,10 @@ TEST(PageWriter, PagesOfTheSevenPagePathByteForByte) {
     const auto path = makeStructure(3, {0, 1, 2});
     // Citation i comes from line draws[i]; page 3 draws the authorless line.
     TQuotationSource quotations = scriptedSource({2, 5, 4, 0, 3, 1, 2});
-    DiscardTrace trace;
+    TDiscardTrace trace;
     RecordedMessages messages;
     EXPECT_EQ(WritePages({*path, {}, dir.path() + "/", 7}, quotations, trace, messages),
-              WriteOutcome::Written);
+              TWriteOutcome::Written);
     EXPECT_TRUE(messages.shown.empty());
 
     EXPECT_EQ(readBytes(dir.file("0.html")),
@@ -93,11 +93,11 @@ TEST(PageWriter, CountBelowTheVertexCountWritesAndDrawsNothing) {
             drawn = true;
             return 0;
         });
-        DiscardTrace trace;
+        TDiscardTrace trace;
         RecordedMessages messages;
         EXPECT_EQ(
             WritePages({*path, {single.get()}, dir.path() + "/", n}, quotations, trace, messages),
-            WriteOutcome::NothingWritten);
+            TWriteOutcome::NothingWritten);
         EXPECT_EQ(messages.shown, std::vector<std::string>{"Leider ist n (=" + std::to_string(n) +
                                                            ") kleiner als m (=3)."});
         EXPECT_FALSE(drawn);
@@ -113,18 +113,18 @@ TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
     struct Case {
         std::vector<const TStructure*> others;
         std::int32_t n;
-        WriteOutcome outcome;
+        TWriteOutcome outcome;
     };
     for (const Case& c :
-         {Case{{single.get()}, 7, WriteOutcome::WrittenWithAvoidedStructure},
-          Case{{fork.get()}, 7, WriteOutcome::Written},
-          Case{{fork.get(), single.get()}, 3, WriteOutcome::WrittenWithAvoidedStructure}}) {
+         {Case{{single.get()}, 7, TWriteOutcome::WrittenWithAvoidedStructure},
+          Case{{fork.get()}, 7, TWriteOutcome::Written},
+          Case{{fork.get(), single.get()}, 3, TWriteOutcome::WrittenWithAvoidedStructure}}) {
         TQuotationSource quotations(quotationLines(), 7);
-        DiscardTrace trace;
+        TDiscardTrace trace;
         RecordedMessages messages;
         EXPECT_EQ(WritePages({*path, c.others, dir.path() + "/", c.n}, quotations, trace, messages),
                   c.outcome);
-        const bool reported = c.outcome == WriteOutcome::WrittenWithAvoidedStructure;
+        const bool reported = c.outcome == TWriteOutcome::WrittenWithAvoidedStructure;
         EXPECT_EQ(messages.shown,
                   reported ? std::vector<std::string>{avoidedMessage} : std::vector<std::string>{});
         EXPECT_TRUE(exists(dir.file(std::to_string(c.n - 1) + ".html")));
@@ -140,7 +140,7 @@ TEST(PageWriter, AllCitationsAreDrawnBeforeTheFirstPage) {
         ++draws;
         return 2;
     });
-    DiscardTrace trace;
+    TDiscardTrace trace;
     RecordedMessages messages;
     WritePages({*path, {}, dir.path() + "/", 9}, quotations, trace, messages);
     EXPECT_EQ(draws, 9);
@@ -156,23 +156,23 @@ TEST(PageWriter, FailedDrawWritesNothing) {
     TQuotationSource quotations(std::move(endsWithAuthor), [&next](std::int32_t) {
         return std::min(next++, 1); // the second page draws the last line
     });
-    DiscardTrace trace;
+    TDiscardTrace trace;
     RecordedMessages messages;
-    EXPECT_THROW(WritePages({*path, {}, dir.path() + "/", 4}, quotations, trace, messages), Error);
+    EXPECT_THROW(WritePages({*path, {}, dir.path() + "/", 4}, quotations, trace, messages), TError);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
     test::TempDir dir;
     const auto path = makeStructure(3, {0, 1, 2});
-    DiscardTrace trace;
+    TDiscardTrace trace;
     RecordedMessages messages;
     {
         TQuotationSource quotations(quotationLines(), 1);
         try {
             WritePages({*path, {}, dir.file("fehlt") + "/", 5}, quotations, trace, messages);
             FAIL();
-        } catch (const Error& error) {
+        } catch (const TError& error) {
             EXPECT_EQ(std::string(error.what()),
                       "Datei " + dir.file("fehlt") + "/0.html kann nicht erstellt werden");
         }
@@ -182,7 +182,7 @@ TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
     try {
         WritePages({*path, {}, dir.path() + "/", 5}, quotations, trace, messages);
         FAIL();
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Datei " + dir.file("3.html") + " kann nicht erstellt werden");
     }
@@ -193,7 +193,7 @@ TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
 TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
     test::TempDir dir;
     const auto path = makeStructure(2, {0, 1});
-    DiscardTrace trace;
+    TDiscardTrace trace;
     RecordedMessages messages;
     TQuotationSource oldQuotations(quotationLines(), [](std::int32_t) { return 0; });
     WritePages({*path, {}, dir.path() + "/", 10}, oldQuotations, trace, messages);
@@ -220,7 +220,7 @@ TEST(PageWriter, EmptyDirectoryWritesIntoTheWorkingDirectory) {
     const test::WorkingDirectory inside(dir.path());
     const auto path = makeStructure(2, {0, 1});
     TQuotationSource quotations(quotationLines(), 3);
-    DiscardTrace trace;
+    TDiscardTrace trace;
     RecordedMessages messages;
     WritePages({*path, {}, "", 2}, quotations, trace, messages);
     EXPECT_TRUE(exists(dir.file("0.html")));

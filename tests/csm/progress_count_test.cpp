@@ -15,15 +15,15 @@
 namespace kj {
 namespace {
 
-using Work = Progress::Work;
+using Work = TProgress::Work;
 using Telling = std::tuple<Work, std::uint64_t, std::uint64_t>; // work, done, total
 
 // A progress whose clock never stands still: each look past its stride tells the watcher.
 struct Watched {
     std::vector<Telling> told;
-    Progress::Clock::time_point time{};
-    Progress progress{
-        [this](const Progress& p) { told.emplace_back(p.work(), p.done(), p.total()); },
+    TProgress::Clock::time_point time{};
+    TProgress progress{
+        [this](const TProgress& p) { told.emplace_back(p.work(), p.done(), p.total()); },
         std::chrono::nanoseconds(1), [this] { return time += std::chrono::seconds(1); }};
 };
 
@@ -66,7 +66,7 @@ TEST_F(ProgressCount, TheSearchCountsEachStepItEntersAndLeavesTheWorkToItsCaller
         Watched watched;
         watched.progress.setItem(1, 1);
         watched.progress.begin(Work::Searching);
-        MemoryTrace trace;
+        TMemoryTrace trace;
         ContainsStructure(*structure, sites, trace, &watched.progress);
         const std::string text = trace.text();
         EXPECT_EQ(watched.progress.done(),
@@ -76,16 +76,16 @@ TEST_F(ProgressCount, TheSearchCountsEachStepItEntersAndLeavesTheWorkToItsCaller
 }
 
 // Counts the steps so far when the box comes.
-class StepsAtTheMessage : public MessageSink {
+class StepsAtTheMessage : public TMessageSink {
 public:
-    explicit StepsAtTheMessage(const Progress& progress) : progress_(progress) {}
+    explicit StepsAtTheMessage(const TProgress& progress) : progress_(progress) {}
     void showMessage(const std::string&) override {
         seen.emplace_back(progress_.work(), progress_.done(), progress_.total());
     }
     std::vector<Telling> seen;
 
 private:
-    const Progress& progress_;
+    const TProgress& progress_;
 };
 
 TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) {
@@ -94,7 +94,7 @@ TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) 
     TStringList lines;
     lines.setText(" <B>Verfasser</B><br>\nEins.<br>\n");
     TQuotationSource quotations(lines, 1);
-    DiscardTrace trace;
+    TDiscardTrace trace;
     Watched watched;
     StepsAtTheMessage messages(watched.progress);
     WritePages({*path, {edge.get()}, dir.path() + "/", 7}, quotations, trace, messages,

@@ -102,14 +102,14 @@ TEST(Quotations, DrawsThatReachPastTheListAreRangeErrors) {
         try {
             source.PickCitation();
             ADD_FAILURE() << "drawn " << drawn;
-        } catch (const Error& error) {
+        } catch (const TError& error) {
             EXPECT_STREQ(error.what(), "Fehler bei Bereichsprüfung");
         }
     }
     TQuotationSource seeded(TStringList(), 1);
-    EXPECT_THROW(seeded.PickCitation(), Error);
-    EXPECT_THROW(seeded.IsAuthorLine(0), Error);
-    EXPECT_THROW(seeded.IsAuthorLine(-1), Error);
+    EXPECT_THROW(seeded.PickCitation(), TError);
+    EXPECT_THROW(seeded.IsAuthorLine(0), TError);
+    EXPECT_THROW(seeded.IsAuthorLine(-1), TError);
 }
 
 TEST(Quotations, OneUniformDrawPerCitationFromTheSeededGenerator) {
@@ -147,7 +147,7 @@ TEST(Quotations, FileIsSplitAtEveryLineBreak) {
     try {
         TQuotationSource::fromFile(dir.file("fehlt.html"), 1);
         FAIL();
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Datei " + dir.file("fehlt.html") + " kann nicht geöffnet werden");
     }
@@ -157,13 +157,13 @@ TEST(Quotations, ProgramSourceLoadsZitateOfTheWorkingDirectory) {
     test::TempDir dir;
     const test::WorkingDirectory inside(dir.path());
     try {
-        StartQuotationSource();
+        startQuotationSource();
         FAIL();
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_STREQ(error.what(), "Datei zitate.html kann nicht geöffnet werden");
     }
     dir.write("zitate.html", " <B>A</B>\r\nSatz\r\n");
-    TQuotationSource quotations = StartQuotationSource();
+    TQuotationSource quotations = startQuotationSource();
     EXPECT_EQ(quotations.lines().count(), 2);
     EXPECT_EQ(quotations.PickCitation().Title, "Zitat von A");
 }

@@ -13,7 +13,7 @@ namespace {
 
 using test::makeStructure;
 
-class NoMessages : public MessageSink {
+class NoMessages : public TMessageSink {
 public:
     void showMessage(const std::string& text) override { ADD_FAILURE() << text; }
 };
@@ -43,7 +43,7 @@ TEST(PageWriter, WrittenSitesReadBackAsTheirGraph) {
 
         test::TempDir dir;
         TQuotationSource quotations(quotationLines(), static_cast<std::uint32_t>(round));
-        DiscardTrace trace;
+        TDiscardTrace trace;
         NoMessages messages;
         WritePages({*structure, {}, dir.path() + "/", n}, quotations, trace, messages);
         TSites built;

@@ -28,7 +28,7 @@ TEST_P(Scan, ListsThePageLinks) {
     const ScanCase& c = GetParam();
     const std::set<std::string> missing(c.missing.begin(), c.missing.end());
     TStringList list;
-    ScanLinks(c.text, c.base, list,
+    scanLinks(c.text, c.base, list,
               [&](const std::string& name) { return !missing.contains(name); });
     EXPECT_EQ(list.lines(), c.links);
 }
@@ -132,7 +132,7 @@ TEST(Scan, FileSystemIsAskedOnlyForNamesNotListed) {
         asked.push_back(name);
         return name != "gone.html";
     };
-    ScanLinks(
+    scanLinks(
         R"(<body><a href="X.html"><a href="y.html"><a href="Y.HTML"><a href="gone.html"><a href="gone.html">)",
         "", list, exists);
     EXPECT_EQ(list.lines(), (Names{"x.html", "y.html"}));
@@ -152,7 +152,7 @@ TEST(Scan, HugePagesWithoutTagEndsTakeOnePass) {
     }
     for (const std::string* text : {&lessThans, &quotes}) {
         TStringList list;
-        ScanLinks(*text, "", list, [](const std::string&) { return true; });
+        scanLinks(*text, "", list, [](const std::string&) { return true; });
         EXPECT_TRUE(list.empty());
     }
 }
@@ -183,7 +183,7 @@ TEST(CollectLinks, PageThatCannotBeOpenedLeavesTheListAlone) {
         try {
             CollectLinks(name, list);
             FAIL() << name;
-        } catch (const Error& error) {
+        } catch (const TError& error) {
             EXPECT_EQ(std::string(error.what()), "Datei " + name + " kann nicht geöffnet werden");
         }
         EXPECT_EQ(list.lines(), (Names{"a.html"}));

@@ -1,5 +1,6 @@
 #include "css/link_scan.h"
 #include "css/site_crawl.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
 
@@ -21,18 +22,12 @@ using Names = std::vector<std::string>;
 using Rows = std::vector<std::vector<std::int32_t>>;
 using Ints = std::vector<std::int32_t>;
 
-std::string pageLinkingTo(const Names& targets) {
-    std::string page = "<html><head><title>t</title></head><body>\n";
-    for (const std::string& target : targets) {
-        page += "<a href=\"" + target + "\">" + target + "</a>\n";
-    }
-    return page + "</body></html>\n";
-}
+using test::pageLinkingTo;
 
 std::string errorOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         return error.what();
     }
     return "no error";
@@ -275,7 +270,7 @@ TEST(ReadSite, RandomSitesKeepTheInvariants) {
                 TSites fromMatrix;
                 fromMatrix.Matrix = sites.Matrix;
                 fromMatrix.Count = sites.Count;
-                RowsFromMatrix(fromMatrix, false);
+                rowsFromMatrix(fromMatrix, false);
                 EXPECT_EQ(sites.Links, fromMatrix.Links);
             }
         }

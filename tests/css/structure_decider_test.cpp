@@ -21,8 +21,8 @@ TSites siteOf(const Rows& rows) {
         sites.Files->add("p" + std::to_string(i) + ".html");
     }
     sites.Links = rows;
-    PrepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
-    LinksIntoMatrix(sites, false);
+    prepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
+    linksIntoMatrix(sites, false);
     return sites;
 }
 
@@ -33,7 +33,7 @@ std::unique_ptr<TStructure> structureOf(std::int32_t m, const Ints& minOut, cons
 
 // The walk's answer, without its trace.
 bool walkContains(const TStructure& structure, const TSites& sites) {
-    DiscardTrace discard;
+    TDiscardTrace discard;
     return ContainsStructure(structure, sites, discard);
 }
 
@@ -41,7 +41,7 @@ bool walkContains(const TStructure& structure, const TSites& sites) {
 // definition of an occurrence.
 void expectDecides(const TStructure& structure, const TSites& sites, bool contained) {
     Ints placement;
-    EXPECT_EQ(DecideStructure(structure, sites, placement), contained);
+    EXPECT_EQ(decideStructure(structure, sites, placement), contained);
     EXPECT_EQ(walkContains(structure, sites), contained);
     if (contained) {
         EXPECT_TRUE(test::isOccurrence(structure, sites, placement));
@@ -183,17 +183,17 @@ std::string cutTrace(const std::string& whole, std::size_t bound) {
          next = whole.find("\r\n", next + 1)) {
         end = next;
     }
-    return whole.substr(0, end) + std::string(MemoryTrace::CutMark);
+    return whole.substr(0, end) + std::string(TMemoryTrace::CutMark);
 }
 
 TEST(Decide, BoundedTraceKeepsItsBytesAndTheAnswer) {
     for (int seed = 0; seed < 1500; ++seed) {
         SCOPED_TRACE(seed);
         const RandomCase c = randomCase(static_cast<std::uint32_t>(seed));
-        MemoryTrace whole;
+        TMemoryTrace whole;
         const bool contained = ContainsStructure(*c.structure, c.sites, whole);
         const auto bound = static_cast<std::size_t>(seed % 120);
-        MemoryTrace bounded(bound);
+        TMemoryTrace bounded(bound);
         Ints placement;
         EXPECT_EQ(ContainsStructure(*c.structure, c.sites, bounded, placement), contained);
         EXPECT_EQ(bounded.text(), cutTrace(whole.text(), bound));
@@ -243,9 +243,9 @@ TEST(Decide, PathOfThousandsOfVertices) {
     };
     Ints placement;
     const auto path = pathOf(2000);
-    EXPECT_TRUE(DecideStructure(*path, sites, placement));
+    EXPECT_TRUE(decideStructure(*path, sites, placement));
     EXPECT_TRUE(test::isOccurrence(*path, sites, placement));
-    EXPECT_FALSE(DecideStructure(*pathOf(n + 1), sites, placement));
+    EXPECT_FALSE(decideStructure(*pathOf(n + 1), sites, placement));
 }
 
 } // namespace

@@ -21,8 +21,8 @@ TSites siteOf(const std::vector<std::string>& names, const Rows& rows) {
         sites.Files->add(name);
     }
     sites.Links = rows;
-    PrepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
-    LinksIntoMatrix(sites, false);
+    prepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
+    linksIntoMatrix(sites, false);
     return sites;
 }
 
@@ -67,7 +67,7 @@ TEST_P(SearchTrace, ResultAndTraceAreExact) {
     const TraceCase& c = GetParam();
     const TSites sites = siteOf(c.pages, c.rows);
     const auto structure = structureOf(c.m, c.minOut, c.minIn, c.vertices);
-    MemoryTrace trace;
+    TMemoryTrace trace;
     EXPECT_EQ(ContainsStructure(*structure, sites, trace), c.contained);
     EXPECT_EQ(trace.text(), traceOf(c.lines));
 }
@@ -157,7 +157,7 @@ TEST(Search, FirstPageKeepsTheStructureNameOutOfTheTrace) {
     // x.y.html in any directory is shown as x.
     const TSites sites = siteOf({"/tmp/sub/x.y.html", "z.html"}, {{1}, {}});
     const auto structure = structureOf(2, {0, 0}, {0, 0}, {0, 1});
-    MemoryTrace trace;
+    TMemoryTrace trace;
     EXPECT_TRUE(ContainsStructure(*structure, sites, trace));
     EXPECT_EQ(trace.text(), "\r\nx, -1 (0->1)\t");
 }
@@ -165,7 +165,7 @@ TEST(Search, FirstPageKeepsTheStructureNameOutOfTheTrace) {
 TEST(Search, RecordWithoutFilesListHasNoPages) {
     const TSites empty;
     const auto structure = structureOf(1, {0}, {0}, {0});
-    MemoryTrace trace;
+    TMemoryTrace trace;
     trace.beginSearch();
     trace.append("old");
     EXPECT_FALSE(ContainsStructure(*structure, empty, trace));
@@ -173,7 +173,7 @@ TEST(Search, RecordWithoutFilesListHasNoPages) {
 }
 
 // A clipboard that records what it is given, or fails like a clipboard held by another program.
-class FakeClipboard : public Clipboard {
+class FakeClipboard : public TClipboard {
 public:
     bool fail = false;
     std::vector<std::string> texts;
@@ -194,7 +194,7 @@ public:
 TEST(Search, EverySearchReplacesTheClipboardText) {
     const TSites sites = siteA();
     FakeClipboard clipboard;
-    ClipboardTrace trace(clipboard);
+    TClipboardTrace trace(clipboard);
     EXPECT_TRUE(ContainsStructure(*structureOf(3, {1, 1, 0}, {0, 1, 1}, {0, 1, 2}), sites, trace));
     EXPECT_FALSE(ContainsStructure(*structureOf(2, {0, 0}, {0, 9}, {0, 1}), sites, trace));
     EXPECT_TRUE(ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites, trace));
@@ -210,11 +210,11 @@ TEST(Search, ClipboardFailureLeavesWithoutResult) {
     const TSites sites = siteA();
     FakeClipboard clipboard;
     clipboard.fail = true;
-    ClipboardTrace trace(clipboard);
+    TClipboardTrace trace(clipboard);
     try {
         ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites, trace);
         FAIL() << "no error";
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_STREQ(error.what(), "Zwischenablage kann nicht geöffnet werden");
     }
 }
@@ -222,7 +222,7 @@ TEST(Search, ClipboardFailureLeavesWithoutResult) {
 TEST(Search, BoundedTraceRunsOnToTheResult) {
     // Each line of this search is 15 bytes: the first fits the bound exactly, the rest are cut.
     const TSites sites = siteOf({"a.html", "b.html", "c.html"}, {{}, {}, {0}});
-    MemoryTrace trace(15);
+    TMemoryTrace trace(15);
     EXPECT_TRUE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, {0, 1}), sites, trace));
     EXPECT_EQ(trace.text(), "\r\na, -1 (0->1)\t\r\n[Protokoll abgeschnitten]");
     EXPECT_TRUE(trace.truncated());
@@ -361,7 +361,7 @@ TEST_P(RandomSearch, AgreesWithBruteForceAndTheRecursiveWalk) {
     vertices.push_back(draw(0, m - 1)); // at least one step
     const auto structure = structureOf(m, minOut, minIn, vertices);
 
-    MemoryTrace trace;
+    TMemoryTrace trace;
     Ints placement;
     const bool contained = ContainsStructure(*structure, sites, trace, placement);
 
@@ -389,7 +389,7 @@ TEST(Search, ChainOfAMillionStepsNeedsNoMachineStack) {
     for (std::size_t k = 0; k < steps; ++k) {
         cycle.push_back(static_cast<std::int32_t>(k % 2));
     }
-    MemoryTrace trace;
+    TMemoryTrace trace;
     EXPECT_TRUE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, trace));
     const std::string text = trace.text();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), static_cast<std::ptrdiff_t>(steps - 1));
@@ -399,7 +399,7 @@ TEST(Search, ChainOfAMillionStepsNeedsNoMachineStack) {
     // first vertex, and the walk backs out of the whole chain each time.
     cycle.push_back(1);
     cycle.push_back(1);
-    DiscardTrace discard;
+    TDiscardTrace discard;
     EXPECT_FALSE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, discard));
 }
 

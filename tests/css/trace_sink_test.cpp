@@ -10,8 +10,8 @@
 namespace kj {
 namespace {
 
-TEST(MemoryTrace, KeepsLinesUpToTheBoundThenOnlyTheCutMark) {
-    MemoryTrace trace(18);
+TEST(TMemoryTrace, KeepsLinesUpToTheBoundThenOnlyTheCutMark) {
+    TMemoryTrace trace(18);
     trace.beginSearch();
     for (int i = 0; i < 3; ++i) {
         trace.append("\r\nabc\t");
@@ -28,8 +28,8 @@ TEST(MemoryTrace, KeepsLinesUpToTheBoundThenOnlyTheCutMark) {
     EXPECT_FALSE(trace.truncated());
 }
 
-TEST(MemoryTrace, LongTraceComesBackWhole) {
-    MemoryTrace trace;
+TEST(TMemoryTrace, LongTraceComesBackWhole) {
+    TMemoryTrace trace;
     trace.beginSearch();
     std::string expected;
     for (int i = 0; i < 200'000; ++i) {
@@ -45,10 +45,10 @@ TEST(MemoryTrace, LongTraceComesBackWhole) {
     EXPECT_GE(trace.reservedBytes(), expected.size());
 }
 
-TEST(FileTrace, FileAppearsWithTheFirstSearchAndHoldsOnlyTheLast) {
+TEST(TFileTrace, FileAppearsWithTheFirstSearchAndHoldsOnlyTheLast) {
     test::TempDir dir;
     const std::string name = dir.file("t.txt");
-    FileTrace trace(name);
+    TFileTrace trace(name);
     struct stat info {};
     EXPECT_NE(::stat(name.c_str(), &info), 0) << "no file before a search";
 
@@ -69,27 +69,27 @@ TEST(FileTrace, FileAppearsWithTheFirstSearchAndHoldsOnlyTheLast) {
     EXPECT_EQ(test::readBytes(name), "") << "an empty trace leaves an empty file";
 }
 
-TEST(FileTrace, FailuresAreCreateErrors) {
+TEST(TFileTrace, FailuresAreCreateErrors) {
     test::TempDir dir;
     const std::string missingDir = dir.file("fehlt/t.txt");
-    FileTrace cannotCreate(missingDir);
+    TFileTrace cannotCreate(missingDir);
     try {
         cannotCreate.beginSearch();
         FAIL() << "no error";
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_EQ(std::string(error.what()), "Datei " + missingDir + " kann nicht erstellt werden");
     }
 
     // A device is never written: the file would not hold the trace.
-    FileTrace device("/dev/full");
-    EXPECT_THROW(device.beginSearch(), Error);
+    TFileTrace device("/dev/full");
+    EXPECT_THROW(device.beginSearch(), TError);
 }
 
-TEST(FileTrace, ASearchThatNeverEndsLeavesTheLastWholeTrace) {
+TEST(TFileTrace, ASearchThatNeverEndsLeavesTheLastWholeTrace) {
     test::TempDir dir;
     const std::string name = dir.file("t.txt");
     {
-        FileTrace trace(name);
+        TFileTrace trace(name);
         trace.beginSearch();
         trace.append("\r\nwhole\t");
         trace.endSearch();

@@ -12,6 +12,8 @@ namespace kj::test {
 class TempDir {
 public:
     TempDir();
+    // The same under root, for example a memory file system.
+    explicit TempDir(const std::string& root);
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir();

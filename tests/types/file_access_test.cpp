@@ -21,7 +21,7 @@ TEST(FileAccess, NameHoldingANulByteNamesNoFile) {
     const std::string cut = name + '\0' + "evil.html";
     EXPECT_TRUE(isExistingFile(name));
     EXPECT_FALSE(isExistingFile(cut));
-    EXPECT_THROW(readFileBytes(cut), Error) << "opened under the cut name";
+    EXPECT_THROW(readFileBytes(cut), TError) << "opened under the cut name";
 }
 
 // Waits until the directory has not changed for a second, as a listing needs.
@@ -38,7 +38,7 @@ void waitUntilQuiet(const std::string& directory) {
 
 // Asked often enough to list a quiet directory, the answers are the system's, also after files
 // went and came, once a new moment has begun.
-TEST(FileExistence, AnswersAsTheSystemDoes) {
+TEST(TFileExistence, AnswersAsTheSystemDoes) {
     test::TempDir dir;
     const test::WorkingDirectory cwd(dir.path());
     dir.write("a.html", "");
@@ -66,7 +66,7 @@ TEST(FileExistence, AnswersAsTheSystemDoes) {
                                             dir.file("missing.html"),
                                             "nosuchdir/a.html",
                                             ""};
-    FileExistence existence;
+    TFileExistence existence;
     auto expectSystemAnswers = [&] {
         for (int round = 0; round < 80; ++round) {
             for (const std::string& name : names) {

@@ -32,9 +32,9 @@ TEST(IntParse, RefusedFormsNameTheText) {
         EXPECT_EQ(parseInt32(text), std::nullopt) << text;
     }
     try {
-        StrToInt("abc");
+        strToInt("abc");
         FAIL();
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_STREQ(error.what(), "'abc' ist kein gültiger Integerwert");
     }
 }

@@ -9,13 +9,13 @@ namespace kj {
 namespace {
 
 using namespace std::chrono_literals;
-using Work = Progress::Work;
+using Work = TProgress::Work;
 
 // A clock the test moves by hand, counting how often the progress looks at it.
 struct FakeClock {
-    Progress::Clock::time_point time{};
+    TProgress::Clock::time_point time{};
     int looks = 0;
-    Progress::Now now() {
+    TProgress::Now now() {
         return [this] {
             ++looks;
             return time;
@@ -26,19 +26,19 @@ struct FakeClock {
 // What the watcher was told: the count at each telling.
 struct Told {
     std::vector<std::uint64_t> counts;
-    Progress::Watcher watcher() {
-        return [this](const Progress& progress) { counts.push_back(progress.done()); };
+    TProgress::Watcher watcher() {
+        return [this](const TProgress& progress) { counts.push_back(progress.done()); };
     }
 };
 
-void steps(Progress& progress, std::uint64_t count) {
+void steps(TProgress& progress, std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
         progress.step();
     }
 }
 
-TEST(Progress, WithoutAWatcherItOnlyCounts) {
-    Progress progress; // it has no clock either: a look would throw
+TEST(TProgress, WithoutAWatcherItOnlyCounts) {
+    TProgress progress; // it has no clock either: a look would throw
     progress.setItem(2, 3);
     progress.begin(Work::Searching);
     steps(progress, 100000);
@@ -53,7 +53,7 @@ TEST(Progress, WithoutAWatcherItOnlyCounts) {
     EXPECT_EQ(progress.items(), 3U);
 }
 
-TEST(Progress, LooksAtTheClockOncePerStride) {
+TEST(TProgress, LooksAtTheClockOncePerStride) {
     for (const auto& [work, stride] : std::vector<std::pair<Work, std::uint64_t>>{
              {Work::Reading, 16},
              {Work::Searching, 4096},
@@ -62,7 +62,7 @@ TEST(Progress, LooksAtTheClockOncePerStride) {
          }) {
         FakeClock clock;
         Told told;
-        Progress progress(told.watcher(), 100ms, clock.now());
+        TProgress progress(told.watcher(), 100ms, clock.now());
         progress.begin(work);
         const int before = clock.looks;
         steps(progress, stride - 1);
@@ -75,10 +75,10 @@ TEST(Progress, LooksAtTheClockOncePerStride) {
     }
 }
 
-TEST(Progress, TellsTheWatcherAtMostOncePerInterval) {
+TEST(TProgress, TellsTheWatcherAtMostOncePerInterval) {
     FakeClock clock;
     Told told;
-    Progress progress(told.watcher(), 100ms, clock.now());
+    TProgress progress(told.watcher(), 100ms, clock.now());
     progress.begin(Work::Searching);
     steps(progress, 4096 * 4);
     EXPECT_TRUE(told.counts.empty()); // quick work shows nothing
@@ -95,11 +95,11 @@ TEST(Progress, TellsTheWatcherAtMostOncePerInterval) {
     EXPECT_EQ(told.counts, (std::vector<std::uint64_t>{4096 * 5, 4096 * 8}));
 }
 
-TEST(Progress, BeginTellsAtOnceWhenDue) {
+TEST(TProgress, BeginTellsAtOnceWhenDue) {
     FakeClock clock;
     std::vector<std::tuple<Work, std::uint64_t, std::uint64_t>> told;
-    Progress progress(
-        [&told](const Progress& p) { told.emplace_back(p.work(), p.done(), p.total()); }, 100ms,
+    TProgress progress(
+        [&told](const TProgress& p) { told.emplace_back(p.work(), p.done(), p.total()); }, 100ms,
         clock.now());
     progress.begin(Work::Reading);
     steps(progress, 20);

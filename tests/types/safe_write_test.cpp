@@ -17,7 +17,7 @@ std::size_t entriesIn(const std::string& directory) {
         std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
 }
 
-TEST(ReplacingFile, NamesThatNameNoFileAreRefusedBeforeAnythingIsMade) {
+TEST(TReplacingFile, NamesThatNameNoFileAreRefusedBeforeAnythingIsMade) {
     test::TempDir dir;
     fs::create_directory(dir.file("ordner"));
     for (const std::string& name :
@@ -26,21 +26,21 @@ TEST(ReplacingFile, NamesThatNameNoFileAreRefusedBeforeAnythingIsMade) {
         try {
             writeFileBytes(name, "x");
             ADD_FAILURE() << "no error for " << name;
-        } catch (const Error& error) {
+        } catch (const TError& error) {
             EXPECT_EQ(std::string(error.what()), "Datei " + name + " kann nicht erstellt werden");
         }
     }
     // Not the file "a": the name holding a NUL byte names no file at all.
-    EXPECT_THROW(writeFileBytes(dir.file("a") + std::string(1, '\0') + "b", "x"), Error);
+    EXPECT_THROW(writeFileBytes(dir.file("a") + std::string(1, '\0') + "b", "x"), TError);
     EXPECT_EQ(entriesIn(dir.path()), 1U);
     EXPECT_EQ(entriesIn(dir.file("ordner")), 0U);
 }
 
-TEST(ReplacingFile, TheNameShowsTheOldFileUntilTheNewOneIsComplete) {
+TEST(TReplacingFile, TheNameShowsTheOldFileUntilTheNewOneIsComplete) {
     test::TempDir dir;
     const std::string name = dir.write("t.txt", "alt");
     {
-        ReplacingFile file(name);
+        TReplacingFile file(name);
         file.write("neu");
         EXPECT_EQ(test::readBytes(name), "alt");
         EXPECT_EQ(entriesIn(dir.path()), 2U) << "the temporary file beside it";
@@ -48,7 +48,7 @@ TEST(ReplacingFile, TheNameShowsTheOldFileUntilTheNewOneIsComplete) {
     EXPECT_EQ(test::readBytes(name), "alt");
     EXPECT_EQ(entriesIn(dir.path()), 1U);
 
-    ReplacingFile file(name);
+    TReplacingFile file(name);
     file.write("ne");
     file.write("u");
     file.commit();

@@ -11,7 +11,7 @@ using Rows = std::vector<std::vector<std::int32_t>>;
 TSites sitesWithRows(const Rows& rows) {
     TSites sites;
     sites.Links = rows;
-    PrepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
+    prepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
     return sites;
 }
 
@@ -19,7 +19,7 @@ const Rows exampleRows = {{1, 2}, {4}, {1, 3}, {}, {}};
 
 TEST(LinkGraph, RuleADirectedCountsInDegreesAndKeepsRows) {
     TSites sites = sitesWithRows(exampleRows);
-    LinksIntoMatrix(sites, false);
+    linksIntoMatrix(sites, false);
     EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{0, 2, 1, 1, 1}));
     EXPECT_EQ(sites.Links, exampleRows);
     EXPECT_TRUE(sites.linked(0, 2));
@@ -28,9 +28,9 @@ TEST(LinkGraph, RuleADirectedCountsInDegreesAndKeepsRows) {
 
 TEST(LinkGraph, RuleAUndirectedThenRuleBGivesSymmetricAscendingRows) {
     TSites sites = sitesWithRows(exampleRows);
-    LinksIntoMatrix(sites, true);
+    linksIntoMatrix(sites, true);
     EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{2, 3, 3, 1, 1}));
-    RowsFromMatrix(sites, false);
+    rowsFromMatrix(sites, false);
     EXPECT_EQ(sites.Links, (Rows{{1, 2}, {0, 2, 4}, {0, 1, 3}, {2}, {1}}));
     EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{2, 3, 3, 1, 1}));
 }
@@ -38,7 +38,7 @@ TEST(LinkGraph, RuleAUndirectedThenRuleBGivesSymmetricAscendingRows) {
 TEST(LinkGraph, SelfLinkAndMutualLinksCountOncePerCell) {
     for (const bool undirected : {false, true}) {
         TSites sites = sitesWithRows({{0, 1}, {0}});
-        LinksIntoMatrix(sites, undirected);
+        linksIntoMatrix(sites, undirected);
         EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{2, 1})) << undirected;
         EXPECT_TRUE(sites.linked(0, 0));
     }
@@ -47,7 +47,7 @@ TEST(LinkGraph, SelfLinkAndMutualLinksCountOncePerCell) {
 TEST(LinkGraph, RuleBCanCountInDegrees) {
     TSites sites = sitesWithRows({{}, {}, {}});
     sites.Matrix = {0, 1, 1, 0, 0, 0, 1, 0, 1};
-    RowsFromMatrix(sites, true);
+    rowsFromMatrix(sites, true);
     EXPECT_EQ(sites.Links, (Rows{{1, 2}, {}, {0, 2}}));
     EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{1, 1, 2}));
 }
@@ -56,33 +56,33 @@ TEST(LinkGraph, BothRuleBVariantsGiveTheSameRows) {
     for (const Rows& rows :
          {exampleRows, Rows{{0, 1}, {0}}, Rows{{}}, Rows{{2, 1}, {2}, {0, 1, 2}}}) {
         TSites fromMatrix = sitesWithRows(rows);
-        LinksIntoMatrix(fromMatrix, true);
+        linksIntoMatrix(fromMatrix, true);
         TSites fromRows = sitesWithRows(rows);
-        LinksIntoMatrix(fromRows, true);
-        RowsFromMatrix(fromMatrix, false);
-        RowsFromUndirectedLinks(fromRows);
+        linksIntoMatrix(fromRows, true);
+        rowsFromMatrix(fromMatrix, false);
+        rowsFromUndirectedLinks(fromRows);
         EXPECT_EQ(fromRows.Links, fromMatrix.Links);
     }
 }
 
 TEST(LinkGraph, CellAccessIsChecked) {
     TSites sites = sitesWithRows({{1}, {}});
-    LinksIntoMatrix(sites, false);
+    linksIntoMatrix(sites, false);
     EXPECT_TRUE(sites.linked(0, 1));
     for (const auto& [from, to] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}}) {
-        EXPECT_THROW(sites.linked(from, to), Error) << from << " -> " << to;
+        EXPECT_THROW(sites.linked(from, to), TError) << from << " -> " << to;
     }
     sites.Matrix.pop_back();
-    EXPECT_THROW(sites.linked(1, 1), Error) << "a matrix without the cell";
+    EXPECT_THROW(sites.linked(1, 1), TError) << "a matrix without the cell";
 }
 
 TEST(LinkGraph, PageCountLimit) {
     TSites sites;
-    EXPECT_NO_THROW(PrepareMatrix(sites, 1));
+    EXPECT_NO_THROW(prepareMatrix(sites, 1));
     try {
-        PrepareMatrix(sites, MaxPageCount + 1);
+        prepareMatrix(sites, MaxPageCount + 1);
         FAIL();
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_STREQ(error.what(), "Integerüberlauf");
     }
     EXPECT_EQ(sites.Matrix.size(), 1U) << "nothing is allocated for a refused count";
@@ -90,7 +90,7 @@ TEST(LinkGraph, PageCountLimit) {
 
 TEST(LinkGraph, LinkOutsideThePagesIsARangeError) {
     TSites sites = sitesWithRows({{2}, {}});
-    EXPECT_THROW(LinksIntoMatrix(sites, false), Error);
+    EXPECT_THROW(linksIntoMatrix(sites, false), TError);
 }
 
 } // namespace

@@ -43,8 +43,8 @@ TEST(StringList, LookupFollowsAddRemoveAndClear) {
     EXPECT_EQ(list.indexOf("b"), -1);
     list.add("c");
     EXPECT_EQ(list.indexOf("C"), 0);
-    EXPECT_THROW(list.removeAt(1), Error);
-    EXPECT_THROW(list[-1], Error);
+    EXPECT_THROW(list.removeAt(1), TError);
+    EXPECT_THROW(list[-1], TError);
 }
 
 TEST(StringList, TextFormsAndLineBreaks) {
@@ -64,7 +64,7 @@ TEST(StringList, LoadFromFileReportsMissingFile) {
     TStringList list;
     list.loadFromFile(dir.write("z.html", "a\nb"));
     EXPECT_EQ(list.count(), 2);
-    EXPECT_THROW(list.loadFromFile(dir.file("nichts.html")), Error);
+    EXPECT_THROW(list.loadFromFile(dir.file("nichts.html")), TError);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_P(MalformedFile, FailsWithItsError) {
     try {
         TStructure::fromBytes(GetParam().bytes, "x.stf");
         FAIL() << "loaded";
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_EQ(std::string(error.what()), GetParam().message);
     }
 }
@@ -142,11 +142,11 @@ TEST(StructureFile, OpensFileByNameAndReportsMissingOne) {
     try {
         TStructure missing(dir.file("fehlt.stf"));
         FAIL();
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Datei " + dir.file("fehlt.stf") + " kann nicht geöffnet werden");
     }
-    EXPECT_THROW(TStructure{dir.path()}, Error) << "a directory is not a structure file";
+    EXPECT_THROW(TStructure{dir.path()}, TError) << "a directory is not a structure file";
 }
 
 TEST(StructureFile, MillionsOfStepsLoadAndRelease) {

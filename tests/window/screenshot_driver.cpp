@@ -46,14 +46,14 @@ void click(QPushButton* button) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    kj::InstallQtTranslations(QLocale());
+    kj::installQtTranslations(QLocale());
     if (argc != 2) {
         std::fprintf(stderr, "usage: maschenwart_screenshot OUT.png\n");
         return 2;
     }
     std::optional<kj::TQuotationSource> quotations;
     try {
-        quotations.emplace(kj::StartQuotationSource());
+        quotations.emplace(kj::startQuotationSource());
     } catch (...) {
         std::fprintf(stderr, "maschenwart_screenshot: %s\n",
                      kj::showText(kj::messageOf(std::current_exception())).c_str());

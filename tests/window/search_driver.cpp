@@ -49,9 +49,9 @@ void typeInto(QLineEdit* edit, const char* text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    kj::SetLargeBlockPolicy();
+    kj::setLargeBlockPolicy();
     QApplication application(argc, argv);
-    kj::InstallQtTranslations(QLocale());
+    kj::installQtTranslations(QLocale());
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: maschenwart_search START STF [SEARCHES]\n");
         return 2;
@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
     const int searches = argc == 4 ? std::atoi(argv[3]) : 1;
     std::optional<kj::TQuotationSource> quotations;
     try {
-        quotations.emplace(kj::StartQuotationSource());
+        quotations.emplace(kj::startQuotationSource());
     } catch (...) {
         std::fprintf(stderr, "maschenwart_search: %s\n",
                      kj::showText(kj::messageOf(std::current_exception())).c_str());

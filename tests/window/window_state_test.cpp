@@ -2,6 +2,7 @@
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_state.h"
 #include "support/case_name.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
 #include "types/structure.h"
@@ -20,11 +21,11 @@ using test::structureBytes;
 using Names = std::vector<std::string>;
 
 // Records what the window would show; never opens a box.
-class FakeServices : public TWindowServices, public Clipboard {
+class FakeServices : public TWindowServices, public TClipboard {
 public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showError(const std::string& text) override { errors.push_back(text); }
-    Clipboard& clipboard() override { return *this; }
+    TClipboard& clipboard() override { return *this; }
     void setText(std::vector<std::string> pieces) override {
         if (clipboardFails) {
             throw errors::clipboard();
@@ -64,13 +65,7 @@ TStringList quotationLines() {
 }
 
 // A page whose body links to the given names.
-std::string page(const Names& links) {
-    std::string text = "<html><body>\n";
-    for (const std::string& link : links) {
-        text += "<a href=\"" + link + "\">x</a>\n";
-    }
-    return text + "</body></html>\n";
-}
+constexpr auto& page = test::pageLinkingTo;
 
 class WindowState : public testing::Test {
 protected:
@@ -115,7 +110,7 @@ protected:
     // The trace that a search of this structure file leaves on the clipboard.
     std::string traceOf(const std::string& fileName) const {
         const TStructure structure(fileName);
-        MemoryTrace trace;
+        TMemoryTrace trace;
         ContainsStructure(structure, state.sites(), trace);
         return trace.text();
     }
@@ -209,7 +204,7 @@ TEST_F(WindowState, AFileThatFailsToLoadLeavesNoRow) {
     std::string expected;
     try {
         TStructure broken("kaputt.stf");
-    } catch (const Error& error) {
+    } catch (const TError& error) {
         expected = error.what();
     }
     ASSERT_FALSE(expected.empty());

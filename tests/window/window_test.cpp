@@ -4,6 +4,7 @@
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/text.h"
 
@@ -61,13 +62,7 @@ TStringList quotationLines() {
     return lines;
 }
 
-std::string page(const std::vector<std::string>& links) {
-    std::string text = "<html><body>\n";
-    for (const std::string& link : links) {
-        text += "<a href=\"" + link + "\">x</a>\n";
-    }
-    return text + "</body></html>\n";
-}
+constexpr auto& page = test::pageLinkingTo;
 
 } // namespace
 
@@ -119,7 +114,7 @@ private:
 
 void WindowTest::initTestCase() {
     // The test's locale has no translation of Qt's texts: German, as for such a user.
-    InstallQtTranslations(QLocale::c());
+    installQtTranslations(QLocale::c());
 }
 
 void WindowTest::init() {
@@ -382,7 +377,7 @@ void WindowTest::loadReadAndSearch() {
     click(w.searchAllStructures);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten", "enthalten"}));
     const TStructure last("kante.stf");
-    MemoryTrace trace;
+    TMemoryTrace trace;
     ContainsStructure(last, w.state().sites(), trace);
     QCOMPARE(QGuiApplication::clipboard()->text(), toQString(trace.text()));
     QVERIFY(!trace.text().empty());
