@@ -1,6 +1,7 @@
 #include "css/structure_search.h"
 #include "occurrence.h"
 #include "support/case_name.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
 
@@ -14,22 +15,8 @@ namespace {
 using Rows = std::vector<std::vector<std::int32_t>>;
 using Ints = std::vector<std::int32_t>;
 
-TSites siteOf(const std::vector<std::string>& names, const Rows& rows) {
-    TSites sites;
-    sites.Files = std::make_unique<TStringList>();
-    for (const std::string& name : names) {
-        sites.Files->add(name);
-    }
-    sites.Links = rows;
-    prepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
-    linksIntoMatrix(sites, false);
-    return sites;
-}
-
-std::unique_ptr<TStructure> structureOf(std::int32_t m, const Ints& minOut, const Ints& minIn,
-                                        const Ints& vertices) {
-    return TStructure::fromBytes(test::structureBytes(m, minOut, minIn, "S", vertices), "s.stf");
-}
+using test::siteOf;
+using test::structureOf;
 
 struct Line {
     std::string text;

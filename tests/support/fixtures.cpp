@@ -5,6 +5,33 @@
 
 namespace kj::test {
 
+TSites siteOf(const std::vector<std::string>& names,
+              const std::vector<std::vector<std::int32_t>>& rows) {
+    TSites sites;
+    sites.Files = std::make_unique<TStringList>();
+    for (const std::string& name : names) {
+        sites.Files->add(name);
+    }
+    sites.Links = rows;
+    prepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
+    linksIntoMatrix(sites, false);
+    return sites;
+}
+
+TSites siteOf(const std::vector<std::vector<std::int32_t>>& rows) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        names.push_back("p" + std::to_string(i) + ".html");
+    }
+    return siteOf(names, rows);
+}
+
+std::unique_ptr<TStructure> structureOf(std::int32_t m, const std::vector<std::int32_t>& minOut,
+                                        const std::vector<std::int32_t>& minIn,
+                                        const std::vector<std::int32_t>& vertices) {
+    return TStructure::fromBytes(structureBytes(m, minOut, minIn, "S", vertices), "s.stf");
+}
+
 std::string pageLinkingTo(const std::vector<std::string>& targets) {
     std::string page = "<html><head><title>t</title></head><body>\n";
     for (const std::string& target : targets) {

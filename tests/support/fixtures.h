@@ -1,14 +1,29 @@
 #pragma once
 
 #include "support/temp_dir.h"
+#include "types/sites.h"
 #include "types/string_list.h"
+#include "types/structure.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kj::test {
+
+// The link graph of these rows, directed (rule A), its pages named by names.
+TSites siteOf(const std::vector<std::string>& names,
+              const std::vector<std::vector<std::int32_t>>& rows);
+// The same with the pages named "p0.html", "p1.html", ...
+TSites siteOf(const std::vector<std::vector<std::int32_t>>& rows);
+
+// A structure named "S" read from the bytes of its file.
+std::unique_ptr<TStructure> structureOf(std::int32_t m, const std::vector<std::int32_t>& minOut,
+                                        const std::vector<std::int32_t>& minIn,
+                                        const std::vector<std::int32_t>& vertices);
 
 // A page whose body holds one anchor per target, in order, each named after its target.
 std::string pageLinkingTo(const std::vector<std::string>& targets);

@@ -5,6 +5,7 @@
 
 #include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
+#include "tests/window/failing_dialogs.h"
 #include "types/error.h"
 #include "types/text.h"
 
@@ -24,19 +25,6 @@
 #include <optional>
 
 namespace {
-
-// Any box would wait for a person; the driver stops instead.
-class FailingDialogs : public kj::TDialogs {
-public:
-    void showMessage(QWidget*, const QString& text) override { fail(text); }
-    void showError(QWidget*, const QString& text) override { fail(text); }
-
-private:
-    [[noreturn]] static void fail(const QString& text) {
-        std::fprintf(stderr, "maschenwart_screenshot: %s\n", text.toUtf8().constData());
-        std::exit(1);
-    }
-};
 
 void click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
@@ -61,7 +49,7 @@ int main(int argc, char* argv[]) {
     }
     int status = 0;
     {
-        FailingDialogs dialogs;
+        kj::test::FailingDialogs dialogs("maschenwart_screenshot");
         kj::TfrmMaschenwart window(*quotations, dialogs);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {

@@ -7,6 +7,7 @@
 
 #include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
+#include "tests/window/failing_dialogs.h"
 #include "types/error.h"
 #include "types/text.h"
 
@@ -27,19 +28,6 @@
 #include <optional>
 
 namespace {
-
-// Any box would wait for a person; the driver stops instead.
-class FailingDialogs : public kj::TDialogs {
-public:
-    void showMessage(QWidget*, const QString& text) override { fail(text); }
-    void showError(QWidget*, const QString& text) override { fail(text); }
-
-private:
-    [[noreturn]] static void fail(const QString& text) {
-        std::fprintf(stderr, "maschenwart_search: %s\n", text.toUtf8().constData());
-        std::exit(1);
-    }
-};
 
 void typeInto(QLineEdit* edit, const char* text) {
     edit->selectAll();
@@ -66,7 +54,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     {
-        FailingDialogs dialogs;
+        kj::test::FailingDialogs dialogs("maschenwart_search");
         kj::TfrmMaschenwart window(*quotations, dialogs);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
