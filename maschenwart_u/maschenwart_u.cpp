@@ -5,6 +5,7 @@
 #include "maschenwart_u/qt_text.h"
 #include "types/error.h"
 #include "types/huge_pages.h"
+#include "types/messages.h"
 #include "types/text.h"
 
 #include <QAccessible>
@@ -138,8 +139,8 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
 }
 
 // Made inside its panel, so that it is measured in the panel's font.
-QLabel* makeLabel(QWidget* panel, const char* name, const char* text, bool bold) {
-    auto* label = new QLabel(QString::fromUtf8(text), panel);
+QLabel* makeLabel(QWidget* panel, const char* name, std::string_view text, bool bold) {
+    auto* label = new QLabel(toQString(text), panel);
     label->setObjectName(QString::fromUtf8(name));
     if (bold) {
         QFont font = label->font();
@@ -149,8 +150,8 @@ QLabel* makeLabel(QWidget* panel, const char* name, const char* text, bool bold)
     return label;
 }
 
-QPushButton* makeButton(const char* name, const char* caption) {
-    auto* button = new TButton(QString::fromUtf8(caption));
+QPushButton* makeButton(const char* name, std::string_view caption) {
+    auto* button = new TButton(toQString(caption));
     button->setObjectName(QString::fromUtf8(name));
     button->setAutoDefault(false);
     return button;
@@ -162,8 +163,8 @@ QLineEdit* makeEdit(const char* name) {
     return edit;
 }
 
-QCheckBox* makeCheckBox(const char* name, const char* caption) {
-    auto* box = new QCheckBox(QString::fromUtf8(caption));
+QCheckBox* makeCheckBox(const char* name, std::string_view caption) {
+    auto* box = new QCheckBox(toQString(caption));
     box->setObjectName(QString::fromUtf8(name));
     return box;
 }
@@ -237,12 +238,12 @@ void installQtTranslations(const QLocale& locale) {
 }
 
 void TDialogs::showMessage(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::NoIcon, QStringLiteral("Knotenjagd"), text);
+    showBox(parent, QMessageBox::NoIcon, toQString(texts::messageBoxTitle), text);
 }
 
 void TDialogs::showError(QWidget* parent, const QString& text) {
     // The title tells a screen reader, which gives both boxes the same role, that this is one.
-    showBox(parent, QMessageBox::Critical, QStringLiteral("Fehler"), text);
+    showBox(parent, QMessageBox::Critical, toQString(texts::errorBoxTitle), text);
 }
 
 class TfrmMaschenwart::TServices : public TWindowServices, public TClipboard {
@@ -315,7 +316,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
     }();
     static_cast<void>(factoryInstalled);
     setObjectName(QStringLiteral("frmMaschenwart"));
-    setWindowTitle(QStringLiteral("Aufgabe 2: Knotenjagd"));
+    setWindowTitle(toQString(texts::windowCaption));
     QFont small = font();
     small.setPointSize(8);
     small.setStretch(QFont::SemiCondensed);
@@ -373,7 +374,7 @@ TfrmMaschenwart::~TfrmMaschenwart() {
 }
 
 void TfrmMaschenwart::buildPanel1() {
-    Label1 = makeLabel(Panel1, "Label1", "Strukturverwaltung", true);
+    Label1 = makeLabel(Panel1, "Label1", texts::structureHeading, true);
     Panel1->placeLabel(Label1, {8, 4}, akLeft | akTop);
 
     structureList = new TStartAtFirstRow<QTreeView>;
@@ -395,7 +396,7 @@ void TfrmMaschenwart::buildPanel1() {
     structureList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Panel1->place(structureList, {6, 20, 604, 115}, akLeft | akTop | akRight | akBottom);
 
-    Label5 = makeLabel(Panel1, "Label5", "Strukturdatei:", false);
+    Label5 = makeLabel(Panel1, "Label5", texts::structureFileLabel, false);
     Panel1->placeLabel(Label5, {8, 146}, akLeft | akBottom);
 
     structureFileName = new TNamedComboBox;
@@ -408,28 +409,28 @@ void TfrmMaschenwart::buildPanel1() {
     structureFileName->lineEdit()->setAccessibleName(Label5->text());
     Panel1->place(structureFileName, {80, 141, 369, 21}, akLeft | akRight | akBottom);
 
-    loadStructure = makeButton("loadStructure", "laden");
+    loadStructure = makeButton("loadStructure", texts::loadCaption);
     Panel1->place(loadStructure, {454, 139, 75, 25}, akRight | akBottom);
-    deleteStructure = makeButton("deleteStructure", "entladen");
+    deleteStructure = makeButton("deleteStructure", texts::unloadCaption);
     Panel1->place(deleteStructure, {535, 139, 75, 25}, akRight | akBottom);
 }
 
 void TfrmMaschenwart::buildPanel2() {
-    Label6 = makeLabel(Panel2, "Label6", "Struktursuche", true);
+    Label6 = makeLabel(Panel2, "Label6", texts::searchHeading, true);
     Panel2->placeLabel(Label6, {8, 4}, akLeft | akTop);
-    Label3 = makeLabel(Panel2, "Label3", "Hauptseite:", false);
+    Label3 = makeLabel(Panel2, "Label3", texts::startPageLabel, false);
     Panel2->placeLabel(Label3, {14, 26}, akLeft | akTop);
     startFileName = makeEdit("startFileName");
     Label3->setBuddy(startFileName);
     Panel2->place(startFileName, {73, 23, 536, 21}, akLeft | akTop | akRight);
-    loadSites = makeButton("loadSites", "einlesen");
+    loadSites = makeButton("loadSites", texts::readCaption);
     Panel2->place(loadSites, {16, 47, 75, 25}, akLeft | akTop);
-    LinksAreNotOriented = makeCheckBox("LinksAreNotOriented", "Links als ungerichtet betrachten");
+    LinksAreNotOriented = makeCheckBox("LinksAreNotOriented", texts::undirectedCaption);
     Panel2->place(LinksAreNotOriented, {96, 51, 233, 17}, akLeft | akTop);
 
-    Label4 = makeLabel(Panel2, "Label4", "Seiten innerhalb der Website:", false);
+    Label4 = makeLabel(Panel2, "Label4", texts::pagesLabel, false);
     Panel2->placeLabel(Label4, {8, 81}, akLeft | akTop);
-    Label2 = makeLabel(Panel2, "Label2", "Links auf der ausgewählten Seite::", false);
+    Label2 = makeLabel(Panel2, "Label2", texts::linksLabel, false);
     Panel2->placeLabel(Label2, {220, 81}, akLeft | akTop);
     filesInSite = makeListBox("filesInSite", state_.filesInSite(), Label4);
     Label4->setBuddy(filesInSite);
@@ -438,30 +439,29 @@ void TfrmMaschenwart::buildPanel2() {
     Label2->setBuddy(linksInFile);
     Panel2->place(linksInFile, {221, 96, 198, 155}, akLeft | akTop | akBottom);
 
-    searchSelectedStructure = makeButton("searchSelectedStructure", "ausgewählte Struktur suchen");
+    searchSelectedStructure = makeButton("searchSelectedStructure", texts::searchSelectedCaption);
     Panel2->place(searchSelectedStructure, {8, 256, 153, 25}, akLeft | akBottom);
-    searchAllStructures = makeButton("searchAllStructures", "alle Strukturen suchen");
+    searchAllStructures = makeButton("searchAllStructures", texts::searchAllCaption);
     Panel2->place(searchAllStructures, {162, 256, 153, 25}, akLeft | akBottom);
 }
 
 void TfrmMaschenwart::buildPanel3() {
-    Label7 = makeLabel(Panel3, "Label7", "Seitenerzeugung", true);
+    Label7 = makeLabel(Panel3, "Label7", texts::generationHeading, true);
     Panel3->placeLabel(Label7, {8, 4}, akLeft | akTop);
-    Label8 = makeLabel(Panel3, "Label8", "Zielverzeichnis:", false);
+    Label8 = makeLabel(Panel3, "Label8", texts::targetDirectoryLabel, false);
     Panel3->placeLabel(Label8, {8, 24}, akLeft | akTop);
     aimDirectory = makeEdit("aimDirectory");
     Label8->setBuddy(aimDirectory);
     Panel3->place(aimDirectory, {88, 21, 522, 21}, akLeft | akTop | akRight);
-    Label9 = makeLabel(Panel3, "Label9", "Seitenanzahl:", false);
+    Label9 = makeLabel(Panel3, "Label9", texts::pageCountLabel, false);
     Panel3->placeLabel(Label9, {8, 46}, akLeft | akTop);
     siteCount = makeEdit("siteCount");
     Label9->setBuddy(siteCount);
     Panel3->place(siteCount, {88, 43, 522, 21}, akLeft | akTop | akRight);
-    createSelectedStructure =
-        makeButton("createSelectedStructure", "ausgewählte Struktur erzeugen");
+    createSelectedStructure = makeButton("createSelectedStructure", texts::generateCaption);
     Panel3->place(createSelectedStructure, {8, 72, 185, 25}, akLeft | akTop);
-    donotCreateOtherStructures = makeCheckBox("donotCreateOtherStructures",
-                                              "andere Strukturen möglichst nicht mit erzeugen");
+    donotCreateOtherStructures =
+        makeCheckBox("donotCreateOtherStructures", texts::avoidOthersCaption);
     Panel3->place(donotCreateOtherStructures, {198, 76, 331, 17}, akLeft | akTop);
 }
 

@@ -65,8 +65,10 @@ QVariant TStructureRows::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 3) {
         return {};
     }
-    static const char* const captions[] = {"Strukturname", "Strukturdatei", "Status"};
-    return QString::fromUtf8(captions[section]);
+    static constexpr std::string_view captions[] = {
+        texts::structureNameColumn, texts::structureFileColumn, texts::statusColumn};
+    const std::string_view caption = at(captions, section);
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
 
 const TStructureRow& TStructureRows::row(std::int32_t row) const {

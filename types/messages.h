@@ -4,10 +4,35 @@
 #include <string>
 #include <string_view>
 
-// Every text the system shows a person, but the window's captions (they stand with the layout
-// they label) and the bytes of traces and pages (they are formats, not messages). The errors of
-// types/error.h take their texts from here too.
+// Every text the system shows a person, but the bytes of traces and pages (they are formats, not
+// messages). The errors of types/error.h take their texts from here too.
 namespace kj::texts {
+
+// The window's captions: its title, headings, labels, buttons, check boxes and columns.
+inline constexpr std::string_view windowCaption = "Aufgabe 2: Knotenjagd";
+inline constexpr std::string_view messageBoxTitle = "Knotenjagd";
+inline constexpr std::string_view errorBoxTitle = "Fehler";
+inline constexpr std::string_view structureHeading = "Strukturverwaltung";
+inline constexpr std::string_view structureFileLabel = "Strukturdatei:";
+inline constexpr std::string_view loadCaption = "laden";
+inline constexpr std::string_view unloadCaption = "entladen";
+inline constexpr std::string_view searchHeading = "Struktursuche";
+inline constexpr std::string_view startPageLabel = "Hauptseite:";
+inline constexpr std::string_view readCaption = "einlesen";
+inline constexpr std::string_view undirectedCaption = "Links als ungerichtet betrachten";
+inline constexpr std::string_view pagesLabel = "Seiten innerhalb der Website:";
+inline constexpr std::string_view linksLabel = "Links auf der ausgewählten Seite::";
+inline constexpr std::string_view searchSelectedCaption = "ausgewählte Struktur suchen";
+inline constexpr std::string_view searchAllCaption = "alle Strukturen suchen";
+inline constexpr std::string_view generationHeading = "Seitenerzeugung";
+inline constexpr std::string_view targetDirectoryLabel = "Zielverzeichnis:";
+inline constexpr std::string_view pageCountLabel = "Seitenanzahl:";
+inline constexpr std::string_view generateCaption = "ausgewählte Struktur erzeugen";
+inline constexpr std::string_view avoidOthersCaption =
+    "andere Strukturen möglichst nicht mit erzeugen";
+inline constexpr std::string_view structureNameColumn = "Strukturname";
+inline constexpr std::string_view structureFileColumn = "Strukturdatei";
+inline constexpr std::string_view statusColumn = "Status";
 
 // The status of a structure row, and the command line's answer to a search.
 inline constexpr std::string_view beingTested = "wird getestet";
