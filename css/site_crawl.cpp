@@ -36,6 +36,10 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
     std::int32_t named = -1;
     // Every name not yet on a page's row is tested; most names of a site are asked many times.
     TFileExistence existence;
+    // answeredBy[t]: what the existence test keeps for page t's name, so that a name found in a
+    // listing before is not looked up in it again while the listing stands.
+    std::vector<std::uint64_t> answeredBy{0};
+    std::uint64_t answeredByNothing = 0;
 
     while (!pending.empty()) {
         const std::int32_t i = pending.back();
@@ -50,7 +54,14 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
                 named = files.indexOf(name);
                 return named != -1 && at(foundOn, named) == i;
             },
-            [&](const std::string& name) { return existence.isExistingFile(name); },
+            [&](const std::string& name) {
+                // Kept per page name byte for byte: a name spelt otherwise is another file.
+                if (named != -1 && files[named] == name) {
+                    return existence.isExistingFile(name, at(answeredBy, named));
+                }
+                answeredByNothing = 0;
+                return existence.isExistingFile(name, answeredByNothing);
+            },
             [&](const std::string& name) {
                 std::int32_t t = named;
                 if (t == -1) {
@@ -61,6 +72,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
                     }
                     pending.push_back(t);
                     foundOn.push_back(i);
+                    answeredBy.push_back(answeredByNothing);
                     sites.Links.emplace_back();
                 } else {
                     at(foundOn, t) = i;

@@ -117,6 +117,11 @@ bool comparesNamesByteForByte(int directory) {
 } // namespace
 
 bool TFileExistence::isExistingFile(const std::string& fileName) {
+    std::uint64_t answeredBy = 0;
+    return isExistingFile(fileName, answeredBy);
+}
+
+bool TFileExistence::isExistingFile(const std::string& fileName, std::uint64_t& answeredBy) {
     if (!isFileName(fileName)) {
         return false;
     }
@@ -138,12 +143,19 @@ bool TFileExistence::isExistingFile(const std::string& fileName) {
         directory.questions = 0; // tried again after as many questions as the first time
         return ask(fileName);
     }
+    if (answeredBy == directory.listingNumber) {
+        return true; // found in this very listing before, and needing no look of its own
+    }
     const std::int32_t name =
         directory.names.find(std::string_view(fileName).substr(directoryName.size()));
     if (name == -1) {
         return false;
     }
-    return at(directory.needsLook, name) != 0 ? ask(fileName) : true;
+    if (at(directory.needsLook, name) != 0) {
+        return ask(fileName);
+    }
+    answeredBy = directory.listingNumber;
+    return true;
 }
 
 bool TFileExistence::ask(const std::string& fileName) {
@@ -176,6 +188,7 @@ bool TFileExistence::current(Directory& directory, const std::string& path) {
         return true;
     }
     directory.listed = false;
+    directory.listingNumber = 0;
     directory.names.clear();
     directory.needsLook.clear();
     const std::int64_t quietSince = static_cast<std::int64_t>(now.tv_sec) - 1;
@@ -186,7 +199,9 @@ bool TFileExistence::current(Directory& directory, const std::string& path) {
     directory.stamp = stamp;
     directory.listed = list(directory, path, stamp);
     directory.confirmed = ++moment_;
-    if (!directory.listed) {
+    if (directory.listed) {
+        directory.listingNumber = ++listingsMade_;
+    } else {
         directory.names.clear();
         directory.needsLook.clear();
     }

@@ -47,6 +47,10 @@ public:
     TFileExistence(const TFileExistence&) = delete;
     TFileExistence& operator=(const TFileExistence&) = delete;
     bool isExistingFile(const std::string& fileName);
+    // The same for a caller that asks one name again and again and keeps answeredBy for it (0 at
+    // first): the listing that last found the name answers again without looking it up, as long
+    // as it is still its directory's listing.
+    bool isExistingFile(const std::string& fileName, std::uint64_t& answeredBy);
     void newMoment() { ++moment_; }
 
 private:
@@ -61,8 +65,9 @@ private:
         std::uint32_t questions = 0;
         std::uint32_t listings = 0;
         bool listed = false;
-        Stamp stamp;                 // of the directory as listed
-        std::uint64_t confirmed = 0; // the moment in which the stamp was last found unchanged
+        std::uint64_t listingNumber = 0; // the number of the listing in names, 0 while none
+        Stamp stamp;                     // of the directory as listed
+        std::uint64_t confirmed = 0;     // the moment in which the stamp was last found unchanged
         // The names that are not directories, and for each whether it needs a look of its own
         // (symbolic links, and entries whose type the listing does not tell).
         TTextIndex names;
@@ -77,6 +82,7 @@ private:
     Directories directories_;
     Directories::value_type* last_ = nullptr; // elements stay where they are while the map grows
     std::uint64_t moment_ = 1;
+    std::uint64_t listingsMade_ = 0; // every listing made gets a number of its own
 };
 
 // Everything up to and including the last "/", empty when there is none.

@@ -4,13 +4,17 @@
 #include "support/temp_dir.h"
 #include "types/error.h"
 
+#include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kj {
@@ -168,6 +172,34 @@ TEST(ReadSite, PagesAreTheSameWithoutRegardToCase) {
     ReadSite("0.html", false, sites);
     EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "b.html", "\xC3\xA4.html"}));
     EXPECT_EQ(sites.Links, (Rows{{1, 2}, {1, 2}, {}}));
+}
+
+// Once the directory answers from its listing, a known page spelt otherwise than its file is no
+// link where no file has that spelling.
+TEST(ReadSite, ListedDirectoryTellsSpellingsOfKnownPagesApart) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    // The start page asks enough names for a listing, a.html last, which the listing answers.
+    Names links;
+    for (int k = 1; k <= 70; ++k) {
+        links.push_back(std::to_string(k) + ".html");
+        dir.write(links.back(), pageLinkingTo({"A.html"}));
+    }
+    links.emplace_back("a.html");
+    dir.write("0.html", pageLinkingTo(links));
+    dir.write("a.html", pageLinkingTo({}));
+    // A listing is taken of a directory that has not changed for a second.
+    for (struct stat info{};
+         ::stat(dir.path().c_str(), &info) == 0 &&
+         std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) >= std::time(nullptr) - 1;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    TSites sites;
+    ReadSite("0.html", false, sites);
+    ASSERT_EQ(sites.Files->count(), 72);
+    for (std::int32_t page = 1; page < 72; ++page) {
+        EXPECT_EQ(sites.Links.at(page), std::vector<std::int32_t>{}) << (*sites.Files)[page];
+    }
 }
 
 TEST(ReadSite, MissingStartPageLeavesTheFailedState) {

@@ -67,11 +67,16 @@ TEST(TFileExistence, AnswersAsTheSystemDoes) {
                                             "nosuchdir/a.html",
                                             ""};
     TFileExistence existence;
+    // What a caller asking the same names again keeps for each, as the crawl does per page.
+    std::vector<std::uint64_t> answeredBy(names.size(), 0);
     auto expectSystemAnswers = [&] {
         for (int round = 0; round < 80; ++round) {
-            for (const std::string& name : names) {
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                const std::string& name = names.at(k);
                 ASSERT_EQ(existence.isExistingFile(name), isExistingFile(name))
                     << name << " in round " << round;
+                ASSERT_EQ(existence.isExistingFile(name, answeredBy.at(k)), isExistingFile(name))
+                    << name << " in round " << round << ", kept";
             }
         }
     };
@@ -80,7 +85,7 @@ TEST(TFileExistence, AnswersAsTheSystemDoes) {
     fs::remove(dir.file("a.html"));
     dir.write("missing.html", "");
     existence.newMoment();
-    EXPECT_FALSE(existence.isExistingFile("a.html"));
+    EXPECT_FALSE(existence.isExistingFile("a.html", answeredBy.at(0)));
     EXPECT_TRUE(existence.isExistingFile("missing.html"));
     expectSystemAnswers();
 
