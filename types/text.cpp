@@ -70,18 +70,23 @@ std::size_t decodeUtf8(std::string_view bytes, std::size_t i, char32_t& codePoin
     return length;
 }
 
+// Hands the character that begins at byte i to sink (a valid UTF-8 sequence, else one code page
+// 1252 byte) and tells where the next one begins.
+template <typename Sink>
+std::size_t sinkCharacterAt(std::string_view bytes, std::size_t i, Sink& sink) {
+    char32_t codePoint = 0;
+    const std::size_t length = decodeUtf8(bytes, i, codePoint);
+    if (length == 0) {
+        sink(fromCp1252(static_cast<unsigned char>(bytes[i])));
+        return i + 1;
+    }
+    sink(codePoint);
+    return i + length;
+}
+
 template <typename Sink> void forEachCodePoint(std::string_view bytes, Sink&& sink) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        char32_t codePoint = 0;
-        const std::size_t length = decodeUtf8(bytes, i, codePoint);
-        if (length == 0) {
-            sink(fromCp1252(static_cast<unsigned char>(bytes[i])));
-            ++i;
-        } else {
-            sink(codePoint);
-            i += length;
-        }
+    for (std::size_t i = 0; i < bytes.size();) {
+        i = sinkCharacterAt(bytes, i, sink);
     }
 }
 
@@ -190,15 +195,7 @@ void forEachCodePointOfPieces(const std::vector<std::string>& pieces, Sink&& sin
             const std::string joined = carry + std::string(piece.substr(0, 3));
             std::size_t i = 0;
             while (i < carry.size()) {
-                char32_t codePoint = 0;
-                const std::size_t length = decodeUtf8(joined, i, codePoint);
-                if (length == 0) {
-                    sink(fromCp1252(static_cast<unsigned char>(joined[i])));
-                    ++i;
-                } else {
-                    sink(codePoint);
-                    i += length;
-                }
+                i = sinkCharacterAt(joined, i, sink);
             }
             piece.remove_prefix(i - carry.size());
             carry.clear();

@@ -1,6 +1,7 @@
 // The progress line drawn with an injected "is a terminal" flag and a clock moved by hand, and
 // the program run with its standard error on a pseudo-terminal and on a file.
 #include "cli/progress_line.h"
+#include "support/fake_clock.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -19,16 +20,7 @@ using Work = TProgress::Work;
 using cli::TProgressLine;
 using test::runCli;
 
-struct FakeClock {
-    TProgress::Clock::time_point time{};
-    int looks = 0;
-    TProgress::Now now() {
-        return [this] {
-            ++looks;
-            return time;
-        };
-    }
-};
+using test::FakeClock;
 
 void steps(TProgress& progress, std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {

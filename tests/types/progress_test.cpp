@@ -1,3 +1,4 @@
+#include "support/fake_clock.h"
 #include "types/progress.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using Work = TProgress::Work;
 
-// A clock the test moves by hand, counting how often the progress looks at it.
-struct FakeClock {
-    TProgress::Clock::time_point time{};
-    int looks = 0;
-    TProgress::Now now() {
-        return [this] {
-            ++looks;
-            return time;
-        };
-    }
-};
+using test::FakeClock;
 
 // What the watcher was told: the count at each telling.
 struct Told {

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 
 namespace kj {
@@ -101,6 +102,8 @@ private:
     void openWindow();
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void type(QWidget* edit, const QString& text);
+    // Types each name into the combo box and clicks "laden".
+    void loadStructures(std::initializer_list<QString> names);
     QStringList rowTexts(int column) const;
     static QStringList entries(const QListView* list);
     static QStringList selectedRows(const QTreeView* list);
@@ -152,6 +155,13 @@ void WindowTest::openWindow() {
     window_ = std::make_unique<TfrmMaschenwart>(*quotations_, *dialogs_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void WindowTest::loadStructures(std::initializer_list<QString> names) {
+    for (const QString& name : names) {
+        type(window_->structureFileName, name);
+        click(window_->loadStructure);
+    }
 }
 
 void WindowTest::type(QWidget* edit, const QString& text) {
@@ -353,10 +363,7 @@ void WindowTest::loadReadAndSearch() {
     QCOMPARE(w.structureFileName->count(), 3);
     QCOMPARE(w.structureFileName->itemText(0), QStringLiteral("kante.stf"));
 
-    for (const QString name : {"pfad.stf", "lang.stf", "kante.stf"}) {
-        type(w.structureFileName, name);
-        click(w.loadStructure);
-    }
+    loadStructures({"pfad.stf", "lang.stf", "kante.stf"});
     QCOMPARE(rowTexts(0), (QStringList{"Pfad", "Lang", "Kante"}));
     QCOMPARE(rowTexts(1), (QStringList{"pfad.stf", "lang.stf", "kante.stf"}));
     QCOMPARE(rowTexts(2), (QStringList{"", "", ""}));
@@ -399,10 +406,7 @@ void WindowTest::selectingARowByMouseThenUnloading() {
     writeExampleSite();
     openWindow();
     TfrmMaschenwart& w = *window_;
-    for (const QString name : {"pfad.stf", "lang.stf"}) {
-        type(w.structureFileName, name);
-        click(w.loadStructure);
-    }
+    loadStructures({"pfad.stf", "lang.stf"});
     const QModelIndex second = w.structureList->model()->index(1, 0);
     type(w.structureFileName, QStringLiteral("x"));
     QTest::mouseClick(w.structureList->viewport(), Qt::LeftButton, {},
@@ -521,10 +525,7 @@ void WindowTest::statusIsPaintedBeforeEachSearch() {
     writeExampleSite();
     openWindow();
     TfrmMaschenwart& w = *window_;
-    for (const QString name : {"pfad.stf", "lang.stf"}) {
-        type(w.structureFileName, name);
-        click(w.loadStructure);
-    }
+    loadStructures({"pfad.stf", "lang.stf"});
     click(w.loadSites);
     QTest::qWait(50);
     PaintedStatuses painted(w.structureList);
@@ -564,10 +565,7 @@ void WindowTest::waitCursorDuringLongCommandsOnly() {
     write("punkt.stf", test::structureBytes(1, "Punkt", {0})); // occurs in every site
     openWindow();
     TfrmMaschenwart& w = *window_;
-    for (const QString name : {"kante.stf", "punkt.stf"}) {
-        type(w.structureFileName, name);
-        click(w.loadStructure);
-    }
+    loadStructures({"kante.stf", "punkt.stf"});
     click(w.loadSites);
     QCOMPARE(overrideShape(), -1);
 
@@ -696,10 +694,7 @@ void WindowTest::arrowKeysStartAtTheFirstRow() {
     writeExampleSite();
     openWindow();
     TfrmMaschenwart& w = *window_;
-    for (const QString name : {"pfad.stf", "lang.stf"}) {
-        type(w.structureFileName, name);
-        click(w.loadStructure);
-    }
+    loadStructures({"pfad.stf", "lang.stf"});
     click(w.loadSites);
     type(w.structureFileName, QString());
     // Reached by Tab, a list makes its first row current without selecting it.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "types/progress.h"
+
+namespace kj::test {
+
+// A clock the test moves by hand, counting how often the progress looks at it.
+struct FakeClock {
+    TProgress::Clock::time_point time{};
+    int looks = 0;
+    TProgress::Now now() {
+        return [this] {
+            ++looks;
+            return time;
+        };
+    }
+};
+
+} // namespace kj::test
