@@ -4,10 +4,10 @@
 //   build/release/bench/generate_bench --benchmark_counters_tabular=true
 #include "csm/page_writer.h"
 #include "css/trace_sink.h"
+#include "platform/file_reading.h"
 #include "support/temp_dir.h"
 #include "types/checked.h"
 #include "types/error.h"
-#include "types/file_access.h"
 #include "types/structure.h"
 
 #include <benchmark/benchmark.h>

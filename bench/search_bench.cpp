@@ -2,6 +2,7 @@
 // structure of two paths whose second path can never be completed, so that every placement of
 // the first three vertices is tried.
 #include "css/structure_search.h"
+#include "platform/site_matrix.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

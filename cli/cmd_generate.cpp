@@ -4,6 +4,7 @@
 #include "cli/progress_line.h"
 #include "csm/page_writer.h"
 #include "css/trace_sink.h"
+#include "platform/record_files.h"
 #include "types/int_parse.h"
 #include "types/messages.h"
 #include "types/structure.h"
@@ -62,9 +63,9 @@ int generateSite(const std::vector<std::string>& words) {
     TQuotationSource quotations = TQuotationSource::fromFile(
         args.value("--quotes").value_or("zitate.html"), seed.value_or(clockSeed()));
     std::vector<std::unique_ptr<TStructure>> loaded;
-    loaded.push_back(std::make_unique<TStructure>(structureFile));
+    loaded.push_back(readStructureFile(structureFile));
     for (const std::string& fileName : args.values("--avoid")) {
-        loaded.push_back(std::make_unique<TStructure>(fileName));
+        loaded.push_back(readStructureFile(fileName));
     }
     TStructureList structures;
     for (const std::unique_ptr<TStructure>& structure : loaded) {

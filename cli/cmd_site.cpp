@@ -6,6 +6,7 @@
 #include "css/structure_decider.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
+#include "platform/record_files.h"
 #include "types/checked.h"
 #include "types/messages.h"
 #include "types/structure.h"
@@ -141,7 +142,8 @@ int searchSite(const std::vector<std::string>& words) {
     std::vector<std::int32_t> placement;
     for (std::size_t k = 1; k < positional.size(); ++k) {
         const std::string& fileName = positional[k];
-        const TStructure structure(fileName);
+        const std::unique_ptr<TStructure> loaded = readStructureFile(fileName);
+        const TStructure& structure = *loaded;
         TTraceSink& trace = (traceSink && k + 1 == positional.size()) ? *traceSink : untraced;
         line.progress().setItem(k, positional.size() - 1);
         line.progress().begin(TProgress::Work::Searching);
@@ -176,7 +178,7 @@ int dotSite(const std::vector<std::string>& words) {
     const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
     std::unique_ptr<TStructure> structure;
     if (const auto name = args.value("--highlight")) {
-        structure = std::make_unique<TStructure>(*name);
+        structure = readStructureFile(*name);
     }
     std::vector<std::int32_t> placement;
     if (structure) {

@@ -1,7 +1,8 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "platform/record_files.h"
+#include "platform/safe_write.h"
 #include "types/messages.h"
-#include "types/safe_write.h"
 #include "types/structure.h"
 #include "types/text.h"
 
@@ -104,7 +105,8 @@ int makeStf(const std::vector<std::string>& words) {
 
 int showStf(const std::vector<std::string>& words) {
     const TArgs args(words, {}, {});
-    const TStructure structure(args.positional(1, 1).front());
+    const std::unique_ptr<TStructure> loaded = readStructureFile(args.positional(1, 1).front());
+    const TStructure& structure = *loaded;
     std::cout << "name: " << showText(structure.Name) << '\n';
     std::cout << "vertices: " << structure.VertexCount << '\n';
     printList(std::cout, "min-out", structure.MinOutDegree);

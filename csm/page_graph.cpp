@@ -1,6 +1,7 @@
 #include "csm/page_graph.h"
 
 #include "css/structure_search.h"
+#include "platform/site_matrix.h"
 #include "types/checked.h"
 #include "types/error.h"
 

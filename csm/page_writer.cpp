@@ -1,9 +1,9 @@
 #include "csm/page_writer.h"
 
+#include "platform/safe_write.h"
 #include "types/checked.h"
 #include "types/int_parse.h"
 #include "types/messages.h"
-#include "types/safe_write.h"
 
 #include <string>
 #include <string_view>

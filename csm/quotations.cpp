@@ -1,5 +1,6 @@
 #include "csm/quotations.h"
 
+#include "platform/record_files.h"
 #include "types/checked.h"
 #include "types/error.h"
 
@@ -16,7 +17,7 @@ TQuotationSource::TQuotationSource(TStringList lines, Draw draw)
 
 TQuotationSource TQuotationSource::fromFile(const std::string& fileName, std::uint32_t seed) {
     TStringList lines;
-    lines.loadFromFile(fileName);
+    lines = readStringListFile(fileName);
     return TQuotationSource(std::move(lines), seed);
 }
 

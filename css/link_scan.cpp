@@ -1,6 +1,6 @@
 #include "css/link_scan.h"
 
-#include "types/file_access.h"
+#include "platform/file_reading.h"
 
 #include <cstring>
 

@@ -1,9 +1,11 @@
 #include "css/site_crawl.h"
 
 #include "css/link_scan.h"
+#include "platform/file_existence.h"
+#include "platform/file_reading.h"
+#include "platform/site_matrix.h"
 #include "types/checked.h"
 #include "types/error.h"
-#include "types/file_access.h"
 
 namespace kj {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "types/progress.h"
+#include "platform/progress.h"
 #include "types/sites.h"
 #include "types/structure.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "css/trace_sink.h"
-#include "types/progress.h"
+#include "platform/progress.h"
 #include "types/sites.h"
 #include "types/structure.h"
 

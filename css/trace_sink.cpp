@@ -1,7 +1,7 @@
 #include "css/trace_sink.h"
 
+#include "platform/huge_pages.h"
 #include "types/error.h"
-#include "types/huge_pages.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "types/safe_write.h"
+#include "platform/safe_write.h"
 
 #include <cstddef>
 #include <optional>

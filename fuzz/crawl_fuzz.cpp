@@ -4,9 +4,9 @@
 #include "css/link_scan.h"
 #include "css/site_crawl.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/safe_write.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
-#include "types/safe_write.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include "css/structure_decider.h"
 #include "css/structure_search.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/site_matrix.h"
 #include "tests/css/occurrence.h"
 #include "types/error.h"
 

@@ -3,8 +3,8 @@
 #include "maschenwart_u/override_cursor.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
+#include "platform/huge_pages.h"
 #include "types/error.h"
-#include "types/huge_pages.h"
 #include "types/messages.h"
 #include "types/text.h"
 

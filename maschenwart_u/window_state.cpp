@@ -4,9 +4,10 @@
 #include "css/site_crawl.h"
 #include "css/structure_search.h"
 #include "maschenwart_u/qt_text.h"
+#include "platform/file_reading.h"
+#include "platform/record_files.h"
 #include "types/checked.h"
 #include "types/error.h"
-#include "types/file_access.h"
 #include "types/int_parse.h"
 #include "types/messages.h"
 #include "types/text.h"
@@ -239,7 +240,7 @@ void TMaschenwartState::loadStructureClick() {
     // the search and generation commands would find without one.
     TStructureRow row;
     row.FileName = name;
-    row.Structure = std::make_unique<TStructure>(name);
+    row.Structure = readStructureFile(name);
     row.Caption = row.Structure->Name;
     row.Id = nextId_++;
     rows_.append(std::move(row));

@@ -54,13 +54,6 @@ struct TSites {
 // Count·Count must stay a signed 32-bit number.
 inline constexpr std::int32_t MaxPageCount = 46340;
 
-// The one way a builder makes the matrix: Count := pageCount, InDegree := zeros, Matrix := a
-// fresh block of Count·Count zeros that asks for huge pages before it is filled (for thousands of
-// pages the faults of small pages cost more than everything else a builder does). A page count
-// above MaxPageCount raises the overflow error before any matrix is made; on any error the record
-// is left as it was.
-void prepareMatrix(TSites& sites, std::int32_t pageCount);
-
 // Rule A: sets the matrix cells of the rows' links (both directions when undirected) and counts
 // InDegree once per cell that changes. The rows stay as they are.
 void linksIntoMatrix(TSites& sites, bool undirected);

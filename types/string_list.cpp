@@ -1,7 +1,6 @@
 #include "types/string_list.h"
 
 #include "types/checked.h"
-#include "types/file_access.h"
 #include "types/text.h"
 
 namespace kj {
@@ -93,10 +92,6 @@ void TStringList::setText(std::string_view text) {
     if (start < text.size()) {
         add(std::string(text.substr(start)));
     }
-}
-
-void TStringList::loadFromFile(const std::string& fileName) {
-    setText(readFileBytes(fileName));
 }
 
 } // namespace kj

@@ -31,7 +31,6 @@ public:
     std::string text() const;
     // Replaces the lines by the text split at CR, LF or CR LF; a final line break adds no line.
     void setText(std::string_view text);
-    void loadFromFile(const std::string& fileName);
 
 private:
     std::vector<std::string> lines_;

@@ -2,7 +2,6 @@
 
 #include "types/checked.h"
 #include "types/error.h"
-#include "types/file_access.h"
 
 #include <cstring>
 
@@ -57,9 +56,6 @@ std::vector<std::int32_t> readDegrees(TFieldReader& reader, std::int32_t m) {
 }
 
 } // namespace
-
-TStructure::TStructure(const std::string& fileName)
-    : TStructure(readFileBytes(fileName), fileName, ParseTag{}) {}
 
 std::unique_ptr<TStructure> TStructure::fromBytes(std::string_view bytes,
                                                   std::string_view fileName) {

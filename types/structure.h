@@ -20,8 +20,6 @@ struct TPathStep {
 // nothing behind.
 class TStructure {
 public:
-    // Reads the structure file of exactly this name.
-    explicit TStructure(const std::string& fileName);
     // Parses the bytes of a structure file; the name only appears in error messages.
     static std::unique_ptr<TStructure> fromBytes(std::string_view bytes, std::string_view fileName);
 

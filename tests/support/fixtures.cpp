@@ -1,4 +1,5 @@
 #include "support/fixtures.h"
+#include "platform/site_matrix.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -11,7 +11,10 @@ using Rows = std::vector<std::vector<std::int32_t>>;
 TSites sitesWithRows(const Rows& rows) {
     TSites sites;
     sites.Links = rows;
-    prepareMatrix(sites, static_cast<std::int32_t>(rows.size()));
+    const auto n = static_cast<std::int32_t>(rows.size());
+    sites.Count = n;
+    sites.InDegree.assign(rows.size(), 0);
+    sites.Matrix.assign(rows.size() * rows.size(), 0);
     return sites;
 }
 
@@ -74,18 +77,6 @@ TEST(LinkGraph, CellAccessIsChecked) {
     }
     sites.Matrix.pop_back();
     EXPECT_THROW(sites.linked(1, 1), TError) << "a matrix without the cell";
-}
-
-TEST(LinkGraph, PageCountLimit) {
-    TSites sites;
-    EXPECT_NO_THROW(prepareMatrix(sites, 1));
-    try {
-        prepareMatrix(sites, MaxPageCount + 1);
-        FAIL();
-    } catch (const TError& error) {
-        EXPECT_STREQ(error.what(), "Integerüberlauf");
-    }
-    EXPECT_EQ(sites.Matrix.size(), 1U) << "nothing is allocated for a refused count";
 }
 
 TEST(LinkGraph, LinkOutsideThePagesIsARangeError) {

@@ -59,13 +59,5 @@ TEST(StringList, TextFormsAndLineBreaks) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST(StringList, LoadFromFileReportsMissingFile) {
-    test::TempDir dir;
-    TStringList list;
-    list.loadFromFile(dir.write("z.html", "a\nb"));
-    EXPECT_EQ(list.count(), 2);
-    EXPECT_THROW(list.loadFromFile(dir.file("nichts.html")), TError);
-}
-
 } // namespace
 } // namespace kj

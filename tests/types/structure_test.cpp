@@ -135,20 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"HugeClaimInShortFile", claim(500000000), truncated}),
     test::CaseName());
 
-TEST(StructureFile, OpensFileByNameAndReportsMissingOne) {
-    test::TempDir dir;
-    const std::string name = dir.write("pfad.stf", structureBytes(2, "Pfad", {0, 1}));
-    EXPECT_EQ(TStructure(name).Name, "Pfad");
-    try {
-        TStructure missing(dir.file("fehlt.stf"));
-        FAIL();
-    } catch (const TError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Datei " + dir.file("fehlt.stf") + " kann nicht geöffnet werden");
-    }
-    EXPECT_THROW(TStructure{dir.path()}, TError) << "a directory is not a structure file";
-}
-
 TEST(StructureFile, MillionsOfStepsLoadAndRelease) {
     std::vector<std::int32_t> vertices(3'000'000);
     for (std::size_t i = 0; i < vertices.size(); ++i) {

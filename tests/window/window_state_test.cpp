@@ -1,6 +1,7 @@
 #include "css/structure_search.h"
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_state.h"
+#include "platform/record_files.h"
 #include "support/case_name.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -109,9 +110,8 @@ protected:
     }
     // The trace that a search of this structure file leaves on the clipboard.
     std::string traceOf(const std::string& fileName) const {
-        const TStructure structure(fileName);
         TMemoryTrace trace;
-        ContainsStructure(structure, state.sites(), trace);
+        ContainsStructure(*readStructureFile(fileName), state.sites(), trace);
         return trace.text();
     }
 
@@ -203,7 +203,7 @@ TEST_F(WindowState, AFileThatFailsToLoadLeavesNoRow) {
     write("kaputt.stf", structureBytes(3, "Kaputt", {0, 1, 2}).substr(0, 10));
     std::string expected;
     try {
-        TStructure broken("kaputt.stf");
+        readStructureFile("kaputt.stf");
     } catch (const TError& error) {
         expected = error.what();
     }

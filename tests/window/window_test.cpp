@@ -4,6 +4,7 @@
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
+#include "platform/record_files.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/text.h"
@@ -383,9 +384,8 @@ void WindowTest::loadReadAndSearch() {
     QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
     click(w.searchAllStructures);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten", "enthalten"}));
-    const TStructure last("kante.stf");
     TMemoryTrace trace;
-    ContainsStructure(last, w.state().sites(), trace);
+    ContainsStructure(*readStructureFile("kante.stf"), w.state().sites(), trace);
     QCOMPARE(QGuiApplication::clipboard()->text(), toQString(trace.text()));
     QVERIFY(!trace.text().empty());
 

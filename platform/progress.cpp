@@ -1,4 +1,4 @@
-#include "types/progress.h"
+#include "platform/progress.h"
 
 #include <utility>
 

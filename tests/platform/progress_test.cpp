@@ -1,5 +1,5 @@
+#include "platform/progress.h"
 #include "support/fake_clock.h"
-#include "types/progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "platform/safe_write.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
-#include "types/safe_write.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "types/file_access.h"
+#include "platform/file_existence.h"
 
+#include "platform/file_reading.h"
 #include "types/checked.h"
-#include "types/error.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,72 +18,6 @@
 #include <unistd.h>
 
 namespace kj {
-
-namespace {
-
-// Closes the descriptor on every way out, errors included.
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : fd_(fd) {}
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    ~TFileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-} // namespace
-
-std::string readFileBytes(const std::string& fileName) {
-    if (!isFileName(fileName)) {
-        throw errors::fileOpen(fileName);
-    }
-    // Non-blocking, so that naming a FIFO cannot hang the command.
-    TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        throw errors::fileOpen(fileName);
-    }
-    // As many bytes as the file holds when it is opened: a file that grows meanwhile, or a
-    // device without a size, cannot make the read endless.
-    const auto size = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0U;
-    std::string bytes(size, '\0');
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, size - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw errors::fileOpen(fileName);
-        }
-        if (got == 0) {
-            break; // the file shrank since it was opened
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
-bool isFileName(std::string_view name) {
-    // The system's calls would end the name at the NUL and find a file under what stands before.
-    return name.find('\0') == std::string_view::npos;
-}
-
-bool isExistingFile(const std::string& fileName) {
-    if (!isFileName(fileName)) {
-        return false;
-    }
-    struct stat info {};
-    return ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
 
 namespace {
 
@@ -242,11 +176,6 @@ bool TFileExistence::list(Directory& directory, const std::string& path, const S
     // Unchanged from before the listing to after it: the listing is the directory as it is.
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && stampOf(info) == stamp;
-}
-
-std::string_view directoryPart(std::string_view fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : fileName.substr(0, slash + 1);
 }
 
 } // namespace kj

@@ -1,4 +1,4 @@
-#include "types/huge_pages.h"
+#include "platform/huge_pages.h"
 
 #include <cstdint>
 #include <sys/mman.h>

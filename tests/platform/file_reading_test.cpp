@@ -1,6 +1,7 @@
+#include "platform/file_existence.h"
+#include "platform/file_reading.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
-#include "types/file_access.h"
 
 #include <chrono>
 #include <ctime>

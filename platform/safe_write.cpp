@@ -1,8 +1,8 @@
-#include "types/safe_write.h"
+#include "platform/safe_write.h"
 
+#include "platform/file_reading.h"
 #include "types/checked.h"
 #include "types/error.h"
-#include "types/file_access.h"
 
 #include <atomic>
 #include <cerrno>
