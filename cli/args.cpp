@@ -22,6 +22,10 @@ TArgs::TArgs(const std::vector<std::string>& words, const std::vector<std::strin
             positional_.push_back(word);
             continue;
         }
+        if (word == "--help" || word == "-h" || word == "--version") {
+            throw THelpRequest{word == "--version" ? THelpRequest::TWhat::Version
+                                                   : THelpRequest::TWhat::Help};
+        }
         if (word == "--") {
             onlyPositional = true;
             continue;

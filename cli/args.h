@@ -15,8 +15,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A call that asks for the command's help or the program's version instead of its work: the
+// program answers on standard output and exits 0.
+struct THelpRequest {
+    enum class TWhat { Help, Version };
+    TWhat What = TWhat::Help;
+};
+
 // The words of one subcommand: options declared up front, every other word positional.
+// A parser of its own rather than CLI11: CLI11's messages are English and name the offending
+// word only inside their text, so today's German messages would mean parsing its messages.
 // "--name value" and "--name=value" both work; an option may repeat where the caller allows.
+// "--help", "-h" and "--version" where an option may stand throw THelpRequest.
 class TArgs {
 public:
     TArgs(const std::vector<std::string>& words, const std::vector<std::string>& flags,

@@ -1,5 +1,6 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/formats.h"
 #include "cli/output.h"
 #include "cli/progress_line.h"
 #include "css/site_crawl.h"
@@ -91,9 +92,19 @@ THighlight highlightOf(const TStructure* structure, const std::vector<std::int32
 } // namespace
 
 int readSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet"}, {});
+    const TArgs args(words, {"--undirected", "--quiet"}, {"--format"});
+    const TFormat format =
+        formatOf(args.value("--format"), {TFormat::Text, TFormat::GraphMl, TFormat::Json});
     TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
+    if (format != TFormat::Text) {
+        const bool undirected = args.flag("--undirected");
+        const std::string formatted =
+            format == TFormat::Json ? siteJson(sites, undirected) : siteGraphMl(sites, undirected);
+        line.clear();
+        std::cout << formatted;
+        return 0;
+    }
     std::string out;
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append(std::to_string(i)).append("\t");
@@ -123,8 +134,14 @@ public:
 // so the searches before it write theirs nowhere, and without a trace to write the decider
 // answers. With a trace every placement shown is the one the walk finds.
 int searchSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet", "--placement"}, {"--trace"});
+    const TArgs args(words, {"--undirected", "--quiet", "--placement"}, {"--trace", "--format"});
     const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
+    const bool json =
+        formatOf(args.value("--format"), {TFormat::Text, TFormat::Json}) == TFormat::Json;
+    if (json && args.value("--trace") == "-") {
+        throw TUsageError(std::string(texts::JsonBesideStreamedTrace)); // one document only
+    }
+    TSearchJson answers;
     const bool showPlacement = args.flag("--placement");
     TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, positional.front(), line);
@@ -150,6 +167,12 @@ int searchSite(const std::vector<std::string>& words) {
         const bool contained =
             ContainsStructure(structure, sites, trace, placement, &line.progress());
         line.clear();
+        if (json) {
+            std::cout << answers.answer(fileName, structure.Name, contained,
+                                        showPlacement ? &placement : nullptr, sites);
+            flushOutput();
+            continue;
+        }
         std::cout << fileName << '\t' << showText(structure.Name) << '\t'
                   << texts::containedOrNot(contained);
         if (contained && showPlacement) {
@@ -164,6 +187,9 @@ int searchSite(const std::vector<std::string>& words) {
         }
         std::cout << '\n';
         flushOutput(); // a long run stops at once when nobody reads its lines any more
+    }
+    if (json) {
+        std::cout << answers.end();
     }
     return 0;
 }

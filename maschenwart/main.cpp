@@ -1,15 +1,48 @@
+#include "cli/version.h"
 #include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/qt_text.h"
 #include "types/error.h"
+#include "types/messages.h"
 
 #include <QApplication>
 #include <QLocale>
 
 #include <exception>
+#include <iostream>
 #include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// "--help" and "--version" answer on standard output before any window exists, so that they
+// work without a display; every other argument is Qt's, as it always was. Returns the exit code
+// when the call was such a question.
+std::optional<int> answerQuestion(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--help" || word == "-h" || word == "--version") {
+            const std::string text = word == "--version"
+                                         ? "maschenwart " + std::string(kj::Version) + "\n"
+                                         : kj::texts::windowHelp();
+            std::cout << text << std::flush;
+            if (!std::cout) {
+                std::cerr << kj::texts::outputFailed << '\n';
+                return 1;
+            }
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> code = answerQuestion(argc, argv)) {
+        return *code;
+    }
     kj::setLargeBlockPolicy();
     // The application object comes first: the error box of a failed start needs it.
     QApplication application(argc, argv);

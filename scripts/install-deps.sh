@@ -9,6 +9,7 @@ packages=(
     clang-14 libclang-rt-14-dev clang-format
     xvfb xauth fonts-dejavu-core
     qt6-translations-l10n
+    groff-base bash-completion appstream dpkg-dev file python3-networkx
 )
 
 missing=()

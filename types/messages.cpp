@@ -1,5 +1,7 @@
 #include "types/messages.h"
 
+#include <algorithm>
+
 namespace kj::texts {
 
 namespace {
@@ -62,6 +64,163 @@ std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m) {
 
 std::string nothingHighlighted(std::string_view structureName) {
     return joined({"Struktur ", structureName, " ist nicht enthalten, nichts markiert"});
+}
+
+std::string unknownFormat(std::string_view format) {
+    return joined({"Unbekanntes Format ", format});
+}
+
+namespace {
+
+constexpr TOptionHelp Undirected{"--undirected", "Betrachtet jeden Link als ungerichtet."};
+constexpr TOptionHelp Quiet{"--quiet", "Zeigt auf dem Terminal keine Fortschrittszeile."};
+
+// The width of a text on a terminal: one column per character, as UTF-8 counts them.
+std::size_t columnsOf(std::string_view text) {
+    std::size_t columns = 0;
+    for (const char c : text) {
+        columns += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+    }
+    return columns;
+}
+
+// Fills lines of at most 80 columns with the words of text, each line but the first indented
+// by indent columns; the first starts at column indent too, its indentation already written.
+std::string wrapped(std::string_view text, std::size_t indent) {
+    constexpr std::size_t Width = 80;
+    std::string out;
+    std::size_t column = indent;
+    bool lineEmpty = true;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+        if (!lineEmpty && column + 1 + columnsOf(word) > Width) {
+            out.append("\n").append(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out.append(word);
+        column += columnsOf(word);
+        lineEmpty = false;
+    }
+    return out + "\n";
+}
+
+std::string helpText(std::string_view call, std::string_view purpose,
+                     const std::vector<TOptionHelp>& options) {
+    std::size_t optionWidth = 0;
+    for (const TOptionHelp& option : options) {
+        optionWidth = std::max(optionWidth, option.Option.size());
+    }
+    std::string text = joined({"Aufruf:\n", call, "\n", wrapped(purpose, 0), "\nOptionen:\n"});
+    for (const TOptionHelp& option : options) {
+        text.append("  ").append(option.Option);
+        text.append(optionWidth + 3 - option.Option.size(), ' ');
+        text.append(wrapped(option.Text, optionWidth + 5));
+    }
+    return text;
+}
+
+std::vector<TOptionHelp> withHelpAndVersion(std::vector<TOptionHelp> options) {
+    options.push_back({"-h, --help", "Zeigt diese Hilfe."});
+    options.push_back({"--version", "Zeigt Name und Version des Programms."});
+    return options;
+}
+
+} // namespace
+
+const std::vector<TCommandHelp>& commandHelps() {
+    static const std::vector<TCommandHelp> commands = {
+        {"read",
+         "  knotenjagd read [--undirected] [--format FORMAT] [--quiet] START\n",
+         "Liest die Website ab der Hauptseite START ein und gibt ihren Linkgraphen aus, als Text "
+         "eine Zeile je Seite: Nummer, Name, Eingangsgrad und die Ziele ihrer Links.",
+         {Undirected,
+          {"--format FORMAT", "Gibt den Graphen als text (Vorgabe), graphml oder json aus."},
+          Quiet}},
+        {"search",
+         "  knotenjagd search [--undirected] [--trace FILE] [--placement]\n"
+         "                    [--format FORMAT] [--quiet] START STF...\n",
+         "Liest die Website ab der Hauptseite START ein und sucht darin die Struktur jeder "
+         "Strukturdatei STF, der Reihe nach; je Datei eine Zeile mit Dateiname, Strukturname und "
+         "„enthalten“ oder „nicht enthalten“.",
+         {Undirected,
+          {"--trace FILE",
+           "Schreibt das Protokoll der letzten Suche in die Datei FILE, „-“ ist die "
+           "Standardausgabe."},
+          {"--placement", "Nennt zu jeder enthaltenen Struktur die Seiten ihrer Knoten."},
+          {"--format FORMAT", "Gibt die Antworten als text (Vorgabe) oder json aus."},
+          Quiet}},
+        {"generate",
+         "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE]\n"
+         "                      [--seed S] [--trace FILE] [--quiet] STF\n",
+         "Erzeugt eine Website aus Zitatseiten, deren Linkgraph die Struktur der Datei STF "
+         "enthält. Status 3 heißt: geschrieben, aber eine zu meidende Struktur ist enthalten.",
+         {{"--avoid STF", "Meidet die Struktur der Datei STF, so gut es geht; auch mehrmals."},
+          {"--dir DIR", "Schreibt die Seiten in den Ordner DIR statt in das aktuelle."},
+          {"-n N", "Erzeugt N Seiten, ohne die Option 10."},
+          {"--quotes FILE", "Nimmt die Zitate aus der Datei FILE statt aus zitate.html."},
+          {"--seed S", "Legt die Zufallszahlen mit dem Startwert S von 0 bis 4294967295 fest."},
+          {"--trace FILE",
+           "Schreibt das Protokoll des letzten Tests in die Datei FILE, „-“ ist die "
+           "Standardausgabe."},
+          Quiet}},
+        {"make-stf",
+         "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST]\n"
+         "                      [--min-in LIST] --path LIST [--path LIST]...\n",
+         "Schreibt eine Strukturdatei OUT. LIST ist eine Liste ganzer Zahlen, durch Kommas "
+         "getrennt.",
+         {{"--name NAME", "Gibt der Struktur den Namen NAME; ohne ihn geht es nicht."},
+          {"--vertices M",
+           "Legt die Knotenzahl fest, sonst die Länge der Gradlisten oder der größte Knoten + 1."},
+          {"--min-out LIST", "Nennt die Mindestausgangsgrade der Knoten, fehlende sind 0."},
+          {"--min-in LIST", "Nennt die Mindesteingangsgrade der Knoten, fehlende sind 0."},
+          {"--path LIST", "Fügt einen Weg über diese Knoten an; mindestens einer ist nötig."}}},
+        {"show-stf",
+         "  knotenjagd show-stf FILE\n",
+         "Zeigt die Struktur der Strukturdatei FILE: Name, Knotenzahl, Mindestgrade, Wege und "
+         "erreichte Knoten.",
+         {}},
+        {"dot",
+         "  knotenjagd dot [--undirected] [--highlight STF] [--quiet] START\n",
+         "Liest die Website ab der Hauptseite START ein und gibt ihren Linkgraphen in Graphviz "
+         "DOT aus.",
+         {{"--undirected", "Betrachtet Links als ungerichtet, jede Kante nur einmal."},
+          {"--highlight STF", "Markiert, wo die Struktur der Datei STF im Graphen liegt."},
+          Quiet}},
+    };
+    return commands;
+}
+
+std::string commandHelp(const TCommandHelp& command) {
+    return helpText(command.Call, command.Purpose, withHelpAndVersion(command.Options));
+}
+
+std::string programHelp() {
+    std::string text = wrapped("Knotenjagd liest Websites aus HTML-Dateien als Linkgraphen ein, "
+                               "sucht kleine Strukturen darin und erzeugt Websites, die eine "
+                               "Struktur enthalten.",
+                               0);
+    text.append("\n").append(usage);
+    text.append("  knotenjagd BEFEHL --help\n"
+                "  knotenjagd --help | --version\n\n");
+    text.append("Fehler enden mit Status 1, falsche Aufrufe mit Status 2. Die Optionen eines\n"
+                "Befehls erklärt „knotenjagd BEFEHL --help“, alles Weitere „man knotenjagd“.\n");
+    return text;
+}
+
+std::string windowHelp() {
+    return helpText("  maschenwart [--help | --version]\n",
+                    "Öffnet das Fenster von Knotenjagd im aktuellen Verzeichnis. Es bietet "
+                    "dessen Strukturdateien (*.stf) an und liest beim Start die Zitatdatei "
+                    "zitate.html; fehlt sie, zeigt es den Fehler und endet. Die üblichen "
+                    "Optionen von Qt (etwa -platform) gelten.",
+                    withHelpAndVersion({}));
 }
 
 std::string pagesRead(std::string_view done) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Every text the system shows a person, but the bytes of traces and pages (they are formats, not
 // messages). The errors of types/error.h take their texts from here too.
@@ -64,12 +65,13 @@ std::string structureWithoutSteps(std::string_view fileName);
 inline constexpr std::string_view outputFailed = "Ausgabe kann nicht geschrieben werden";
 inline constexpr std::string_view usage =
     "Aufruf:\n"
-    "  knotenjagd read [--undirected] [--quiet] START\n"
-    "  knotenjagd search [--undirected] [--trace FILE] [--placement] [--quiet] START STF...\n"
-    "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE] [--seed S]\n"
-    "                      [--trace FILE] [--quiet] STF\n"
-    "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST] [--min-in LIST]\n"
-    "                      --path LIST [--path LIST]...\n"
+    "  knotenjagd read [--undirected] [--format FORMAT] [--quiet] START\n"
+    "  knotenjagd search [--undirected] [--trace FILE] [--placement]\n"
+    "                    [--format FORMAT] [--quiet] START STF...\n"
+    "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE]\n"
+    "                      [--seed S] [--trace FILE] [--quiet] STF\n"
+    "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST]\n"
+    "                      [--min-in LIST] --path LIST [--path LIST]...\n"
     "  knotenjagd show-stf FILE\n"
     "  knotenjagd dot [--undirected] [--highlight STF] [--quiet] START\n";
 inline constexpr std::string_view noCommand = "Kein Befehl angegeben";
@@ -89,6 +91,26 @@ inline constexpr std::string_view vertexCountOutOfRange =
     "Die Knotenzahl muss zwischen 1 und 536870911 liegen";
 std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m);
 std::string nothingHighlighted(std::string_view structureName);
+std::string unknownFormat(std::string_view format);
+inline constexpr std::string_view JsonBesideStreamedTrace =
+    "--format json verträgt sich nicht mit --trace -";
+
+// The command line's help: each command's lines of the usage, what it does, and one sentence
+// per option. The usage above is the lines of all commands in this order.
+struct TOptionHelp {
+    std::string_view Option; // with its value as in the call: "--format FORMAT"
+    std::string_view Text;
+};
+struct TCommandHelp {
+    std::string_view Command;
+    std::string_view Call; // the command's lines of the usage
+    std::string_view Purpose;
+    std::vector<TOptionHelp> Options;
+};
+const std::vector<TCommandHelp>& commandHelps();
+std::string commandHelp(const TCommandHelp& command); // "knotenjagd COMMAND --help"
+std::string programHelp();                            // "knotenjagd --help"
+std::string windowHelp();                             // "maschenwart --help"
 
 // The command line's progress line; counts come grouped by thousands.
 std::string pagesRead(std::string_view done);

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Drives the bash completion of knotenjagd through bash's own machinery: the script is sourced in
+# a bash without start files, the function registered for knotenjagd is called with COMP_WORDS,
+# COMP_CWORD, COMP_LINE and COMP_POINT as bash sets them, and COMPREPLY is compared.
+#   bash --norc --noprofile completion_test.sh COMPLETION_SCRIPT
+set -uo pipefail
+script=$(realpath "$1")
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder" || exit 1
+mkdir sub 'with space'
+touch a.stf B.STF c.html d.htm notes.txt zitate.html sub/x.stf 'with space/y.stf'
+
+# shellcheck source=/dev/null
+source "$script"
+registered=$(complete -p knotenjagd)
+function=${registered#*-F }
+function=${function%% *}
+if [[ $registered != "complete -F "* || $(type -t "$function") != function ]]; then
+    echo "knotenjagd has no completion function: $registered"
+    exit 1
+fi
+
+# Each case: the words of the line as bash splits them ("=" is a word of its own), the last one
+# being completed ("" for a fresh word); then the replies, sorted, separated by commas.
+cases=(
+    'knotenjagd ""|--help,--version,-h,dot,generate,make-stf,read,search,show-stf'
+    'knotenjagd s|search,show-stf'
+    'knotenjagd read --|--format,--help,--quiet,--undirected,--version'
+    'knotenjagd read --format ""|graphml,json,text'
+    'knotenjagd read --format = j|json'
+    'knotenjagd search --format ""|json,text'
+    'knotenjagd read ""|c.html,d.htm,sub,with space,zitate.html'
+    'knotenjagd read -- ""|c.html,d.htm,sub,with space,zitate.html'
+    'knotenjagd read c.html ""|'
+    'knotenjagd search c.html ""|B.STF,a.stf,sub,with space'
+    'knotenjagd search --trace t.txt c.html a.stf ""|B.STF,a.stf,sub,with space'
+    'knotenjagd search c.html sub/|sub/x.stf'
+    'knotenjagd search c.html with\ space/|with space/y.stf'
+    'knotenjagd search --trace ""|B.STF,a.stf,c.html,d.htm,notes.txt,sub,with space,zitate.html'
+    'knotenjagd search --|--format,--help,--placement,--quiet,--trace,--undirected,--version'
+    'knotenjagd generate --dir ""|sub,with space'
+    'knotenjagd generate --dir = s|sub'
+    'knotenjagd generate --dir = ""|sub,with space'
+    'knotenjagd generate --avoid ""|B.STF,a.stf,sub,with space'
+    'knotenjagd generate -n 5 ""|B.STF,a.stf,sub,with space'
+    'knotenjagd generate -n ""|'
+    'knotenjagd generate a.stf ""|'
+    'knotenjagd generate --quotes z|zitate.html'
+    'knotenjagd dot --highlight ""|B.STF,a.stf,sub,with space'
+    'knotenjagd dot --|--help,--highlight,--quiet,--undirected,--version'
+    'knotenjagd show-stf ""|B.STF,a.stf,sub,with space'
+    'knotenjagd make-stf ""|B.STF,a.stf,c.html,d.htm,notes.txt,sub,with space,zitate.html'
+    'knotenjagd make-stf x.stf --name ""|'
+    'knotenjagd make-stf x.stf --min|--min-in,--min-out'
+    'knotenjagd nichts ""|'
+)
+
+failures=0
+for entry in "${cases[@]}"; do
+    line=${entry%%|*}
+    expected=${entry#*|}
+    eval "COMP_WORDS=($line)"
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="${COMP_WORDS[*]}"
+    COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    "$function" knotenjagd "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    actual=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ',')
+    if [[ $actual != "$expected" ]]; then
+        echo "FAIL: $line"
+        echo "  expected: $expected"
+        echo "  actual:   $actual"
+        failures=$((failures + 1))
+    fi
+done
+echo "${#cases[@]} cases, $failures failed"
+((failures == 0))
