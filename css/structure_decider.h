@@ -22,4 +22,16 @@ namespace kj {
 bool decideStructure(const TStructure& structure, const TSites& sites,
                      std::vector<std::int32_t>& placement, TProgress* progress = nullptr);
 
+// What one decision's search did, for tests and measurements.
+struct TDeciderStatistics {
+    std::uint64_t Nodes = 0;        // pages tried for a vertex, as many as the steps of progress
+    std::uint64_t Failures = 0;     // of them, the pages whose placement the pruning refuted
+    std::uint64_t Propagations = 0; // domains that narrowed their neighbours' domains
+};
+
+// The same, telling what the search did; statistics start from zero.
+bool decideStructure(const TStructure& structure, const TSites& sites,
+                     std::vector<std::int32_t>& placement, TProgress* progress,
+                     TDeciderStatistics& statistics);
+
 } // namespace kj

@@ -1,0 +1,360 @@
+#include "css/decider_search.h"
+
+#include <algorithm>
+#include <bit>
+#include <iterator>
+#include <limits>
+
+namespace kj::decider {
+
+TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
+                               const TPattern& pattern, const TReverse& reverse,
+                               const TDeciderParameters& parameters)
+    : sites_(sites), pattern_(pattern), reverse_(reverse), parameters_(parameters),
+      k_(pattern.size()), n_(count32(sites.Links)), words_(wordsFor(n_)), domains_(k_, n_),
+      scratch_(words_), union_(words_), page_(static_cast<std::size_t>(k_), -1),
+      queued_(static_cast<std::size_t>(k_), 0) {
+    for (std::int32_t v = 0; v < k_; ++v) {
+        fillDomain(structure, v);
+    }
+    findTwins();
+}
+
+// The main loop. One level per pattern vertex, on a stack of its own: a pattern may have many
+// vertices. A level tries the free pages of its vertex in ascending order, each after undoing
+// what the page before it changed; a level out of pages gives way to the level before it.
+bool TDeciderSearch::solve(TProgress& progress) {
+    for (std::int32_t v = 0; v < k_; ++v) {
+        if (domains_.size(v) == 0) {
+            return false;
+        }
+    }
+    // Before any placement, every small domain narrows its neighbours.
+    for (std::int32_t v = 0; v < k_; ++v) {
+        if (domains_.size(v) <= parameters_.PropagateLimit) {
+            at(queued_, v) = 1;
+            queue_.push_back(v);
+        }
+    }
+    if (!propagate() || !hallHolds()) {
+        return false;
+    }
+    std::vector<TLevel> levels;
+    levels.push_back(TLevel{chooseVertex(), -1, domains_.mark()});
+    while (!levels.empty()) {
+        TLevel& level = levels.back();
+        undo(level);
+        level.Page = domains_.nextFree(level.Vertex, level.Page);
+        if (level.Page == -1) {
+            levels.pop_back();
+            continue;
+        }
+        progress.step();
+        ++statistics_.Nodes;
+        if (!place(level.Vertex, level.Page)) {
+            ++statistics_.Failures;
+            continue;
+        }
+        if (placed_ == k_) {
+            return true;
+        }
+        levels.push_back(TLevel{chooseVertex(), -1, domains_.mark()});
+    }
+    return false;
+}
+
+// Puts v on page p and prunes what that rules out; false when some unplaced vertex is left
+// without a page. The changes stay on the trail either way, for undo() to take back.
+bool TDeciderSearch::place(std::int32_t v, std::int32_t p) {
+    at(page_, v) = p;
+    domains_.take(p);
+    ++placed_;
+    bool alive = true;
+    // All-different, checked forward: the page is no longer free in any domain.
+    for (std::int32_t w = 0; w < k_ && alive; ++w) {
+        if (at(page_, w) == -1 && domains_.contains(w, p)) {
+            const std::int32_t size = domains_.size(w) - 1;
+            domains_.setSize(w, size);
+            alive = size > 0;
+        }
+    }
+    // Symmetry breaking: twins numbered above v take pages above p, those below take pages
+    // below it.
+    for (const std::int32_t w : at(twins_, v)) {
+        if (alive && at(page_, w) == -1) {
+            alive = w > v ? narrowToRange(w, p + 1, n_) : narrowToRange(w, 0, p);
+        }
+    }
+    // The links, checked forward: v's pattern neighbours need pages that p links to or that
+    // link to p.
+    for (const std::int32_t w : pattern_.successors(v)) {
+        if (!alive) {
+            break;
+        }
+        if (at(page_, w) == -1) {
+            alive = narrowToLinks(w, at(sites_.Links, p));
+        }
+    }
+    for (const std::int32_t w : pattern_.predecessors(v)) {
+        if (!alive) {
+            break;
+        }
+        if (at(page_, w) == -1) {
+            alive = narrowToLinks(w, reverse_.of(p));
+        }
+    }
+    if (!alive) {
+        clearQueue();
+        return false;
+    }
+    return propagate() && hallHolds();
+}
+
+// Back to the state before the level's vertex got its current page.
+inline void TDeciderSearch::undo(const TLevel& level) {
+    domains_.restore(level.Mark);
+    if (level.Page != -1) {
+        domains_.release(level.Page);
+        at(page_, level.Vertex) = -1;
+        --placed_;
+    }
+}
+
+// Fail-first: the unplaced vertex with the smallest domain, on a tie the one with more pattern
+// links, which narrows more domains when placed.
+std::int32_t TDeciderSearch::chooseVertex() const {
+    std::int32_t best = -1;
+    for (std::int32_t w = 0; w < k_; ++w) {
+        if (at(page_, w) != -1) {
+            continue;
+        }
+        if (best == -1 || domains_.size(w) < domains_.size(best) ||
+            (domains_.size(w) == domains_.size(best) &&
+             pattern_.degree(w) > pattern_.degree(best))) {
+            best = w;
+        }
+    }
+    return best;
+}
+
+bool TDeciderSearch::narrowTo(std::int32_t v, std::span<const TWord> keep) {
+    if (!domains_.keepOnly(v, keep)) {
+        return true;
+    }
+    const std::int32_t size = domains_.freeCount(v);
+    domains_.setSize(v, size);
+    if (size > 0 && size <= parameters_.PropagateLimit && at(queued_, v) == 0) {
+        at(queued_, v) = 1;
+        queue_.push_back(v);
+    }
+    return size > 0;
+}
+
+inline bool TDeciderSearch::narrowToLinks(std::int32_t v, std::span<const std::int32_t> links) {
+    const TScratchSet::TListed keep = scratch_.listed(links);
+    return narrowTo(v, keep.bits());
+}
+
+// v keeps only the pages from first to before last.
+inline bool TDeciderSearch::narrowToRange(std::int32_t v, std::int32_t first, std::int32_t last) {
+    TScratchSet::TFill keep = scratch_.fill();
+    keep.addRange(first, last);
+    return narrowTo(v, keep.bits());
+}
+
+// Arc consistency, as far as the budget goes: every queued domain narrows the domains of its
+// unplaced pattern neighbours to its image, until the queue is empty or the budget spent; false
+// as soon as a domain runs empty. Whatever is left in the queue is dropped.
+bool TDeciderSearch::propagate() {
+    work_ = parameters_.PropagationWords * words_ +
+            std::min(parameters_.PropagationLinks,
+                     parameters_.PropagationLinksPerLink * reverse_.linkCount());
+    bool alive = true;
+    while (alive && !queue_.empty() && work_ > words_) {
+        const std::int32_t u = queue_.back();
+        queue_.pop_back();
+        at(queued_, u) = 0;
+        if (at(page_, u) == -1) {
+            alive = narrowNeighbours(u, true) && narrowNeighbours(u, false);
+        }
+    }
+    clearQueue();
+    return alive;
+}
+
+// The successors (forward) or predecessors of u keep only the pages in u's image; a narrowing
+// is charged a pass over the words.
+bool TDeciderSearch::narrowNeighbours(std::int32_t u, bool forward) {
+    const std::vector<std::int32_t>& neighbours =
+        forward ? pattern_.successors(u) : pattern_.predecessors(u);
+    bool open = false;
+    for (const std::int32_t w : neighbours) {
+        open = open || at(page_, w) == -1;
+    }
+    if (!open) {
+        return true;
+    }
+    TScratchSet::TFill image = scratch_.fill();
+    if (!imageOf(u, forward, image)) {
+        return true;
+    }
+    ++statistics_.Propagations;
+    bool alive = true;
+    for (const std::int32_t w : neighbours) {
+        if (alive && at(page_, w) == -1) {
+            alive = narrowTo(w, image.bits());
+            work_ -= std::min(work_, words_);
+        }
+    }
+    return alive;
+}
+
+// image := the pages linked from (forward) or linking to some free page of u's domain; false,
+// with the image incomplete, when that would visit more links than the narrowing can be worth.
+inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image) {
+    const std::span<const TWord> bits = domains_.of(u);
+    const std::span<const TWord> taken = domains_.taken();
+    const std::size_t budget =
+        std::min(parameters_.ImageWords * words_ + parameters_.ImageLinks, work_);
+    std::size_t visited = 0;
+    for (std::size_t i = 0; i < words_; ++i) {
+        TWord word = bits[i] & ~taken[i];
+        while (word != 0) {
+            const auto q = static_cast<std::int32_t>(
+                i * WordBits + static_cast<std::size_t>(std::countr_zero(word)));
+            word &= word - 1;
+            const std::span<const std::int32_t> links =
+                forward ? std::span<const std::int32_t>(at(sites_.Links, q)) : reverse_.of(q);
+            visited += links.size();
+            if (visited > budget) {
+                return false;
+            }
+            for (const std::int32_t t : links) {
+                image.add(t);
+            }
+        }
+    }
+    work_ -= visited;
+    return true;
+}
+
+inline void TDeciderSearch::clearQueue() {
+    for (const std::int32_t u : queue_) {
+        at(queued_, u) = 0;
+    }
+    queue_.clear();
+}
+
+// Hall's condition for all-different, tested on the unplaced vertices taken by ascending domain
+// size: every first j of them must have at least j free pages between them. A counting test,
+// not the full matching; skipped where it would cost more than the branch it saves.
+bool TDeciderSearch::hallHolds() {
+    const auto open = static_cast<std::size_t>(k_ - placed_);
+    if (open < 2 || open * words_ > parameters_.HallWords) {
+        return true;
+    }
+    order_.clear();
+    for (std::int32_t w = 0; w < k_; ++w) {
+        if (at(page_, w) == -1) {
+            order_.push_back(w);
+        }
+    }
+    std::sort(order_.begin(), order_.end(), [this](std::int32_t a, std::int32_t b) {
+        return domains_.size(a) < domains_.size(b);
+    });
+    TScratchSet::TFill covered = union_.fill();
+    const std::span<TWord> pages = covered.words();
+    const std::span<const TWord> taken = domains_.taken();
+    std::int32_t counted = 0;
+    for (const std::int32_t w : order_) {
+        const std::span<const TWord> bits = domains_.of(w);
+        std::int32_t count = 0;
+        for (std::size_t i = 0; i < words_; ++i) {
+            pages[i] |= bits[i] & ~taken[i];
+            count += std::popcount(pages[i]);
+        }
+        if (count < ++counted) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The static filters: degree minima (not for the first step's vertex), enough links for the
+// vertex's pattern links, and a link to itself where a step repeats the vertex.
+void TDeciderSearch::fillDomain(const TStructure& structure, std::int32_t v) {
+    const std::int32_t vertex = pattern_.structureVertex(v);
+    const bool exempt = v == 0;
+    const std::int32_t minIn =
+        exempt ? std::numeric_limits<std::int32_t>::min() : at(structure.MinInDegree, vertex);
+    const std::int32_t minOut =
+        exempt ? std::numeric_limits<std::int32_t>::min() : at(structure.MinOutDegree, vertex);
+    const bool loop = pattern_.hasLoop(v);
+    const std::size_t needOut = pattern_.successors(v).size() + (loop ? 1 : 0);
+    const std::size_t needIn = pattern_.predecessors(v).size() + (loop ? 1 : 0);
+    domains_.admitWhere(v, [&](std::int32_t p) {
+        const std::int32_t outDegree = count32(at(sites_.Links, p));
+        return at(sites_.InDegree, p) >= minIn && outDegree >= minOut &&
+               static_cast<std::size_t>(outDegree) >= needOut && reverse_.of(p).size() >= needIn &&
+               (!loop || reverse_.selfLinked(p));
+    });
+}
+
+// Twins take ascending pages in the order of their numbers (see place()). Classes are grown
+// greedily: a vertex joins the first class all of whose members are its twins.
+void TDeciderSearch::findTwins() {
+    twins_.resize(static_cast<std::size_t>(k_));
+    if (k_ > parameters_.TwinVertices) {
+        return;
+    }
+    std::vector<std::vector<std::int32_t>> classes;
+    for (std::int32_t v = 0; v < k_; ++v) {
+        bool joined = false;
+        for (auto& members : classes) {
+            if (std::all_of(members.begin(), members.end(),
+                            [&](std::int32_t u) { return twins(u, v); })) {
+                members.push_back(v);
+                joined = true;
+                break;
+            }
+        }
+        if (!joined) {
+            classes.push_back({v});
+        }
+    }
+    for (const auto& members : classes) {
+        for (const std::int32_t v : members) {
+            for (const std::int32_t u : members) {
+                if (u != v) {
+                    at(twins_, v).push_back(u);
+                }
+            }
+        }
+    }
+}
+
+// Two vertices are interchangeable (twins) when swapping them maps every placement to a
+// placement: the same links to every other vertex in both directions, a link between them either
+// both ways or not at all, and the same domains after the filters (loops and minima included).
+bool TDeciderSearch::twins(std::int32_t u, std::int32_t w) const {
+    const std::span<const TWord> setU = domains_.of(u);
+    const std::span<const TWord> setW = domains_.of(w);
+    if (pattern_.hasLoop(u) != pattern_.hasLoop(w) ||
+        !std::equal(setU.begin(), setU.end(), setW.begin(), setW.end())) {
+        return false;
+    }
+    auto without = [](const std::vector<std::int32_t>& list, std::int32_t x) {
+        std::vector<std::int32_t> rest;
+        std::copy_if(list.begin(), list.end(), std::back_inserter(rest),
+                     [x](std::int32_t y) { return y != x; });
+        return rest;
+    };
+    const auto& outU = pattern_.successors(u);
+    const auto& outW = pattern_.successors(w);
+    const bool uw = std::find(outU.begin(), outU.end(), w) != outU.end();
+    const bool wu = std::find(outW.begin(), outW.end(), u) != outW.end();
+    return uw == wu && without(outU, w) == without(outW, u) &&
+           without(pattern_.predecessors(u), w) == without(pattern_.predecessors(w), u);
+}
+
+} // namespace kj::decider

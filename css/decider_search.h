@@ -1,0 +1,99 @@
+#pragma once
+
+// The decider's backtracking search over the domains of the pattern's vertices.
+
+#include "css/decider_domains.h"
+#include "css/decider_model.h"
+#include "css/decider_parameters.h"
+#include "css/page_set.h"
+#include "css/structure_decider.h"
+#include "platform/progress.h"
+#include "types/sites.h"
+#include "types/structure.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kj::decider {
+
+// A constraint search that places the pattern's vertices on distinct pages, one vertex a level:
+// - Each vertex has a domain, the pages it may still take. The static filters fill it: degree
+//   minima (not for the first step's vertex), at least as many links as the vertex has pattern
+//   links, a link to itself where a step repeats the vertex.
+// - Fail-first: the vertex with the smallest domain goes next, the one with more pattern links
+//   on a tie; its free pages are tried in ascending order.
+// - Forward checking: placing a vertex on a page takes the page out of every domain
+//   (all-different) and narrows the domains of its pattern neighbours to the page's links.
+// - Arc consistency, bounded: a domain that shrank to few pages narrows its neighbours' domains
+//   to its own pages' links, and so on, as far as the budgets allow.
+// - Hall's condition for all-different, by counting: the unplaced vertices must have enough
+//   free pages between them, else the branch is cut.
+// - Symmetry breaking: interchangeable vertices (twins) take ascending pages, so that of the
+//   placements that differ only by swapping twins, one is searched.
+class TDeciderSearch {
+public:
+    TDeciderSearch(const TStructure& structure, const TSites& sites, const TPattern& pattern,
+                   const TReverse& reverse, const TDeciderParameters& parameters = {});
+
+    // Whether every pattern vertex can be placed; on success page(v) holds the placement. Each
+    // page tried for a vertex is a step of progress.
+    bool solve(TProgress& progress);
+
+    std::int32_t page(std::int32_t v) const { return at(page_, v); }
+    const TDeciderStatistics& statistics() const { return statistics_; }
+
+private:
+    // A level of the search: the vertex it places and the page tried last.
+    struct TLevel {
+        std::int32_t Vertex;
+        std::int32_t Page; // -1 before the first
+        TDomains::TMark Mark;
+    };
+
+    // Search.
+    bool place(std::int32_t v, std::int32_t p);
+    void undo(const TLevel& level);
+    std::int32_t chooseVertex() const;
+
+    // Narrowing one domain; false when it has no free page left. A domain that shrank to
+    // PropagateLimit pages or fewer is queued to narrow its neighbours in turn.
+    bool narrowTo(std::int32_t v, std::span<const TWord> keep);
+    bool narrowToLinks(std::int32_t v, std::span<const std::int32_t> links);
+    bool narrowToRange(std::int32_t v, std::int32_t first, std::int32_t last);
+
+    // Arc consistency from the queued domains.
+    bool propagate();
+    bool narrowNeighbours(std::int32_t u, bool forward);
+    bool imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image);
+    void clearQueue();
+
+    bool hallHolds();
+
+    // Building: the static filters and the twins.
+    void fillDomain(const TStructure& structure, std::int32_t v);
+    void findTwins();
+    bool twins(std::int32_t u, std::int32_t w) const;
+
+    const TSites& sites_;
+    const TPattern& pattern_;
+    const TReverse& reverse_;
+    const TDeciderParameters parameters_;
+    std::int32_t k_; // pattern vertices
+    std::int32_t n_; // pages
+    std::size_t words_;
+    TDomains domains_;
+    TScratchSet scratch_;            // a narrowing's pages
+    TScratchSet union_;              // Hall's test: the free pages of the vertices counted so far
+    std::vector<std::int32_t> page_; // page of each vertex, -1 while it has none
+    std::int32_t placed_ = 0;
+    std::vector<std::vector<std::int32_t>> twins_; // the other vertices of each one's twin class
+    std::vector<std::int32_t> queue_;              // domains that shrank to few pages
+    std::vector<std::uint8_t> queued_;
+    std::size_t work_ = 0; // what the current propagation may still spend, in words and links
+    std::vector<std::int32_t> order_; // Hall's test: the unplaced vertices
+    TDeciderStatistics statistics_;
+};
+
+} // namespace kj::decider

@@ -1,0 +1,115 @@
+#pragma once
+
+// Sets of pages as bitsets, the decider's currency: one bit a page, so that narrowing a domain to
+// a page's links or masking out the pages in use is a pass of word operations.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace kj::decider {
+
+using TWord = std::uint64_t;
+constexpr std::size_t WordBits = std::numeric_limits<TWord>::digits;
+
+// The words a set of the pages 0 .. pageCount - 1 takes.
+constexpr std::size_t wordsFor(std::int32_t pageCount) {
+    return (static_cast<std::size_t>(pageCount) + WordBits - 1) / WordBits;
+}
+
+inline bool hasPage(std::span<const TWord> bits, std::int32_t page) {
+    const auto p = static_cast<std::size_t>(page);
+    return ((bits[p / WordBits] >> (p % WordBits)) & 1U) != 0;
+}
+
+inline void addPage(std::span<TWord> bits, std::int32_t page) {
+    const auto p = static_cast<std::size_t>(page);
+    bits[p / WordBits] |= TWord{1} << (p % WordBits);
+}
+
+inline void removePage(std::span<TWord> bits, std::int32_t page) {
+    const auto p = static_cast<std::size_t>(page);
+    bits[p / WordBits] &= ~(TWord{1} << (p % WordBits));
+}
+
+// A page set for one narrowing at a time that is empty between uses. It is filled only through
+// a fill object, which empties it again when it goes out of scope, on every way out of the
+// narrowing; so whoever reads the set next finds it empty without anyone having to clear it.
+class TScratchSet {
+public:
+    explicit TScratchSet(std::size_t words) : words_(words, 0) {}
+    TScratchSet(const TScratchSet&) = delete;
+    TScratchSet& operator=(const TScratchSet&) = delete;
+
+    // Any pages, or whole words of them; every word is emptied at the end.
+    class TFill {
+    public:
+        TFill(const TFill&) = delete;
+        TFill& operator=(const TFill&) = delete;
+        ~TFill() { std::fill(words_.begin(), words_.end(), 0); }
+
+        void add(std::int32_t page) { addPage(words_, page); }
+        // The pages from first to before last, whole words where they fit.
+        void addRange(std::int32_t first, std::int32_t last);
+        std::span<TWord> words() { return words_; }
+        std::span<const TWord> bits() const { return words_; }
+
+    private:
+        friend class TScratchSet;
+        explicit TFill(std::span<TWord> words) : words_(words) {}
+        std::span<TWord> words_;
+    };
+
+    // Exactly the listed pages, removed one by one at the end: cheaper than emptying every word
+    // when the list is short against the site, as a page's links are.
+    class TListed {
+    public:
+        TListed(const TListed&) = delete;
+        TListed& operator=(const TListed&) = delete;
+        ~TListed() {
+            for (const std::int32_t page : pages_) {
+                removePage(words_, page);
+            }
+        }
+
+        std::span<const TWord> bits() const { return words_; }
+
+    private:
+        friend class TScratchSet;
+        TListed(std::span<TWord> words, std::span<const std::int32_t> pages)
+            : words_(words), pages_(pages) {
+            for (const std::int32_t page : pages_) {
+                addPage(words_, page);
+            }
+        }
+        std::span<TWord> words_;
+        std::span<const std::int32_t> pages_;
+    };
+
+    TFill fill() { return TFill(words_); }
+    TListed listed(std::span<const std::int32_t> pages) { return TListed(words_, pages); }
+
+    bool empty() const {
+        return std::all_of(words_.begin(), words_.end(), [](TWord word) { return word == 0; });
+    }
+
+private:
+    std::vector<TWord> words_;
+};
+
+inline void TScratchSet::TFill::addRange(std::int32_t first, std::int32_t last) {
+    constexpr auto Bits = static_cast<std::int32_t>(WordBits);
+    for (std::int32_t p = first; p < last; ++p) {
+        if (p % Bits == 0 && last - p >= Bits) {
+            words_[static_cast<std::size_t>(p) / WordBits] = ~TWord{0};
+            p += Bits - 1;
+        } else {
+            add(p);
+        }
+    }
+}
+
+} // namespace kj::decider

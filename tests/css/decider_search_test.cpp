@@ -1,0 +1,214 @@
+#include "css/decider_search.h"
+#include "css/page_set.h"
+#include "css/structure_decider.h"
+#include "occurrence.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <set>
+#include <stdexcept>
+
+namespace kj::decider {
+namespace {
+
+using Rows = std::vector<std::vector<std::int32_t>>;
+using Ints = std::vector<std::int32_t>;
+
+// The pages of a set, in ascending order.
+Ints pagesOf(std::span<const TWord> bits, std::int32_t pageCount) {
+    Ints pages;
+    for (std::int32_t p = 0; p < pageCount; ++p) {
+        if (hasPage(bits, p)) {
+            pages.push_back(p);
+        }
+    }
+    return pages;
+}
+
+Ints rangeOf(std::int32_t first, std::int32_t last) {
+    Ints pages;
+    for (std::int32_t p = first; p < last; ++p) {
+        pages.push_back(p);
+    }
+    return pages;
+}
+
+constexpr std::int32_t ScratchPages = 200; // four words, the last one partly used
+
+TEST(ScratchSet, ListedPagesLeaveWithTheirUse) {
+    TScratchSet scratch(wordsFor(ScratchPages));
+    const Ints pages = {0, 5, 63, 64, 130, 199};
+    {
+        const TScratchSet::TListed listed = scratch.listed(pages);
+        EXPECT_EQ(pagesOf(listed.bits(), ScratchPages), pages);
+    }
+    EXPECT_TRUE(scratch.empty());
+}
+
+TEST(ScratchSet, RangesHoldTheirPagesAndLeaveWithTheirUse) {
+    TScratchSet scratch(wordsFor(ScratchPages));
+    const std::pair<std::int32_t, std::int32_t> ranges[] = {
+        {0, 0}, {7, 7}, {3, 64}, {0, 64}, {0, 128}, {64, 65}, {5, 130}, {63, 200}, {0, 200}};
+    for (const auto& [first, last] : ranges) {
+        SCOPED_TRACE(testing::Message() << first << ".." << last);
+        {
+            TScratchSet::TFill fill = scratch.fill();
+            fill.addRange(first, last);
+            EXPECT_EQ(pagesOf(fill.bits(), ScratchPages), rangeOf(first, last));
+        }
+        EXPECT_TRUE(scratch.empty());
+    }
+}
+
+TEST(ScratchSet, EmptyAfterAnEarlyWayOut) {
+    TScratchSet scratch(wordsFor(ScratchPages));
+    try {
+        TScratchSet::TFill fill = scratch.fill();
+        fill.add(199);
+        fill.words()[1] = ~TWord{0};
+        throw std::runtime_error("way out");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(scratch.empty());
+}
+
+// Sites of a few words of pages and patterns of a few vertices with links, so that several
+// domains stay small enough to propagate and some vertices are twins.
+struct TSearchCase {
+    TSites sites;
+    std::unique_ptr<TStructure> structure;
+};
+
+TSearchCase searchCase(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    auto draw = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const int n = draw(65, 200);
+    const int degree = draw(1, 8);
+    Rows rows(static_cast<std::size_t>(n));
+    for (auto& row : rows) {
+        std::set<int> seen;
+        for (int l = 0; l < degree; ++l) {
+            // Some pages draw many links, so that in-degree minima narrow.
+            const int target = draw(0, 2) == 0 ? draw(0, 15) : draw(0, n - 1);
+            if (seen.insert(target).second) {
+                row.push_back(target);
+            }
+        }
+    }
+    const int m = draw(2, 7);
+    Ints minOut(static_cast<std::size_t>(m), 0);
+    Ints minIn(static_cast<std::size_t>(m), 0);
+    for (int v = 0; v < m; ++v) {
+        if (draw(0, 4) == 0) {
+            minIn[static_cast<std::size_t>(v)] = draw(0, 12);
+        }
+    }
+    Ints vertices;
+    const int entries = draw(1, 16);
+    for (int k = 0; k < entries; ++k) {
+        vertices.push_back(draw(0, 5) == 0 ? -1 : draw(0, m - 1));
+    }
+    vertices.push_back(draw(0, m - 1));
+    return TSearchCase{test::siteOf(rows), test::structureOf(m, minOut, minIn, vertices)};
+}
+
+// The answer and placement of a search with these parameters.
+bool searchWith(const TSearchCase& c, const TDeciderParameters& parameters, Ints& placement) {
+    const TPattern pattern(*c.structure);
+    const TReverse reverse(c.sites);
+    TDeciderSearch search(*c.structure, c.sites, pattern, reverse, parameters);
+    TProgress progress;
+    placement.clear();
+    if (!search.solve(progress)) {
+        return false;
+    }
+    placement.assign(static_cast<std::size_t>(c.structure->VertexCount), -1);
+    for (std::int32_t v = 0; v < pattern.size(); ++v) {
+        placement.at(static_cast<std::size_t>(pattern.structureVertex(v))) = search.page(v);
+    }
+    return true;
+}
+
+// The parameters bound what the prunings may spend; none of them may change an answer.
+TEST(DeciderParameters, ChangeNoAnswer) {
+    TDeciderParameters none;
+    none.PropagateLimit = 0;
+    none.HallWords = 0;
+    none.TwinVertices = 0;
+    TDeciderParameters unbounded;
+    unbounded.PropagateLimit = std::numeric_limits<std::int32_t>::max();
+    unbounded.ImageLinks = std::numeric_limits<std::uint32_t>::max();
+    unbounded.PropagationLinks = std::numeric_limits<std::uint32_t>::max();
+    unbounded.HallWords = std::numeric_limits<std::uint32_t>::max();
+    TDeciderParameters cheap;
+    cheap.PropagateLimit = 4;
+    cheap.ImageWords = 0;
+    cheap.ImageLinks = 8;
+    cheap.PropagationWords = 1;
+    cheap.PropagationLinks = 16;
+    int contained = 0;
+    const int seeds = 400;
+    for (int seed = 0; seed < seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        const TSearchCase c = searchCase(static_cast<std::uint32_t>(seed));
+        Ints placement;
+        const bool expected = searchWith(c, none, placement);
+        EXPECT_TRUE(!expected || test::isOccurrence(*c.structure, c.sites, placement));
+        for (const TDeciderParameters& parameters : {TDeciderParameters{}, unbounded, cheap}) {
+            EXPECT_EQ(searchWith(c, parameters, placement), expected);
+            EXPECT_TRUE(!expected || test::isOccurrence(*c.structure, c.sites, placement));
+        }
+        contained += expected ? 1 : 0;
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(contained, seeds / 5);
+    EXPECT_LT(contained, seeds * 4 / 5);
+}
+
+TEST(DeciderStatistics, CountWhatTheSearchDid) {
+    std::uint64_t failures = 0;
+    std::uint64_t propagations = 0;
+    for (int seed = 0; seed < 200; ++seed) {
+        SCOPED_TRACE(seed);
+        const TSearchCase c = searchCase(static_cast<std::uint32_t>(seed));
+        Ints placement;
+        TProgress progress;
+        TDeciderStatistics statistics;
+        const bool contained =
+            decideStructure(*c.structure, c.sites, placement, &progress, statistics);
+        EXPECT_EQ(statistics.Nodes, progress.done());
+        EXPECT_LE(statistics.Failures, statistics.Nodes);
+        if (contained) {
+            // Every vertex in a step got a page by a placement that held.
+            const TPattern pattern(*c.structure);
+            EXPECT_GE(statistics.Nodes - statistics.Failures,
+                      static_cast<std::uint64_t>(pattern.size()));
+        }
+        failures += statistics.Failures;
+        propagations += statistics.Propagations;
+    }
+    EXPECT_GT(failures, 0U);
+    EXPECT_GT(propagations, 0U);
+}
+
+TEST(DeciderStatistics, FiltersAloneTryNoPage) {
+    // The repeated vertex needs a page that links to itself; there is none.
+    const auto structure = test::structureOf(2, {0, 0}, {0, 0}, {0, 0, 1});
+    Ints placement;
+    TDeciderStatistics statistics;
+    statistics.Nodes = 99;
+    EXPECT_FALSE(
+        decideStructure(*structure, test::siteOf({{1}, {0}}), placement, nullptr, statistics));
+    EXPECT_EQ(statistics.Nodes, 0U);
+    EXPECT_EQ(statistics.Failures, 0U);
+    EXPECT_EQ(statistics.Propagations, 0U);
+}
+
+} // namespace
+} // namespace kj::decider
