@@ -13,16 +13,11 @@
 
 namespace kj {
 
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
-              TProgress* progress) {
-    ReadSite(startFileName, undirected, sites, ReadWholeFile, progress);
-}
-
 namespace {
 
-// One crawl over a record whose Files holds the start page and whose Links its empty row. The
-// link test keeps what it learns of a name between the sink's calls for that name, which
-// scanLinks makes one after another.
+// One crawl over a record whose Files holds the start page and whose Links its empty row. What
+// the row test learns of a name serves the existence test and the append that follow it, since
+// scanLinks makes a name's calls one after another before it turns to the next name.
 class TCrawl final : private TLinkSink {
 public:
     TCrawl(TSites& sites, const TPageReader& readPage, TProgress& progress)
@@ -100,6 +95,11 @@ private:
 };
 
 } // namespace
+
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+              TProgress* progress) {
+    ReadSite(startFileName, undirected, sites, ReadWholeFile, progress);
+}
 
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
               const TPageReader& readPage, TProgress* progress) {
