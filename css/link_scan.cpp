@@ -37,13 +37,9 @@ bool isPageLink(std::string_view text, std::size_t openQuote, std::string_view v
            !matchesAt(value, 0, "http://") && (endsWith(value, ".html") || endsWith(value, ".htm"));
 }
 
-} // namespace
-
-std::string ReadWholeFile(const std::string& fileName) {
-    return readFileBytes(fileName);
-}
-
-void forEachLinkValue(std::string_view text, const std::function<void(std::string_view)>& take) {
+// forEachLinkValue with take called directly, so that scanLinks pays no call through a
+// std::function per value.
+template <typename TTake> void forEachLinkValueIn(std::string_view text, const TTake& take) {
     const std::size_t n = text.size();
     const char* data = text.data();
     bool inBody = false;
@@ -96,24 +92,44 @@ void forEachLinkValue(std::string_view text, const std::function<void(std::strin
     }
 }
 
-void scanLinks(std::string_view text, std::string_view base,
-               const std::function<bool(const std::string&)>& listed,
-               const std::function<bool(const std::string&)>& exists,
-               const std::function<void(const std::string&)>& append) {
+// The page's list as a sink.
+class TListSink final : public TLinkSink {
+public:
+    TListSink(TStringList& list, const std::function<bool(const std::string&)>& exists)
+        : list_(list), exists_(exists) {}
+    bool listed(const std::string& name) override { return list_.indexOf(name) != -1; }
+    bool exists(const std::string& name) override { return exists_(name); }
+    void append(const std::string& name) override { list_.add(name); }
+
+private:
+    TStringList& list_;
+    const std::function<bool(const std::string&)>& exists_;
+};
+
+} // namespace
+
+std::string ReadWholeFile(const std::string& fileName) {
+    return readFileBytes(fileName);
+}
+
+void forEachLinkValue(std::string_view text, const std::function<void(std::string_view)>& take) {
+    forEachLinkValueIn(text, take);
+}
+
+void scanLinks(std::string_view text, std::string_view base, TLinkSink& sink) {
     std::string name;
-    forEachLinkValue(text, [&](std::string_view value) {
+    forEachLinkValueIn(text, [&](std::string_view value) {
         name.assign(base).append(value);
-        if (!listed(name) && exists(name)) {
-            append(name);
+        if (!sink.listed(name) && sink.exists(name)) {
+            sink.append(name);
         }
     });
 }
 
 void scanLinks(std::string_view text, std::string_view base, TStringList& list,
                const std::function<bool(const std::string&)>& exists) {
-    scanLinks(
-        text, base, [&](const std::string& name) { return list.indexOf(name) != -1; }, exists,
-        [&](const std::string& name) { list.add(name); });
+    TListSink sink(list, exists);
+    scanLinks(text, base, sink);
 }
 
 void CollectLinks(const std::string& fileName, TStringList& list) {

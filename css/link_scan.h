@@ -16,14 +16,28 @@ std::string ReadWholeFile(const std::string& fileName);
 // compared without regard to case). One pass over the text; malformed text never fails.
 void forEachLinkValue(std::string_view text, const std::function<void(std::string_view)>& take);
 
-// The link acceptance of one page, in text order, for every link value that forEachLinkValue
-// finds: name := base + value; a name that listed(name) says is on the page's list already is
-// passed over, and so is one for which exists(name) says it names no file (asked only for names
-// not listed, since it costs a file-system call); every other name is handed to append.
-void scanLinks(std::string_view text, std::string_view base,
-               const std::function<bool(const std::string&)>& listed,
-               const std::function<bool(const std::string&)>& exists,
-               const std::function<void(const std::string&)>& append);
+// What scanLinks hands a page's links to. For each link value in text order, with
+// name = base + value: first listed(name); if that is false, exists(name); if that is true,
+// append(name). The calls for one name are over before those for the next name begin, so a sink
+// may keep what listed learnt of a name for exists and append. name lives only for the call.
+class TLinkSink {
+public:
+    TLinkSink() = default;
+    TLinkSink(const TLinkSink&) = delete;
+    TLinkSink& operator=(const TLinkSink&) = delete;
+    virtual ~TLinkSink() = default;
+    // Whether the page's list holds name already: then it is passed over.
+    virtual bool listed(const std::string& name) = 0;
+    // Whether name names a file; asked only for names not listed, since it costs a file-system
+    // call.
+    virtual bool exists(const std::string& name) = 0;
+    // A link of the page, listed from now on.
+    virtual void append(const std::string& name) = 0;
+};
+
+// The link acceptance of one page: every link value that forEachLinkValue finds, in text order,
+// as base + value, to sink.
+void scanLinks(std::string_view text, std::string_view base, TLinkSink& sink);
 
 // The same with list as the page's list: a name is listed when the list holds it (case-blind), and
 // append adds it to the list.

@@ -7,7 +7,94 @@
 #include "types/checked.h"
 #include "types/error.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace kj {
+
+namespace {
+
+// One crawl over a record whose Files holds the start page and whose Links its empty row. What
+// the row test learns of a name serves the existence test and the append that follow it, since
+// scanLinks makes a name's calls one after another before it turns to the next name.
+class TCrawl final : private TLinkSink {
+public:
+    TCrawl(TSites& sites, const TPageReader& readPage, TProgress& progress)
+        : sites_(sites), files_(*sites.Files), readPage_(readPage), progress_(progress) {}
+
+    // Reads every page that can be reached, each once, setting its row as it is read.
+    void readPages() {
+        while (!pending_.empty()) {
+            reading_ = pending_.back();
+            const std::string current = files_[reading_];
+            const std::string text = readPage_(current);
+            existence_.newMoment();
+            pending_.pop_back();
+            row_.clear();
+            scanLinks(text, directoryPart(current), *this);
+            at(sites_.Links, reading_) = row_;
+            progress_.step();
+        }
+    }
+
+private:
+    bool listed(const std::string& name) override {
+        namedPage_ = files_.indexOf(name);
+        return namedPage_ != -1 && at(foundOn_, namedPage_) == reading_;
+    }
+
+    bool exists(const std::string& name) override {
+        // Kept per page name byte for byte: a name spelt otherwise is another file.
+        if (namedPage_ != -1 && files_[namedPage_] == name) {
+            return existence_.isExistingFile(name, at(answeredBy_, namedPage_));
+        }
+        newNameAnsweredBy_ = 0;
+        return existence_.isExistingFile(name, newNameAnsweredBy_);
+    }
+
+    void append(const std::string& name) override {
+        std::int32_t t = namedPage_;
+        if (t == -1) {
+            t = files_.count();
+            files_.add(name);
+            if (files_.count() > MaxPageCount) {
+                throw errors::overflow(); // no matrix could number this site's cells
+            }
+            pending_.push_back(t);
+            foundOn_.push_back(reading_);
+            answeredBy_.push_back(newNameAnsweredBy_);
+            sites_.Links.emplace_back();
+        } else {
+            at(foundOn_, t) = reading_;
+        }
+        row_.push_back(t);
+    }
+
+    TSites& sites_;
+    TStringList& files_;
+    const TPageReader& readPage_;
+    TProgress& progress_;
+    // The pages found but not read yet, as a stack: the last found is read next.
+    std::vector<std::int32_t> pending_{0};
+    // foundOn_[t] == i: page t is on the row of page i already, which is what a case-blind
+    // search of the found list of page i answers.
+    std::vector<std::int32_t> foundOn_{-1};
+    // Every name not yet on a page's row is tested; most names of a site are asked many times.
+    TFileExistence existence_;
+    // answeredBy_[t]: what the existence test keeps for page t's name, so that a name found in a
+    // listing before is not looked up in it again while the listing stands.
+    std::vector<std::uint64_t> answeredBy_{0};
+    // The page being read, and its row so far.
+    std::int32_t reading_ = 0;
+    std::vector<std::int32_t> row_;
+    // Of the name being tested: its page as listed found it, -1 when it is no page yet; and for
+    // a name that is no page, what the existence test keeps for it until append numbers it.
+    std::int32_t namedPage_ = -1;
+    std::uint64_t newNameAnsweredBy_ = 0;
+};
+
+} // namespace
 
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
               TProgress* progress) {
@@ -23,69 +110,12 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
     sites.InDegree.clear();
     sites.Matrix.clear();
     sites.Count = 0;
-    TStringList& files = *sites.Files;
     sites.Links.assign(1, {});
-    files.add(startFileName);
+    sites.Files->add(startFileName);
 
-    // The pages found but not read yet, as a stack: the last found is read next.
-    std::vector<std::int32_t> pending{0};
-    // foundOn[t] == i: page t is on the row of page i already, which is what a case-blind search
-    // of the found list of page i answers.
-    std::vector<std::int32_t> foundOn{-1};
-    std::vector<std::int32_t> row;
-    // The page of the name that the row test looked up last, -1 when it is no page yet: the
-    // scanner appends only the name it has just tested.
-    std::int32_t named = -1;
-    // Every name not yet on a page's row is tested; most names of a site are asked many times.
-    TFileExistence existence;
-    // answeredBy[t]: what the existence test keeps for page t's name, so that a name found in a
-    // listing before is not looked up in it again while the listing stands.
-    std::vector<std::uint64_t> answeredBy{0};
-    std::uint64_t answeredByNothing = 0;
+    TCrawl(sites, readPage, pagesRead).readPages();
 
-    while (!pending.empty()) {
-        const std::int32_t i = pending.back();
-        const std::string current = files[i];
-        const std::string text = readPage(current);
-        existence.newMoment();
-        pending.pop_back();
-        row.clear();
-        scanLinks(
-            text, directoryPart(current),
-            [&](const std::string& name) {
-                named = files.indexOf(name);
-                return named != -1 && at(foundOn, named) == i;
-            },
-            [&](const std::string& name) {
-                // Kept per page name byte for byte: a name spelt otherwise is another file.
-                if (named != -1 && files[named] == name) {
-                    return existence.isExistingFile(name, at(answeredBy, named));
-                }
-                answeredByNothing = 0;
-                return existence.isExistingFile(name, answeredByNothing);
-            },
-            [&](const std::string& name) {
-                std::int32_t t = named;
-                if (t == -1) {
-                    t = files.count();
-                    files.add(name);
-                    if (files.count() > MaxPageCount) {
-                        throw errors::overflow(); // no matrix could number this site's cells
-                    }
-                    pending.push_back(t);
-                    foundOn.push_back(i);
-                    answeredBy.push_back(answeredByNothing);
-                    sites.Links.emplace_back();
-                } else {
-                    at(foundOn, t) = i;
-                }
-                row.push_back(t);
-            });
-        at(sites.Links, i) = row;
-        pagesRead.step();
-    }
-
-    prepareMatrix(sites, files.count());
+    prepareMatrix(sites, sites.Files->count());
     linksIntoMatrix(sites, undirected);
     if (undirected) {
         rowsFromUndirectedLinks(sites);

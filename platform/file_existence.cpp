@@ -68,27 +68,29 @@ bool TFileExistence::isExistingFile(const std::string& fileName, std::uint64_t& 
         }
         last_ = &*found;
     }
-    Directory& directory = last_->second;
-    if (directory.questions < ListingThreshold) {
-        ++directory.questions;
+    TDirectory& directory = last_->second;
+    if (directory.Questions < ListingThreshold) {
+        ++directory.Questions;
         return ask(fileName);
     }
     if (!current(directory, directoryName.empty() ? "." : last_->first)) {
-        directory.questions = 0; // tried again after as many questions as the first time
+        directory.Questions = 0; // tried again after as many questions as the first time
         return ask(fileName);
     }
-    if (answeredBy == directory.listingNumber) {
+    if (answeredBy == directory.ListingNumber) {
+        ++answersFromListings_;
         return true; // found in this very listing before, and needing no look of its own
     }
     const std::int32_t name =
-        directory.names.find(std::string_view(fileName).substr(directoryName.size()));
+        directory.Names.find(std::string_view(fileName).substr(directoryName.size()));
+    if (name != -1 && at(directory.NeedsLook, name) != 0) {
+        return ask(fileName);
+    }
+    ++answersFromListings_;
     if (name == -1) {
         return false;
     }
-    if (at(directory.needsLook, name) != 0) {
-        return ask(fileName);
-    }
-    answeredBy = directory.listingNumber;
+    answeredBy = directory.ListingNumber;
     return true;
 }
 
@@ -99,11 +101,11 @@ bool TFileExistence::ask(const std::string& fileName) {
 
 // Whether the listing answers as the system would now: the directory is the one listed and has
 // not changed since. Listed anew when it has changed and has been quiet for a second.
-bool TFileExistence::current(Directory& directory, const std::string& path) {
-    if (directory.listings > MaxListings) {
+bool TFileExistence::current(TDirectory& directory, const std::string& path) {
+    if (directory.Listings > MaxListings) {
         return false;
     }
-    if (directory.listed && directory.confirmed == moment_) {
+    if (directory.Listed && directory.Confirmed == moment_) {
         return true;
     }
     // The clock before the look: a change time a second older than it cannot be given again by
@@ -112,37 +114,37 @@ bool TFileExistence::current(Directory& directory, const std::string& path) {
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     struct stat info {};
     const bool found = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    directory.confirmed = ++moment_;
+    directory.Confirmed = ++moment_;
     if (!found) {
-        directory.listed = false;
+        directory.Listed = false;
         return false;
     }
-    const Stamp stamp = stampOf(info);
-    if (directory.listed && stamp == directory.stamp) {
+    const TStamp stamp = stampOf(info);
+    if (directory.Listed && stamp == directory.Stamp) {
         return true;
     }
-    directory.listed = false;
-    directory.listingNumber = 0;
-    directory.names.clear();
-    directory.needsLook.clear();
+    directory.Listed = false;
+    directory.ListingNumber = 0;
+    directory.Names.clear();
+    directory.NeedsLook.clear();
     const std::int64_t quietSince = static_cast<std::int64_t>(now.tv_sec) - 1;
     if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) >= quietSince) {
         return false;
     }
-    ++directory.listings;
-    directory.stamp = stamp;
-    directory.listed = list(directory, path, stamp);
-    directory.confirmed = ++moment_;
-    if (directory.listed) {
-        directory.listingNumber = ++listingsMade_;
+    ++directory.Listings;
+    directory.Stamp = stamp;
+    directory.Listed = list(directory, path, stamp);
+    directory.Confirmed = ++moment_;
+    if (directory.Listed) {
+        directory.ListingNumber = ++listingsMade_;
     } else {
-        directory.names.clear();
-        directory.needsLook.clear();
+        directory.Names.clear();
+        directory.NeedsLook.clear();
     }
-    return directory.listed;
+    return directory.Listed;
 }
 
-bool TFileExistence::list(Directory& directory, const std::string& path, const Stamp& stamp) {
+bool TFileExistence::list(TDirectory& directory, const std::string& path, const TStamp& stamp) {
     if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
         return false; // names in it cannot be looked up
     }
@@ -161,12 +163,12 @@ bool TFileExistence::list(Directory& directory, const std::string& path, const S
     }
     errno = 0;
     while (const dirent* entry = ::readdir(stream.get())) {
-        if (directory.needsLook.size() >= MaxListedNames) {
+        if (directory.NeedsLook.size() >= MaxListedNames) {
             return false;
         }
         if (entry->d_type != DT_DIR) {
-            directory.names.add(entry->d_name);
-            directory.needsLook.push_back(
+            directory.Names.add(entry->d_name);
+            directory.NeedsLook.push_back(
                 entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? 1 : 0);
         }
     }

@@ -14,9 +14,9 @@ namespace kj {
 // What tells that a directory has not changed: its identity and its change times (modification
 // and status change, seconds and nanoseconds).
 struct TFileExistenceStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t changed[4] = {};
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Changed[4] = {};
     bool operator==(const TFileExistenceStamp&) const = default;
 };
 
@@ -30,6 +30,10 @@ struct TFileExistenceStamp {
 // (ext2/3/4, tmpfs, btrfs; not a directory that folds case), unchanged for a second before it was
 // listed, so that any later change gives it new change times. Everything else, symbolic links
 // and directories that keep changing included, is asked of the system name by name.
+// That relies on the wall clock (CLOCK_REALTIME_COARSE), by which the system stamps the change
+// times, not stepping back: a directory whose change times are a second older than the clock is
+// trusted, and with the clock set back a later change could give it the very change times it was
+// listed with.
 class TFileExistence {
 public:
     TFileExistence() = default;
@@ -42,36 +46,42 @@ public:
     bool isExistingFile(const std::string& fileName, std::uint64_t& answeredBy);
     void newMoment() { ++moment_; }
 
+    // Listings taken so far, and questions answered from a listing without a look of their own:
+    // what tells whether the listings answer at all.
+    std::uint64_t listingsMade() const { return listingsMade_; }
+    std::uint64_t answersFromListings() const { return answersFromListings_; }
+
 private:
-    using Stamp = TFileExistenceStamp;
-    struct NameHash {
+    using TStamp = TFileExistenceStamp;
+    struct TNameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const {
             return std::hash<std::string_view>{}(name);
         }
     };
-    struct Directory {
-        std::uint32_t questions = 0;
-        std::uint32_t listings = 0;
-        bool listed = false;
-        std::uint64_t listingNumber = 0; // the number of the listing in names, 0 while none
-        Stamp stamp;                     // of the directory as listed
-        std::uint64_t confirmed = 0;     // the moment in which the stamp was last found unchanged
+    struct TDirectory {
+        std::uint32_t Questions = 0;
+        std::uint32_t Listings = 0;
+        bool Listed = false;
+        std::uint64_t ListingNumber = 0; // the number of the listing in Names, 0 while none
+        TStamp Stamp;                    // of the directory as listed
+        std::uint64_t Confirmed = 0;     // the moment in which the stamp was last found unchanged
         // The names that are not directories, and for each whether it needs a look of its own
         // (symbolic links, and entries whose type the listing does not tell).
-        TTextIndex names;
-        std::vector<std::uint8_t> needsLook;
+        TTextIndex Names;
+        std::vector<std::uint8_t> NeedsLook;
     };
 
     bool ask(const std::string& fileName);
-    bool current(Directory& directory, const std::string& path);
-    bool list(Directory& directory, const std::string& path, const Stamp& stamp);
+    bool current(TDirectory& directory, const std::string& path);
+    bool list(TDirectory& directory, const std::string& path, const TStamp& stamp);
 
-    using Directories = std::unordered_map<std::string, Directory, NameHash, std::equal_to<>>;
-    Directories directories_;
-    Directories::value_type* last_ = nullptr; // elements stay where they are while the map grows
+    using TDirectories = std::unordered_map<std::string, TDirectory, TNameHash, std::equal_to<>>;
+    TDirectories directories_;
+    TDirectories::value_type* last_ = nullptr; // elements stay where they are while the map grows
     std::uint64_t moment_ = 1;
     std::uint64_t listingsMade_ = 0; // every listing made gets a number of its own
+    std::uint64_t answersFromListings_ = 0;
 };
 
 } // namespace kj

@@ -140,6 +140,38 @@ TEST(Scan, FileSystemIsAskedOnlyForNamesNotListed) {
     EXPECT_EQ(asked, (Names{"y.html", "gone.html", "gone.html"}));
 }
 
+// Writes down every call it receives; a name counts as listed once appended.
+class TRecordingSink final : public TLinkSink {
+public:
+    bool listed(const std::string& name) override {
+        Calls.push_back("listed " + name);
+        return List.contains(name);
+    }
+    bool exists(const std::string& name) override {
+        Calls.push_back("exists " + name);
+        return name != "d/gone.html";
+    }
+    void append(const std::string& name) override {
+        Calls.push_back("append " + name);
+        List.insert(name);
+    }
+
+    std::set<std::string> List = {"d/x.html"};
+    Names Calls;
+};
+
+TEST(Scan, SinkHearsEachNameToItsEndBeforeTheNext) {
+    TRecordingSink sink;
+    scanLinks(
+        R"(<a href="pre.html"><body><a href="y.html"><a href="x.html"><a href="gone.html">
+<a href="y.html" title="t.html" href="w.htm">)",
+        "d/", sink);
+    EXPECT_EQ(sink.Calls,
+              (Names{"listed d/y.html", "exists d/y.html", "append d/y.html", "listed d/x.html",
+                     "listed d/gone.html", "exists d/gone.html", "listed d/y.html",
+                     "listed d/w.htm", "exists d/w.htm", "append d/w.htm"}));
+}
+
 TEST(Scan, HugePagesWithoutTagEndsTakeOnePass) {
     // Every "<" opens a tag and every quote a value that run to the end of the text; a scanner
     // that rescans from each of them would not finish here.

@@ -1,0 +1,107 @@
+#include "platform/file_existence.h"
+#include "platform/file_reading.h"
+#include "support/temp_dir.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace kj {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+// Waits until the directory has not changed for a second, as a listing needs.
+void waitUntilQuiet(const std::string& directory) {
+    for (;;) {
+        struct stat info {};
+        ASSERT_EQ(::stat(directory.c_str(), &info), 0);
+        if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) < std::time(nullptr) - 1) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Asked often enough to list a quiet directory, the answers are the system's, also after files
+// went and came, once a new moment has begun.
+TEST(TFileExistence, AnswersAsTheSystemDoes) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    dir.write("a.html", "");
+    dir.write("sub/b.html", "");
+    fs::create_directory(dir.file("d.html"));
+    fs::create_symlink("a.html", dir.file("l.html"));
+    fs::create_symlink("d.html", dir.file("dl.html"));
+    fs::create_symlink("nowhere.html", dir.file("dangling.html"));
+    waitUntilQuiet(dir.path());
+    waitUntilQuiet(dir.file("sub"));
+
+    const std::vector<std::string> names = {"a.html",
+                                            "A.html",
+                                            "d.html",
+                                            "l.html",
+                                            "dl.html",
+                                            "dangling.html",
+                                            "missing.html",
+                                            "a.html\0x"s,
+                                            "sub/b.html",
+                                            "sub/../a.html",
+                                            "sub/",
+                                            "./a.html",
+                                            dir.file("a.html"),
+                                            dir.file("missing.html"),
+                                            "nosuchdir/a.html",
+                                            ""};
+    TFileExistence existence;
+    // What a caller asking the same names again keeps for each, as the crawl does per page.
+    std::vector<std::uint64_t> answeredBy(names.size(), 0);
+    auto expectSystemAnswers = [&] {
+        for (int round = 0; round < 80; ++round) {
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                const std::string& name = names.at(k);
+                ASSERT_EQ(existence.isExistingFile(name), isExistingFile(name))
+                    << name << " in round " << round;
+                ASSERT_EQ(existence.isExistingFile(name, answeredBy.at(k)), isExistingFile(name))
+                    << name << " in round " << round << ", kept";
+            }
+        }
+    };
+    expectSystemAnswers();
+    // The folders named "", "./", "sub/../", the full path and "sub/": all quiet, each listed.
+    constexpr std::uint64_t ListedFolders = 5;
+    EXPECT_EQ(existence.listingsMade(), ListedFolders);
+    EXPECT_GT(existence.answersFromListings(), 0U);
+
+    // A changed folder's listing answers no more, nor is it listed anew while it is not quiet.
+    fs::remove(dir.file("a.html"));
+    dir.write("missing.html", "");
+    existence.newMoment();
+    const std::uint64_t answersBeforeTheChange = existence.answersFromListings();
+    EXPECT_FALSE(existence.isExistingFile("a.html", answeredBy.at(0)));
+    EXPECT_TRUE(existence.isExistingFile("missing.html"));
+    for (const std::string& name : {"a.html"s, "missing.html"s, dir.file("a.html")}) {
+        EXPECT_EQ(existence.isExistingFile(name), isExistingFile(name)) << name;
+    }
+    EXPECT_EQ(existence.answersFromListings(), answersBeforeTheChange);
+    EXPECT_EQ(existence.listingsMade(), ListedFolders);
+    expectSystemAnswers();
+
+    // Quiet again, the four names of the changed folder are listed anew, "sub/" stays listed.
+    waitUntilQuiet(dir.path());
+    const std::uint64_t answersWhenQuiet = existence.answersFromListings();
+    expectSystemAnswers();
+    EXPECT_EQ(existence.listingsMade(), ListedFolders + 4);
+    EXPECT_GT(existence.answersFromListings(), answersWhenQuiet);
+    fs::remove(dir.file("missing.html"));
+    existence.newMoment();
+    EXPECT_FALSE(existence.isExistingFile("missing.html"));
+    expectSystemAnswers();
+}
+
+} // namespace
+} // namespace kj
