@@ -1,5 +1,4 @@
 #include "csm/page_writer.h"
-#include "structures.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/checked.h"
@@ -11,8 +10,8 @@
 namespace kj {
 namespace {
 
-using test::makeStructure;
 using test::readBytes;
+using test::structureOf;
 
 class RecordedMessages : public TMessageSink {
 public:
@@ -43,7 +42,7 @@ bool exists(const std::string& fileName) {
 
 TEST(PageWriter, PagesOfTheSevenPagePathByteForByte) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
+    const auto path = structureOf(3, {0, 1, 2});
     // Citation i comes from line draws[i]; page 3 draws the authorless line.
     TQuotationSource quotations = scriptedSource({2, 5, 4, 0, 3, 1, 2});
     TDiscardTrace trace;
@@ -85,8 +84,8 @@ TEST(PageWriter, PagesOfTheSevenPagePathByteForByte) {
 
 TEST(PageWriter, CountBelowTheVertexCountWritesAndDrawsNothing) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
-    const auto single = makeStructure(2, {0, 1});
+    const auto path = structureOf(3, {0, 1, 2});
+    const auto single = structureOf(2, {0, 1});
     for (const std::int32_t n : {2, 0, -1}) {
         bool drawn = false;
         TQuotationSource quotations(quotationLines(), [&drawn](std::int32_t) {
@@ -107,9 +106,9 @@ TEST(PageWriter, CountBelowTheVertexCountWritesAndDrawsNothing) {
 
 TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
-    const auto single = makeStructure(2, {0, 1});
-    const auto fork = makeStructure(3, {0, 1, -1, 0, 2});
+    const auto path = structureOf(3, {0, 1, 2});
+    const auto single = structureOf(2, {0, 1});
+    const auto fork = structureOf(3, {0, 1, -1, 0, 2});
     struct Case {
         std::vector<const TStructure*> others;
         std::int32_t n;
@@ -133,7 +132,7 @@ TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
 
 TEST(PageWriter, AllCitationsAreDrawnBeforeTheFirstPage) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
+    const auto path = structureOf(3, {0, 1, 2});
     int draws = 0;
     TQuotationSource quotations(quotationLines(), [&](std::int32_t) {
         EXPECT_FALSE(exists(dir.file("0.html"))) << "draw " << draws;
@@ -148,7 +147,7 @@ TEST(PageWriter, AllCitationsAreDrawnBeforeTheFirstPage) {
 
 TEST(PageWriter, FailedDrawWritesNothing) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
+    const auto path = structureOf(3, {0, 1, 2});
     TStringList endsWithAuthor;
     endsWithAuthor.add("Satz");
     endsWithAuthor.add(" <B>Letzter</B>");
@@ -164,7 +163,7 @@ TEST(PageWriter, FailedDrawWritesNothing) {
 
 TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
+    const auto path = structureOf(3, {0, 1, 2});
     TDiscardTrace trace;
     RecordedMessages messages;
     {
@@ -192,7 +191,7 @@ TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
 
 TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
     test::TempDir dir;
-    const auto path = makeStructure(2, {0, 1});
+    const auto path = structureOf(2, {0, 1});
     TDiscardTrace trace;
     RecordedMessages messages;
     TQuotationSource oldQuotations(quotationLines(), [](std::int32_t) { return 0; });
@@ -218,7 +217,7 @@ TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
 TEST(PageWriter, EmptyDirectoryWritesIntoTheWorkingDirectory) {
     test::TempDir dir;
     const test::WorkingDirectory inside(dir.path());
-    const auto path = makeStructure(2, {0, 1});
+    const auto path = structureOf(2, {0, 1});
     TQuotationSource quotations(quotationLines(), 3);
     TDiscardTrace trace;
     RecordedMessages messages;

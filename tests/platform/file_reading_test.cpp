@@ -3,12 +3,8 @@
 #include "support/temp_dir.h"
 #include "types/error.h"
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <thread>
 
 namespace kj {
 namespace {
@@ -25,18 +21,6 @@ TEST(FileAccess, NameHoldingANulByteNamesNoFile) {
     EXPECT_THROW(readFileBytes(cut), TError) << "opened under the cut name";
 }
 
-// Waits until the directory has not changed for a second, as a listing needs.
-void waitUntilQuiet(const std::string& directory) {
-    for (;;) {
-        struct stat info {};
-        ASSERT_EQ(::stat(directory.c_str(), &info), 0);
-        if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) < std::time(nullptr) - 1) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
 // Asked often enough to list a quiet directory, the answers are the system's, also after files
 // went and came, once a new moment has begun.
 TEST(TFileExistence, AnswersAsTheSystemDoes) {
@@ -48,8 +32,8 @@ TEST(TFileExistence, AnswersAsTheSystemDoes) {
     fs::create_symlink("a.html", dir.file("l.html"));
     fs::create_symlink("d.html", dir.file("dl.html"));
     fs::create_symlink("nowhere.html", dir.file("dangling.html"));
-    waitUntilQuiet(dir.path());
-    waitUntilQuiet(dir.file("sub"));
+    test::waitUntilQuiet(dir.path());
+    test::waitUntilQuiet(dir.file("sub"));
 
     const std::vector<std::string> names = {"a.html",
                                             "A.html",
@@ -90,7 +74,7 @@ TEST(TFileExistence, AnswersAsTheSystemDoes) {
     EXPECT_TRUE(existence.isExistingFile("missing.html"));
     expectSystemAnswers();
 
-    waitUntilQuiet(dir.path());
+    test::waitUntilQuiet(dir.path());
     expectSystemAnswers(); // listed anew
     fs::remove(dir.file("missing.html"));
     existence.newMoment();
