@@ -77,12 +77,13 @@ void reportMemory(benchmark::State& state, double peak) {
 
 void BM_BuildPageGraph(benchmark::State& state) {
     const Structures structures;
+    const kj::TGenerationRequest request{*structures.diamond, structures.others, "", pageCount};
     kj::TDiscardTrace trace;
     double peak = 0.0;
     for (auto _ : state) {
         resetPeakMemory();
         kj::TSites sites;
-        kj::BuildPageGraph(*structures.diamond, structures.others, pageCount, sites, trace);
+        kj::BuildPageGraph(request, sites, trace);
         benchmark::DoNotOptimize(sites.Links.data());
         peak = std::max(peak, peakMemory());
     }

@@ -1,4 +1,5 @@
 #include "csm/page_writer.h"
+#include "support/case_name.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/checked.h"
@@ -6,6 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace kj {
 namespace {
@@ -213,6 +215,56 @@ TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
     EXPECT_NE(before[6].find("<a href=\"8.html\">"), std::string::npos)
         << "page 6 keeps its old link to page 8";
 }
+
+struct RequestCase {
+    std::string name;
+    std::string directory;
+    bool avoidOthers;
+    std::string pageCount;
+    std::string shown;
+    std::optional<std::int32_t> n; // none: the count is no integer
+};
+
+class GenerationRequest : public testing::TestWithParam<RequestCase> {};
+
+// The directory as shown comes back beside the request, also when the count then fails; the
+// typed text itself stays as it was.
+TEST_P(GenerationRequest, ShowsTheDirectoryWithItsSlashAndConvertsTheCount) {
+    const RequestCase& c = GetParam();
+    const auto first = structureOf(1, {0});
+    const auto chosen = structureOf(2, {0, 1});
+    const auto last = structureOf(3, {0, 1, 2});
+    const TStructureList structures{first.get(), chosen.get(), last.get()};
+    const TGenerationOrder order =
+        generationRequest(structures, 1, c.avoidOthers, c.directory, c.pageCount);
+    EXPECT_EQ(order.ShownDirectory, c.shown);
+    if (!c.n) {
+        try {
+            order.request();
+            FAIL() << "a request";
+        } catch (const TError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + c.pageCount + "' ist kein gültiger Integerwert");
+        }
+        return;
+    }
+    const TGenerationRequest& request = order.request();
+    EXPECT_EQ(&request.Structure, chosen.get());
+    const TStructureList others =
+        c.avoidOthers ? TStructureList{first.get(), last.get()} : TStructureList{};
+    EXPECT_EQ(request.Others, others);
+    EXPECT_EQ(request.Directory, c.shown);
+    EXPECT_EQ(request.N, *c.n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageWriter, GenerationRequest,
+    testing::Values(RequestCase{"SlashAppended", "aus", true, "12", "aus/", 12},
+                    RequestCase{"SlashKept", "aus/", false, "$1A", "aus/", 26},
+                    RequestCase{"EmptyStaysEmpty", "", true, "-5", "", -5},
+                    RequestCase{"SlashShownWhenTheCountFails", "aus", true, "12 ", "aus/", {}},
+                    RequestCase{"EmptyCount", "/", false, "", "/", {}}),
+    test::CaseName());
 
 TEST(PageWriter, EmptyDirectoryWritesIntoTheWorkingDirectory) {
     test::TempDir dir;

@@ -44,9 +44,10 @@ TEST(PageWriter, WrittenSitesReadBackAsTheirGraph) {
         TQuotationSource quotations(quotationLines(), static_cast<std::uint32_t>(round));
         TDiscardTrace trace;
         NoMessages messages;
-        WritePages({*structure, {}, dir.path() + "/", n}, quotations, trace, messages);
+        const TGenerationRequest request{*structure, {}, dir.path() + "/", n};
+        WritePages(request, quotations, trace, messages);
         TSites built;
-        BuildPageGraph(*structure, {}, n, built, trace);
+        BuildPageGraph(request, built, trace);
 
         TSites read;
         ReadSite(dir.file("0.html"), false, read);
