@@ -402,7 +402,8 @@ void TMaschenwartState::createSelectedStructureClick() {
 void TMaschenwartState::Panel2Resize() {
     filesInSiteWidth_ = panel2Width_ / 2 - 10;
     linksInFileWidth_ = filesInSiteWidth_;
-    linksInFileLeft_ = checkedAdd(checkedAdd(filesInSiteLeft, filesInSiteWidth_), 5);
+    linksInFileLeft_ =
+        checkedAdd(checkedAdd(WindowDesign.FilesInSite.left(), filesInSiteWidth_), 5);
     label2Left_ = linksInFileLeft_;
     std::int32_t widest = 0;
     for (const std::string& entry : filesInSite_.entries()) {
