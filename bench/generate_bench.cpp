@@ -5,6 +5,7 @@
 #include "csm/page_writer.h"
 #include "css/trace_sink.h"
 #include "platform/file_reading.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/checked.h"
 #include "types/error.h"
@@ -23,23 +24,14 @@ namespace {
 
 constexpr std::int32_t pageCount = 10000;
 
-std::unique_ptr<kj::TStructure> structure(std::int32_t m, const std::vector<std::int32_t>& minOut,
-                                          const std::vector<std::int32_t>& minIn,
-                                          const std::string& name,
-                                          const std::vector<std::int32_t>& vertices) {
-    const std::string bytes = kj::structureFileBytes(m, minOut, minIn, name, vertices);
-    return kj::TStructure::fromBytes(bytes, name);
-}
-
 // A diamond 0 -> 1 -> 3, 0 -> 2 -> 3 to build; a three-link star and a cycle of three to avoid.
 // The star occurs when the connector leaves page 0, so the connector moves up once.
 struct Structures {
     std::unique_ptr<kj::TStructure> diamond =
-        structure(4, {0, 0, 0, 0}, {0, 0, 0, 0}, "Raute", {0, 1, 3, -1, 0, 2, 3});
+        kj::test::structureOf(4, {0, 1, 3, -1, 0, 2, 3}, "Raute");
     std::unique_ptr<kj::TStructure> star =
-        structure(4, {3, 0, 0, 0}, {0, 1, 1, 1}, "Stern", {0, 1, -1, 0, 2, -1, 0, 3});
-    std::unique_ptr<kj::TStructure> cycle =
-        structure(3, {0, 0, 0}, {0, 0, 0}, "Kreis", {0, 1, 2, 0});
+        kj::test::structureOf(4, {3, 0, 0, 0}, {0, 1, 1, 1}, {0, 1, -1, 0, 2, -1, 0, 3}, "Stern");
+    std::unique_ptr<kj::TStructure> cycle = kj::test::structureOf(3, {0, 1, 2, 0}, "Kreis");
     kj::TStructureList others{star.get(), cycle.get()};
 };
 
@@ -85,12 +77,13 @@ void reportMemory(benchmark::State& state, double peak) {
 
 void BM_BuildPageGraph(benchmark::State& state) {
     const Structures structures;
+    const kj::TGenerationRequest request{*structures.diamond, structures.others, "", pageCount};
     kj::TDiscardTrace trace;
     double peak = 0.0;
     for (auto _ : state) {
         resetPeakMemory();
         kj::TSites sites;
-        kj::BuildPageGraph(*structures.diamond, structures.others, pageCount, sites, trace);
+        kj::BuildPageGraph(request, sites, trace);
         benchmark::DoNotOptimize(sites.Links.data());
         peak = std::max(peak, peakMemory());
     }

@@ -73,9 +73,9 @@ int generateSite(const std::vector<std::string>& words) {
     }
     // The page count is converted like the window's edit, so that a count that is not a number
     // is the command's own error, not a wrong call.
-    std::string directory = args.value("--dir").value_or("");
-    const TGenerationRequest request =
-        generationRequest(structures, 0, true, directory, args.value("-n").value_or("10"));
+    const TGenerationOrder order = generationRequest(
+        structures, 0, true, args.value("--dir").value_or(""), args.value("-n").value_or("10"));
+    const TGenerationRequest& request = order.request();
 
     // "-" is standard output; which containment test is the last one shows only at the end,
     // so each test's trace waits in a spool until the next one begins.

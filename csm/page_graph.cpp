@@ -72,8 +72,11 @@ void StampStructure(const TStructure& structure, std::int32_t offset, std::int32
     stampPairs(stampedPairs(structure), offset, n, matrix);
 }
 
-void BuildPageGraph(const TStructure& structure, const TStructureList& others, std::int32_t n,
-                    TSites& sites, TTraceSink& trace, TProgress* progress) {
+void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TTraceSink& trace,
+                    TProgress* progress) {
+    const TStructure& structure = request.Structure;
+    const TStructureList& others = request.Others;
+    const std::int32_t n = request.N;
     const std::int32_t m = structure.VertexCount;
     checkedMul(n, n); // before anything is made
     if (m < 1 || n < m) {

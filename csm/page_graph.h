@@ -6,11 +6,20 @@
 #include "types/structure.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kj {
 
 using TStructureList = std::vector<const TStructure*>; // references, not owned
+
+// What one generation command is asked to do.
+struct TGenerationRequest {
+    const TStructure& Structure; // the structure whose copies the pages hold
+    TStructureList Others;       // the structures to keep out
+    std::string Directory;       // prefix of every page file name: empty or ending in "/"
+    std::int32_t N = 0;          // the page count
+};
 
 // True when no structure of others occurs in sites; stops at the first that does. Every search
 // sends its trace to trace and counts its steps into progress.
@@ -22,11 +31,12 @@ bool NoneContained(const TStructureList& others, const TSites& sites, TTraceSink
 void StampStructure(const TStructure& structure, std::int32_t offset, std::int32_t n,
                     TAdjanzenzMatrix& matrix);
 
-// Builds into the empty record sites the n-page graph that contains copies of structure, joined
-// by a connecting link chosen to keep others out where it can, with every page but page 0 given an
-// incoming link. Requires 1 <= VertexCount <= n; n·n beyond 32 bits raises the overflow error.
-// The searches for others count their steps into progress.
-void BuildPageGraph(const TStructure& structure, const TStructureList& others, std::int32_t n,
-                    TSites& sites, TTraceSink& trace, TProgress* progress = nullptr);
+// Builds into the empty record sites the request's n-page graph that contains copies of its
+// structure, joined by a connecting link chosen to keep its others out where it can, with every
+// page but page 0 given an incoming link; the directory plays no part. Requires
+// 1 <= VertexCount <= n; n·n beyond 32 bits raises the overflow error. The searches for the others
+// send their traces to trace and count their steps into progress.
+void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TTraceSink& trace,
+                    TProgress* progress = nullptr);
 
 } // namespace kj

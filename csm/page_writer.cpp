@@ -5,8 +5,11 @@
 #include "types/int_parse.h"
 #include "types/messages.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace kj {
@@ -49,9 +52,16 @@ void buildPage(std::string& page, std::int32_t i, const std::vector<std::int32_t
 
 } // namespace
 
-TGenerationRequest generationRequest(const TStructureList& structures, std::int32_t chosen,
-                                     bool avoidOthers, std::string& directory,
-                                     std::string_view pageCount) {
+const TGenerationRequest& TGenerationOrder::request() const {
+    if (const TError* failure = std::get_if<TError>(&RequestOrFailure)) {
+        throw *failure;
+    }
+    return std::get<TGenerationRequest>(RequestOrFailure);
+}
+
+TGenerationOrder generationRequest(const TStructureList& structures, std::int32_t chosen,
+                                   bool avoidOthers, std::string_view directory,
+                                   std::string_view pageCount) {
     const TStructure* structure = at(structures, chosen);
     TStructureList others;
     if (avoidOthers) {
@@ -61,11 +71,16 @@ TGenerationRequest generationRequest(const TStructureList& structures, std::int3
             }
         }
     }
-    if (!directory.empty() && !directory.ends_with('/')) {
-        directory += '/';
+    std::string shown(directory);
+    if (!shown.empty() && !shown.ends_with('/')) {
+        shown += '/';
     }
-    const std::int32_t n = strToInt(pageCount);
-    return TGenerationRequest{*structure, std::move(others), directory, n};
+    const std::optional<std::int32_t> n = parseInt32(pageCount);
+    if (!n) {
+        return TGenerationOrder{std::move(shown), errors::notAnInteger(pageCount)};
+    }
+    TGenerationRequest request{*structure, std::move(others), shown, *n};
+    return TGenerationOrder{std::move(shown), std::move(request)};
 }
 
 TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
@@ -83,7 +98,7 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
 
     work.begin(TProgress::Work::Building);
     TSites sites;
-    BuildPageGraph(structure, others, n, sites, trace, &work);
+    BuildPageGraph(request, sites, trace, &work);
     const bool clean = NoneContained(others, sites, trace, &work);
     if (!clean) {
         messages.showMessage(std::string(texts::avoidedStructureOccurs));

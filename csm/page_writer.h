@@ -2,9 +2,11 @@
 
 #include "csm/page_graph.h"
 #include "csm/quotations.h"
+#include "types/error.h"
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace kj {
 
@@ -22,22 +24,26 @@ enum class TWriteOutcome {
     WrittenWithAvoidedStructure, // written, but one of the others occurs
 };
 
-// What one generation command is asked to do.
-struct TGenerationRequest {
-    const TStructure& Structure; // the structure whose copies the pages hold
-    TStructureList Others;       // the structures to keep out
-    std::string Directory;       // prefix of every page file name: empty or ending in "/"
-    std::int32_t N = 0;          // the page count
+// What generationRequest makes of a command's inputs.
+struct TGenerationOrder {
+    // The target directory as its edit shows it from now on: with the "/" the directory rule
+    // appended, also when the page count then fails.
+    std::string ShownDirectory;
+    // The request, or the integer-conversion error of a page count that is none, which waits
+    // until the request is asked for, after the directory has been shown.
+    std::variant<TGenerationRequest, TError> RequestOrFailure;
+
+    // The request; raises the page count's error.
+    const TGenerationRequest& request() const;
 };
 
 // The request of the window's command and of the command line alike, built in the command's
 // order: the structure at position chosen of structures, the others to avoid when avoidOthers is
-// set, the target directory, which gets "/" appended in place when it is not empty and lacks one
-// (the window's edit shows it, even when the page count then fails), and the page count converted
-// from its text (the integer-conversion error when it is none).
-TGenerationRequest generationRequest(const TStructureList& structures, std::int32_t chosen,
-                                     bool avoidOthers, std::string& directory,
-                                     std::string_view pageCount);
+// set, the target directory, which gets "/" appended when it is not empty and lacks one, and the
+// page count converted from its text.
+TGenerationOrder generationRequest(const TStructureList& structures, std::int32_t chosen,
+                                   bool avoidOthers, std::string_view directory,
+                                   std::string_view pageCount);
 
 // The generation command: refuses n < VertexCount with a message, builds the page graph, tests
 // it against others once more, draws one citation per page, then writes the pages

@@ -3,6 +3,7 @@
 #include "maschenwart_u/override_cursor.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
+#include "maschenwart_u/window_design.h"
 #include "platform/huge_pages.h"
 #include "types/error.h"
 #include "types/messages.h"
@@ -322,13 +323,18 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
     small.setStretch(QFont::SemiCondensed);
     setFont(small);
 
-    Panel1 = new TAnchorPanel(QStringLiteral("Panel1"), QSize(617, 169), this);
-    Panel2 = new TAnchorPanel(QStringLiteral("Panel2"), QSize(617, 287), this);
-    Panel3 = new TAnchorPanel(QStringLiteral("Panel3"), QSize(617, 105), this);
+    static_assert(WindowDesign.WindowSize.height() ==
+                      WindowDesign.Panel1.height() + WindowDesign.Panel2.height() +
+                          WindowDesign.Panel3.height() + 2 * TPanelStack::barHeight,
+                  "the designed panels and bars fill the designed window");
+    Panel1 = new TAnchorPanel(QStringLiteral("Panel1"), WindowDesign.Panel1, this);
+    Panel2 = new TAnchorPanel(QStringLiteral("Panel2"), WindowDesign.Panel2, this);
+    Panel3 = new TAnchorPanel(QStringLiteral("Panel3"), WindowDesign.Panel3, this);
     buildPanel1();
     buildPanel2();
     buildPanel3();
-    stack_ = new TPanelStack(this, Panel1, Panel2, Panel3, 287, 105);
+    stack_ = new TPanelStack(this, Panel1, Panel2, Panel3, WindowDesign.Panel2.height(),
+                             WindowDesign.Panel3.height());
     Splitter1 = stack_->findChild<TSplitterBar*>(QStringLiteral("Splitter1"));
     Splitter2 = stack_->findChild<TSplitterBar*>(QStringLiteral("Splitter2"));
     auto* layout = new QVBoxLayout(this);
@@ -350,8 +356,8 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
     QWidget::setTabOrder(siteCount, createSelectedStructure);
     QWidget::setTabOrder(createSelectedStructure, donotCreateOtherStructures);
 
-    move(216, 99);
-    resize(617, 567);
+    move(WindowDesign.WindowPosition);
+    resize(WindowDesign.WindowSize);
     showText(startFileName, state_.startFileName());
     showText(aimDirectory, state_.aimDirectory());
     showText(siteCount, state_.siteCount());
@@ -375,7 +381,7 @@ TfrmMaschenwart::~TfrmMaschenwart() {
 
 void TfrmMaschenwart::buildPanel1() {
     Label1 = makeLabel(Panel1, "Label1", texts::structureHeading, true);
-    Panel1->placeLabel(Label1, {8, 4}, akLeft | akTop);
+    Panel1->placeLabel(Label1, WindowDesign.Label1, akLeft | akTop);
 
     structureList = new TStartAtFirstRow<QTreeView>;
     structureList->setObjectName(QStringLiteral("structureList"));
@@ -394,10 +400,10 @@ void TfrmMaschenwart::buildPanel1() {
     structureList->setSelectionMode(QAbstractItemView::SingleSelection);
     structureList->setSelectionBehavior(QAbstractItemView::SelectRows);
     structureList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Panel1->place(structureList, {6, 20, 604, 115}, akLeft | akTop | akRight | akBottom);
+    Panel1->place(structureList, WindowDesign.StructureList, akLeft | akTop | akRight | akBottom);
 
     Label5 = makeLabel(Panel1, "Label5", texts::structureFileLabel, false);
-    Panel1->placeLabel(Label5, {8, 146}, akLeft | akBottom);
+    Panel1->placeLabel(Label5, WindowDesign.Label5, akLeft | akBottom);
 
     structureFileName = new TNamedComboBox;
     structureFileName->setObjectName(QStringLiteral("structureFileName"));
@@ -407,62 +413,63 @@ void TfrmMaschenwart::buildPanel1() {
     structureFileName->setCompleter(nullptr);
     Label5->setBuddy(structureFileName);
     structureFileName->lineEdit()->setAccessibleName(Label5->text());
-    Panel1->place(structureFileName, {80, 141, 369, 21}, akLeft | akRight | akBottom);
+    Panel1->place(structureFileName, WindowDesign.StructureFileName, akLeft | akRight | akBottom);
 
     loadStructure = makeButton("loadStructure", texts::loadCaption);
-    Panel1->place(loadStructure, {454, 139, 75, 25}, akRight | akBottom);
+    Panel1->place(loadStructure, WindowDesign.LoadStructure, akRight | akBottom);
     deleteStructure = makeButton("deleteStructure", texts::unloadCaption);
-    Panel1->place(deleteStructure, {535, 139, 75, 25}, akRight | akBottom);
+    Panel1->place(deleteStructure, WindowDesign.DeleteStructure, akRight | akBottom);
 }
 
 void TfrmMaschenwart::buildPanel2() {
     Label6 = makeLabel(Panel2, "Label6", texts::searchHeading, true);
-    Panel2->placeLabel(Label6, {8, 4}, akLeft | akTop);
+    Panel2->placeLabel(Label6, WindowDesign.Label6, akLeft | akTop);
     Label3 = makeLabel(Panel2, "Label3", texts::startPageLabel, false);
-    Panel2->placeLabel(Label3, {14, 26}, akLeft | akTop);
+    Panel2->placeLabel(Label3, WindowDesign.Label3, akLeft | akTop);
     startFileName = makeEdit("startFileName");
     Label3->setBuddy(startFileName);
-    Panel2->place(startFileName, {73, 23, 536, 21}, akLeft | akTop | akRight);
+    Panel2->place(startFileName, WindowDesign.StartFileName, akLeft | akTop | akRight);
     loadSites = makeButton("loadSites", texts::readCaption);
-    Panel2->place(loadSites, {16, 47, 75, 25}, akLeft | akTop);
+    Panel2->place(loadSites, WindowDesign.LoadSites, akLeft | akTop);
     LinksAreNotOriented = makeCheckBox("LinksAreNotOriented", texts::undirectedCaption);
-    Panel2->place(LinksAreNotOriented, {96, 51, 233, 17}, akLeft | akTop);
+    Panel2->place(LinksAreNotOriented, WindowDesign.LinksAreNotOriented, akLeft | akTop);
 
     Label4 = makeLabel(Panel2, "Label4", texts::pagesLabel, false);
-    Panel2->placeLabel(Label4, {8, 81}, akLeft | akTop);
+    Panel2->placeLabel(Label4, WindowDesign.Label4, akLeft | akTop);
     Label2 = makeLabel(Panel2, "Label2", texts::linksLabel, false);
-    Panel2->placeLabel(Label2, {220, 81}, akLeft | akTop);
+    Panel2->placeLabel(Label2, WindowDesign.Label2, akLeft | akTop);
     filesInSite = makeListBox("filesInSite", state_.filesInSite(), Label4);
     Label4->setBuddy(filesInSite);
-    Panel2->place(filesInSite, {8, 96, 209, 155}, akLeft | akTop | akBottom);
+    Panel2->place(filesInSite, WindowDesign.FilesInSite, akLeft | akTop | akBottom);
     linksInFile = makeListBox("linksInFile", state_.linksInFile(), Label2);
     Label2->setBuddy(linksInFile);
-    Panel2->place(linksInFile, {221, 96, 198, 155}, akLeft | akTop | akBottom);
+    Panel2->place(linksInFile, WindowDesign.LinksInFile, akLeft | akTop | akBottom);
 
     searchSelectedStructure = makeButton("searchSelectedStructure", texts::searchSelectedCaption);
-    Panel2->place(searchSelectedStructure, {8, 256, 153, 25}, akLeft | akBottom);
+    Panel2->place(searchSelectedStructure, WindowDesign.SearchSelectedStructure, akLeft | akBottom);
     searchAllStructures = makeButton("searchAllStructures", texts::searchAllCaption);
-    Panel2->place(searchAllStructures, {162, 256, 153, 25}, akLeft | akBottom);
+    Panel2->place(searchAllStructures, WindowDesign.SearchAllStructures, akLeft | akBottom);
 }
 
 void TfrmMaschenwart::buildPanel3() {
     Label7 = makeLabel(Panel3, "Label7", texts::generationHeading, true);
-    Panel3->placeLabel(Label7, {8, 4}, akLeft | akTop);
+    Panel3->placeLabel(Label7, WindowDesign.Label7, akLeft | akTop);
     Label8 = makeLabel(Panel3, "Label8", texts::targetDirectoryLabel, false);
-    Panel3->placeLabel(Label8, {8, 24}, akLeft | akTop);
+    Panel3->placeLabel(Label8, WindowDesign.Label8, akLeft | akTop);
     aimDirectory = makeEdit("aimDirectory");
     Label8->setBuddy(aimDirectory);
-    Panel3->place(aimDirectory, {88, 21, 522, 21}, akLeft | akTop | akRight);
+    Panel3->place(aimDirectory, WindowDesign.AimDirectory, akLeft | akTop | akRight);
     Label9 = makeLabel(Panel3, "Label9", texts::pageCountLabel, false);
-    Panel3->placeLabel(Label9, {8, 46}, akLeft | akTop);
+    Panel3->placeLabel(Label9, WindowDesign.Label9, akLeft | akTop);
     siteCount = makeEdit("siteCount");
     Label9->setBuddy(siteCount);
-    Panel3->place(siteCount, {88, 43, 522, 21}, akLeft | akTop | akRight);
+    Panel3->place(siteCount, WindowDesign.SiteCount, akLeft | akTop | akRight);
     createSelectedStructure = makeButton("createSelectedStructure", texts::generateCaption);
-    Panel3->place(createSelectedStructure, {8, 72, 185, 25}, akLeft | akTop);
+    Panel3->place(createSelectedStructure, WindowDesign.CreateSelectedStructure, akLeft | akTop);
     donotCreateOtherStructures =
         makeCheckBox("donotCreateOtherStructures", texts::avoidOthersCaption);
-    Panel3->place(donotCreateOtherStructures, {198, 76, 331, 17}, akLeft | akTop);
+    Panel3->place(donotCreateOtherStructures, WindowDesign.DonotCreateOtherStructures,
+                  akLeft | akTop);
 }
 
 void TfrmMaschenwart::connectEvents() {
@@ -549,7 +556,7 @@ void TfrmMaschenwart::showEditText(TEditText which) {
 }
 
 void TfrmMaschenwart::applyPanel2Geometry() {
-    filesInSite->setGeometry(TMaschenwartState::filesInSiteLeft, filesInSite->y(),
+    filesInSite->setGeometry(WindowDesign.FilesInSite.left(), filesInSite->y(),
                              std::max(0, state_.filesInSiteWidth()), filesInSite->height());
     linksInFile->setGeometry(state_.linksInFileLeft(), linksInFile->y(),
                              std::max(0, state_.linksInFileWidth()), linksInFile->height());

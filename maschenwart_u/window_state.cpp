@@ -13,7 +13,6 @@
 #include "types/text.h"
 
 #include <QLocale>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <filesystem>
@@ -387,15 +386,14 @@ void TMaschenwartState::createSelectedStructureClick() {
     for (const TStructureRow& row : rows()) {
         structures.push_back(row.Structure.get());
     }
-    // The edit shows the "/" the directory rule appends, also when the page count then fails.
-    const std::string typed = aimDirectory_;
-    const auto showDirectory = qScopeGuard([&] {
-        if (aimDirectory_ != typed) {
-            services_.editTextChanged(TEditText::aimDirectory);
-        }
-    });
-    const TGenerationRequest request = generationRequest(
+    const TGenerationOrder order = generationRequest(
         structures, selectedOrFirstRow(), donotCreateOtherStructures_, aimDirectory_, siteCount_);
+    // The edit shows the "/" the directory rule appended, also when the page count then fails.
+    if (order.ShownDirectory != aimDirectory_) {
+        aimDirectory_ = order.ShownDirectory;
+        services_.editTextChanged(TEditText::aimDirectory);
+    }
+    const TGenerationRequest& request = order.request();
     TClipboardTrace trace(services_.clipboard());
     TServiceMessages messages(services_);
     WritePages(request, quotations_, trace, messages);
@@ -404,7 +402,8 @@ void TMaschenwartState::createSelectedStructureClick() {
 void TMaschenwartState::Panel2Resize() {
     filesInSiteWidth_ = panel2Width_ / 2 - 10;
     linksInFileWidth_ = filesInSiteWidth_;
-    linksInFileLeft_ = checkedAdd(checkedAdd(filesInSiteLeft, filesInSiteWidth_), 5);
+    linksInFileLeft_ =
+        checkedAdd(checkedAdd(WindowDesign.FilesInSite.left(), filesInSiteWidth_), 5);
     label2Left_ = linksInFileLeft_;
     std::int32_t widest = 0;
     for (const std::string& entry : filesInSite_.entries()) {

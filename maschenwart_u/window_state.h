@@ -2,6 +2,7 @@
 
 #include "csm/quotations.h"
 #include "css/trace_sink.h"
+#include "maschenwart_u/window_design.h"
 #include "types/sites.h"
 #include "types/structure.h"
 
@@ -160,7 +161,6 @@ public:
     bool donotCreateOtherStructures() const { return donotCreateOtherStructures_; }
     void setDonotCreateOtherStructures(bool ticked) { donotCreateOtherStructures_ = ticked; }
 
-    static constexpr std::int32_t filesInSiteLeft = 8;
     // The width of each column of a list box of this width with k >= 1 columns.
     static std::int32_t columnWidth(std::int32_t listWidth, std::int32_t k);
 
@@ -188,11 +188,11 @@ private:
     TListEntries filesInSite_;
     std::int32_t filesInSiteIndex_ = -1; // the selected entry, -1 for none
     TListEntries linksInFile_;
-    std::int32_t panel2Width_ = 617;
-    std::int32_t filesInSiteWidth_ = 209;
-    std::int32_t linksInFileLeft_ = 221;
-    std::int32_t linksInFileWidth_ = 198;
-    std::int32_t label2Left_ = 220;
+    std::int32_t panel2Width_ = WindowDesign.Panel2.width();
+    std::int32_t filesInSiteWidth_ = WindowDesign.FilesInSite.width();
+    std::int32_t linksInFileLeft_ = WindowDesign.LinksInFile.left();
+    std::int32_t linksInFileWidth_ = WindowDesign.LinksInFile.width();
+    std::int32_t label2Left_ = WindowDesign.Label2.x();
     std::int32_t columnCount_ = 0;
     std::string aimDirectory_;
     std::string siteCount_ = "10";

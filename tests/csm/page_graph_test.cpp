@@ -1,6 +1,6 @@
 #include "csm/page_graph.h"
-#include "structures.h"
 #include "support/case_name.h"
+#include "support/fixtures.h"
 #include "types/error.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace kj {
 namespace {
 
 using Rows = std::vector<std::vector<std::int32_t>>;
-using test::makeStructure;
+using test::structureOf;
 
 // Counts the containment tests that ran.
 class CountingTrace : public TTraceSink {
@@ -70,16 +70,16 @@ class BuildPageGraphExamples : public testing::TestWithParam<GraphCase> {};
 
 TEST_P(BuildPageGraphExamples, RowsInDegreesAndTests) {
     const GraphCase& c = GetParam();
-    const auto structure = makeStructure(c.m, c.vertices);
+    const auto structure = structureOf(c.m, c.vertices);
     std::vector<std::unique_ptr<TStructure>> owned;
     TStructureList others;
     for (const OtherStructure& other : c.others) {
-        owned.push_back(makeStructure(other.m, other.vertices, "O"));
+        owned.push_back(structureOf(other.m, other.vertices, "O"));
         others.push_back(owned.back().get());
     }
     TSites sites;
     CountingTrace trace;
-    BuildPageGraph(*structure, others, c.n, sites, trace);
+    BuildPageGraph({*structure, others, "", c.n}, sites, trace);
     EXPECT_EQ(sites.Links, c.rows);
     EXPECT_EQ(sites.InDegree, c.inDegree);
     EXPECT_EQ(trace.searches, c.searches);
@@ -203,12 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 TEST(PageGraph, CountWhoseSquareLeaves32BitsIsAnOverflowBeforeAnythingIsBuilt) {
-    const auto structure = makeStructure(1, {0});
+    const auto structure = structureOf(1, {0});
     for (const std::int32_t n : {46341, 65536, 2147483647}) {
         TSites sites;
         CountingTrace trace;
         try {
-            BuildPageGraph(*structure, {}, n, sites, trace);
+            BuildPageGraph({*structure, {}, "", n}, sites, trace);
             FAIL() << n;
         } catch (const TError& error) {
             EXPECT_STREQ(error.what(), "Integerüberlauf");
@@ -221,7 +221,7 @@ TEST(PageGraph, CountWhoseSquareLeaves32BitsIsAnOverflowBeforeAnythingIsBuilt) {
 
 TEST(PageGraph, StampStructureWritesOneCopyAndDropsPairsPastTheLastPage) {
     // Two paths 0 -> 1 and 2 -> 3; vertex 2 is not reached, so 1 -> 2 joins them.
-    const auto structure = makeStructure(4, {0, 1, -1, 2, 3});
+    const auto structure = structureOf(4, {0, 1, -1, 2, 3});
     TAdjanzenzMatrix matrix(25, 0);
     StampStructure(*structure, 2, 5, matrix);
     TAdjanzenzMatrix expected(25, 0);
@@ -248,19 +248,19 @@ TEST(PageGraph, RandomStructuresKeepTheInvariants) {
             }
             vertices.push_back(std::uniform_int_distribution<std::int32_t>(0, m - 1)(random));
         }
-        const auto structure = makeStructure(m, vertices);
+        const auto structure = structureOf(m, vertices);
         std::vector<std::unique_ptr<TStructure>> owned;
         TStructureList others;
         if (round % 2 == 1) {
-            owned.push_back(makeStructure(3, {0, 1, -1, 0, 2}));
-            owned.push_back(makeStructure(3, {0, 1, 2, 0}));
+            owned.push_back(structureOf(3, {0, 1, -1, 0, 2}));
+            owned.push_back(structureOf(3, {0, 1, 2, 0}));
             others = {owned[0].get(), owned[1].get()};
         }
         const auto n = std::uniform_int_distribution<std::int32_t>(m, 4 * m + 3)(random);
 
         TSites sites;
         CountingTrace trace;
-        BuildPageGraph(*structure, others, n, sites, trace);
+        BuildPageGraph({*structure, others, "", n}, sites, trace);
         SCOPED_TRACE("round " + std::to_string(round));
         expectConsistent(sites, n, m);
 

@@ -1,5 +1,5 @@
 #include "csm/page_writer.h"
-#include "structures.h"
+#include "support/case_name.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/checked.h"
@@ -7,12 +7,13 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace kj {
 namespace {
 
-using test::makeStructure;
 using test::readBytes;
+using test::structureOf;
 
 class RecordedMessages : public TMessageSink {
 public:
@@ -43,7 +44,7 @@ bool exists(const std::string& fileName) {
 
 TEST(PageWriter, PagesOfTheSevenPagePathByteForByte) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
+    const auto path = structureOf(3, {0, 1, 2});
     // Citation i comes from line draws[i]; page 3 draws the authorless line.
     TQuotationSource quotations = scriptedSource({2, 5, 4, 0, 3, 1, 2});
     TDiscardTrace trace;
@@ -85,8 +86,8 @@ TEST(PageWriter, PagesOfTheSevenPagePathByteForByte) {
 
 TEST(PageWriter, CountBelowTheVertexCountWritesAndDrawsNothing) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
-    const auto single = makeStructure(2, {0, 1});
+    const auto path = structureOf(3, {0, 1, 2});
+    const auto single = structureOf(2, {0, 1});
     for (const std::int32_t n : {2, 0, -1}) {
         bool drawn = false;
         TQuotationSource quotations(quotationLines(), [&drawn](std::int32_t) {
@@ -107,9 +108,9 @@ TEST(PageWriter, CountBelowTheVertexCountWritesAndDrawsNothing) {
 
 TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
-    const auto single = makeStructure(2, {0, 1});
-    const auto fork = makeStructure(3, {0, 1, -1, 0, 2});
+    const auto path = structureOf(3, {0, 1, 2});
+    const auto single = structureOf(2, {0, 1});
+    const auto fork = structureOf(3, {0, 1, -1, 0, 2});
     struct Case {
         std::vector<const TStructure*> others;
         std::int32_t n;
@@ -133,7 +134,7 @@ TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
 
 TEST(PageWriter, AllCitationsAreDrawnBeforeTheFirstPage) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
+    const auto path = structureOf(3, {0, 1, 2});
     int draws = 0;
     TQuotationSource quotations(quotationLines(), [&](std::int32_t) {
         EXPECT_FALSE(exists(dir.file("0.html"))) << "draw " << draws;
@@ -148,7 +149,7 @@ TEST(PageWriter, AllCitationsAreDrawnBeforeTheFirstPage) {
 
 TEST(PageWriter, FailedDrawWritesNothing) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
+    const auto path = structureOf(3, {0, 1, 2});
     TStringList endsWithAuthor;
     endsWithAuthor.add("Satz");
     endsWithAuthor.add(" <B>Letzter</B>");
@@ -164,7 +165,7 @@ TEST(PageWriter, FailedDrawWritesNothing) {
 
 TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
     test::TempDir dir;
-    const auto path = makeStructure(3, {0, 1, 2});
+    const auto path = structureOf(3, {0, 1, 2});
     TDiscardTrace trace;
     RecordedMessages messages;
     {
@@ -192,7 +193,7 @@ TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
 
 TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
     test::TempDir dir;
-    const auto path = makeStructure(2, {0, 1});
+    const auto path = structureOf(2, {0, 1});
     TDiscardTrace trace;
     RecordedMessages messages;
     TQuotationSource oldQuotations(quotationLines(), [](std::int32_t) { return 0; });
@@ -215,10 +216,60 @@ TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
         << "page 6 keeps its old link to page 8";
 }
 
+struct RequestCase {
+    std::string name;
+    std::string directory;
+    bool avoidOthers;
+    std::string pageCount;
+    std::string shown;
+    std::optional<std::int32_t> n; // none: the count is no integer
+};
+
+class GenerationRequest : public testing::TestWithParam<RequestCase> {};
+
+// The directory as shown comes back beside the request, also when the count then fails; the
+// typed text itself stays as it was.
+TEST_P(GenerationRequest, ShowsTheDirectoryWithItsSlashAndConvertsTheCount) {
+    const RequestCase& c = GetParam();
+    const auto first = structureOf(1, {0});
+    const auto chosen = structureOf(2, {0, 1});
+    const auto last = structureOf(3, {0, 1, 2});
+    const TStructureList structures{first.get(), chosen.get(), last.get()};
+    const TGenerationOrder order =
+        generationRequest(structures, 1, c.avoidOthers, c.directory, c.pageCount);
+    EXPECT_EQ(order.ShownDirectory, c.shown);
+    if (!c.n) {
+        try {
+            order.request();
+            FAIL() << "a request";
+        } catch (const TError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + c.pageCount + "' ist kein gültiger Integerwert");
+        }
+        return;
+    }
+    const TGenerationRequest& request = order.request();
+    EXPECT_EQ(&request.Structure, chosen.get());
+    const TStructureList others =
+        c.avoidOthers ? TStructureList{first.get(), last.get()} : TStructureList{};
+    EXPECT_EQ(request.Others, others);
+    EXPECT_EQ(request.Directory, c.shown);
+    EXPECT_EQ(request.N, *c.n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageWriter, GenerationRequest,
+    testing::Values(RequestCase{"SlashAppended", "aus", true, "12", "aus/", 12},
+                    RequestCase{"SlashKept", "aus/", false, "$1A", "aus/", 26},
+                    RequestCase{"EmptyStaysEmpty", "", true, "-5", "", -5},
+                    RequestCase{"SlashShownWhenTheCountFails", "aus", true, "12 ", "aus/", {}},
+                    RequestCase{"EmptyCount", "/", false, "", "/", {}}),
+    test::CaseName());
+
 TEST(PageWriter, EmptyDirectoryWritesIntoTheWorkingDirectory) {
     test::TempDir dir;
     const test::WorkingDirectory inside(dir.path());
-    const auto path = makeStructure(2, {0, 1});
+    const auto path = structureOf(2, {0, 1});
     TQuotationSource quotations(quotationLines(), 3);
     TDiscardTrace trace;
     RecordedMessages messages;

@@ -3,7 +3,7 @@
 #include "csm/page_writer.h"
 #include "css/site_crawl.h"
 #include "css/structure_search.h"
-#include "structures.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ TEST_F(ProgressCount, TheSearchCountsEachStepItEntersAndLeavesTheWorkToItsCaller
     for (const auto& vertices : std::vector<std::vector<std::int32_t>>{
              {0, 1, 2, 3}, {0, 1, 2, 0, 1}, {0, 1, -1, 2, 3, 4}, {0}}) {
         const auto structure =
-            test::makeStructure(*std::max_element(vertices.begin(), vertices.end()) + 1, vertices);
+            test::structureOf(*std::max_element(vertices.begin(), vertices.end()) + 1, vertices);
         Watched watched;
         watched.progress.setItem(1, 1);
         watched.progress.begin(Work::Searching);
@@ -89,8 +89,8 @@ private:
 };
 
 TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) {
-    const auto path = test::makeStructure(3, {0, 1, 2});
-    const auto edge = test::makeStructure(2, {0, 1}); // occurs in every graph of a path
+    const auto path = test::structureOf(3, {0, 1, 2});
+    const auto edge = test::structureOf(2, {0, 1}); // occurs in every graph of a path
     TStringList lines;
     lines.setText(" <B>Verfasser</B><br>\nEins.<br>\n");
     TQuotationSource quotations(lines, 1);

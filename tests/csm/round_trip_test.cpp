@@ -1,6 +1,5 @@
 #include "csm/page_writer.h"
 #include "css/site_crawl.h"
-#include "structures.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -11,7 +10,7 @@
 namespace kj {
 namespace {
 
-using test::makeStructure;
+using test::structureOf;
 
 class NoMessages : public TMessageSink {
 public:
@@ -37,7 +36,7 @@ TEST(PageWriter, WrittenSitesReadBackAsTheirGraph) {
             }
             vertices.push_back(std::uniform_int_distribution<std::int32_t>(0, m - 1)(random));
         }
-        const auto structure = makeStructure(m, vertices);
+        const auto structure = structureOf(m, vertices);
         const auto n = std::uniform_int_distribution<std::int32_t>(m, 3 * m + 4)(random);
         SCOPED_TRACE("round " + std::to_string(round));
 
@@ -45,9 +44,10 @@ TEST(PageWriter, WrittenSitesReadBackAsTheirGraph) {
         TQuotationSource quotations(quotationLines(), static_cast<std::uint32_t>(round));
         TDiscardTrace trace;
         NoMessages messages;
-        WritePages({*structure, {}, dir.path() + "/", n}, quotations, trace, messages);
+        const TGenerationRequest request{*structure, {}, dir.path() + "/", n};
+        WritePages(request, quotations, trace, messages);
         TSites built;
-        BuildPageGraph(*structure, {}, n, built, trace);
+        BuildPageGraph(request, built, trace);
 
         TSites read;
         ReadSite(dir.file("0.html"), false, read);

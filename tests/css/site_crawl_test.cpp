@@ -4,17 +4,13 @@
 #include "support/temp_dir.h"
 #include "types/error.h"
 
-#include <chrono>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kj {
@@ -188,12 +184,7 @@ TEST(ReadSite, ListedDirectoryTellsSpellingsOfKnownPagesApart) {
     links.emplace_back("a.html");
     dir.write("0.html", pageLinkingTo(links));
     dir.write("a.html", pageLinkingTo({}));
-    // A listing is taken of a directory that has not changed for a second.
-    for (struct stat info{};
-         ::stat(dir.path().c_str(), &info) == 0 &&
-         std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) >= std::time(nullptr) - 1;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    test::waitUntilQuiet(dir.path()); // a listing is taken of a quiet directory only
     TSites sites;
     ReadSite("0.html", false, sites);
     ASSERT_EQ(sites.Files->count(), 72);

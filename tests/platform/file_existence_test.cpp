@@ -2,30 +2,14 @@
 #include "platform/file_reading.h"
 #include "support/temp_dir.h"
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <thread>
 
 namespace kj {
 namespace {
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-
-// Waits until the directory has not changed for a second, as a listing needs.
-void waitUntilQuiet(const std::string& directory) {
-    for (;;) {
-        struct stat info {};
-        ASSERT_EQ(::stat(directory.c_str(), &info), 0);
-        if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) < std::time(nullptr) - 1) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
 
 // Asked often enough to list a quiet directory, the answers are the system's, also after files
 // went and came, once a new moment has begun.
@@ -38,8 +22,8 @@ TEST(TFileExistence, AnswersAsTheSystemDoes) {
     fs::create_symlink("a.html", dir.file("l.html"));
     fs::create_symlink("d.html", dir.file("dl.html"));
     fs::create_symlink("nowhere.html", dir.file("dangling.html"));
-    waitUntilQuiet(dir.path());
-    waitUntilQuiet(dir.file("sub"));
+    test::waitUntilQuiet(dir.path());
+    test::waitUntilQuiet(dir.file("sub"));
 
     const std::vector<std::string> names = {"a.html",
                                             "A.html",
@@ -92,7 +76,7 @@ TEST(TFileExistence, AnswersAsTheSystemDoes) {
     expectSystemAnswers();
 
     // Quiet again, the four names of the changed folder are listed anew, "sub/" stays listed.
-    waitUntilQuiet(dir.path());
+    test::waitUntilQuiet(dir.path());
     const std::uint64_t answersWhenQuiet = existence.answersFromListings();
     expectSystemAnswers();
     EXPECT_EQ(existence.listingsMade(), ListedFolders + 4);

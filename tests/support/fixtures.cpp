@@ -29,8 +29,14 @@ TSites siteOf(const std::vector<std::vector<std::int32_t>>& rows) {
 
 std::unique_ptr<TStructure> structureOf(std::int32_t m, const std::vector<std::int32_t>& minOut,
                                         const std::vector<std::int32_t>& minIn,
-                                        const std::vector<std::int32_t>& vertices) {
-    return TStructure::fromBytes(structureBytes(m, minOut, minIn, "S", vertices), "s.stf");
+                                        const std::vector<std::int32_t>& vertices,
+                                        std::string_view name) {
+    return TStructure::fromBytes(structureBytes(m, minOut, minIn, name, vertices), "s.stf");
+}
+
+std::unique_ptr<TStructure> structureOf(std::int32_t m, const std::vector<std::int32_t>& vertices,
+                                        std::string_view name) {
+    return TStructure::fromBytes(structureBytes(m, name, vertices), "s.stf");
 }
 
 std::string pageLinkingTo(const std::vector<std::string>& targets) {

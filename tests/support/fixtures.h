@@ -20,10 +20,14 @@ TSites siteOf(const std::vector<std::string>& names,
 // The same with the pages named "p0.html", "p1.html", ...
 TSites siteOf(const std::vector<std::vector<std::int32_t>>& rows);
 
-// A structure named "S" read from the bytes of its file.
+// A structure read from the bytes of its file (see structureBytes).
 std::unique_ptr<TStructure> structureOf(std::int32_t m, const std::vector<std::int32_t>& minOut,
                                         const std::vector<std::int32_t>& minIn,
-                                        const std::vector<std::int32_t>& vertices);
+                                        const std::vector<std::int32_t>& vertices,
+                                        std::string_view name = "S");
+// The same with all degree minima 0.
+std::unique_ptr<TStructure> structureOf(std::int32_t m, const std::vector<std::int32_t>& vertices,
+                                        std::string_view name = "S");
 
 // A page whose body holds one anchor per target, in order, each named after its target.
 std::string pageLinkingTo(const std::vector<std::string>& targets);

@@ -1,10 +1,17 @@
 #include "support/temp_dir.h"
 
+#include "types/structure.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kj::test {
@@ -61,38 +68,29 @@ std::string readBytes(const std::string& fileName) {
     return content.str();
 }
 
-namespace {
-void appendInt32(std::string& bytes, std::int32_t value) {
-    const auto raw = static_cast<std::uint32_t>(value);
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<char>((raw >> shift) & 0xFFU));
+void waitUntilQuiet(const std::string& directory) {
+    for (;;) {
+        struct stat info {};
+        if (::stat(directory.c_str(), &info) != 0) {
+            throw std::runtime_error("cannot look at " + directory);
+        }
+        if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) < std::time(nullptr) - 1) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
-} // namespace
 
 std::string structureBytes(std::int32_t m, const std::vector<std::int32_t>& minOut,
                            const std::vector<std::int32_t>& minIn, std::string_view name,
                            const std::vector<std::int32_t>& vertices) {
-    std::string bytes;
-    appendInt32(bytes, m);
-    for (const std::int32_t degree : minOut) {
-        appendInt32(bytes, degree);
-    }
-    for (const std::int32_t degree : minIn) {
-        appendInt32(bytes, degree);
-    }
-    appendInt32(bytes, static_cast<std::int32_t>(name.size()));
-    bytes += name;
-    for (const std::int32_t vertex : vertices) {
-        appendInt32(bytes, vertex);
-    }
-    return bytes;
+    return structureFileBytes(m, minOut, minIn, name, vertices);
 }
 
 std::string structureBytes(std::int32_t m, std::string_view name,
                            const std::vector<std::int32_t>& vertices) {
     const std::vector<std::int32_t> zeros(static_cast<std::size_t>(std::max(m, 0)), 0);
-    return structureBytes(m, zeros, zeros, name, vertices);
+    return structureFileBytes(m, zeros, zeros, name, vertices);
 }
 
 } // namespace kj::test

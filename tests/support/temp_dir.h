@@ -42,9 +42,13 @@ private:
 
 std::string readBytes(const std::string& fileName);
 
-// The bytes of a structure file: m, the out-degree minima, the in-degree minima, the name and
-// the vertex list (-1 between paths). Written here on its own rather than with the program's
-// writer, so that the reader's tests do not take the layout from the code they test.
+// Returns once the directory has not changed for a second (its modification and status change
+// times lie more than a second back), which the listing cache asks before it lists a directory.
+void waitUntilQuiet(const std::string& directory);
+
+// The bytes of a structure file, written by the program's own writer (structureFileBytes): m, the
+// out-degree minima, the in-degree minima, the name and the vertex list (-1 between paths). The
+// reader's tests pin the layout against literal bytes of their own.
 std::string structureBytes(std::int32_t m, const std::vector<std::int32_t>& minOut,
                            const std::vector<std::int32_t>& minIn, std::string_view name,
                            const std::vector<std::int32_t>& vertices);

@@ -1,4 +1,5 @@
 #include "support/case_name.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
 #include "types/structure.h"
@@ -9,6 +10,7 @@ namespace kj {
 namespace {
 
 using test::structureBytes;
+using test::structureOf;
 
 struct Step {
     std::int32_t vertex;
@@ -24,8 +26,24 @@ std::vector<Step> stepsOf(const TStructure& structure) {
     return steps;
 }
 
-std::unique_ptr<TStructure> parse(std::int32_t m, const std::vector<std::int32_t>& vertices) {
-    return TStructure::fromBytes(structureBytes(m, "S", vertices), "s.stf");
+// The layout, written out byte by byte rather than taken from the writer the other tests use:
+// little-endian 32-bit m, out-degree minima, in-degree minima, name length; the name's bytes;
+// the vertex list.
+TEST(StructureFile, WriterLaysOutTheFileAsTheReaderReadsIt) {
+    const std::string expected("\x02\x00\x00\x00"
+                               "\x01\x00\x00\x00\xFE\xFF\xFF\xFF"
+                               "\x00\x01\x00\x00\x03\x00\x00\x00"
+                               "\x02\x00\x00\x00"
+                               "\xC4s"
+                               "\x00\x00\x00\x00\x01\x00\x00\x00\xFF\xFF\xFF\xFF\x01\x00\x00\x00",
+                               42);
+    const std::string bytes = structureFileBytes(2, {1, -2}, {256, 3}, "\xC4s", {0, 1, -1, 1});
+    EXPECT_EQ(bytes, expected);
+    const auto structure = TStructure::fromBytes(expected, "p.stf");
+    EXPECT_EQ(structure->MinOutDegree, (std::vector<std::int32_t>{1, -2}));
+    EXPECT_EQ(structure->MinInDegree, (std::vector<std::int32_t>{256, 3}));
+    EXPECT_EQ(structure->Name, "\xC4s");
+    EXPECT_EQ(stepsOf(*structure), (std::vector<Step>{{0, true}, {1, false}, {1, true}}));
 }
 
 TEST(StructureFile, ShortestValidFileHasOneStep) {
@@ -47,7 +65,7 @@ TEST(StructureFile, DegreesAreReadOutDegreesFirst) {
 }
 
 TEST(StructureFile, MinusOneSeparatesPathsWithoutEmptyOnes) {
-    const auto structure = parse(2, {-1, 0, 1, -1, -1, 1, 0, -1});
+    const auto structure = structureOf(2, {-1, 0, 1, -1, -1, 1, 0, -1});
     EXPECT_EQ(stepsOf(*structure),
               (std::vector<Step>{{0, true}, {1, false}, {1, true}, {0, false}}));
     EXPECT_EQ(structure->Reached, (std::vector<std::uint8_t>{1, 1}));
@@ -63,7 +81,7 @@ struct ReachedCase {
 class ReachedFlags : public testing::TestWithParam<ReachedCase> {};
 
 TEST_P(ReachedFlags, FollowFileOrder) {
-    const auto structure = parse(GetParam().m, GetParam().vertices);
+    const auto structure = structureOf(GetParam().m, GetParam().vertices);
     EXPECT_EQ(structure->Reached, GetParam().reached);
 }
 
@@ -76,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 TEST(StructureFile, ChainStartsAtFirstVertexOfFile) {
-    const auto structure = parse(4, {3, 1});
+    const auto structure = structureOf(4, {3, 1});
     EXPECT_EQ(stepsOf(*structure), (std::vector<Step>{{3, true}, {1, false}}));
 }
 
@@ -140,7 +158,7 @@ TEST(StructureFile, MillionsOfStepsLoadAndRelease) {
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         vertices[i] = static_cast<std::int32_t>(i % 3);
     }
-    const auto structure = parse(3, vertices);
+    const auto structure = structureOf(3, vertices);
     EXPECT_EQ(structure->stepCount(), 3'000'000);
 }
 

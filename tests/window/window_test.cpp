@@ -4,6 +4,7 @@
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
+#include "maschenwart_u/window_design.h"
 #include "platform/record_files.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -208,37 +209,46 @@ void WindowTest::layoutAsDesigned() {
     TfrmMaschenwart& w = *window_;
     QCOMPARE(w.objectName(), QStringLiteral("frmMaschenwart"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Aufgabe 2: Knotenjagd"));
-    QCOMPARE(w.size(), QSize(617, 567));
-    QCOMPARE(w.Panel1->geometry(), QRect(0, 0, 617, 169));
+    const TWindowDesign& design = WindowDesign;
+    QCOMPARE(w.size(), design.WindowSize);
+    QCOMPARE(w.Panel1->geometry(), QRect(QPoint(0, 0), design.Panel1));
     QCOMPARE(w.Splitter1->geometry(), QRect(0, 169, 617, 3));
-    QCOMPARE(w.Panel2->geometry(), QRect(0, 172, 617, 287));
+    QCOMPARE(w.Panel2->geometry(), QRect(QPoint(0, 172), design.Panel2));
     QCOMPARE(w.Splitter2->geometry(), QRect(0, 459, 617, 3));
-    QCOMPARE(w.Panel3->geometry(), QRect(0, 462, 617, 105));
+    QCOMPARE(w.Panel3->geometry(), QRect(QPoint(0, 462), design.Panel3));
 
     const std::vector<std::pair<QWidget*, QRect>> places = {
-        {w.structureList, {6, 20, 604, 115}},
-        {w.structureFileName, {80, 141, 369, 21}},
-        {w.loadStructure, {454, 139, 75, 25}},
-        {w.deleteStructure, {535, 139, 75, 25}},
-        {w.startFileName, {73, 23, 536, 21}},
-        {w.loadSites, {16, 47, 75, 25}},
-        {w.LinksAreNotOriented, {96, 51, 233, 17}},
+        {w.structureList, design.StructureList},
+        {w.structureFileName, design.StructureFileName},
+        {w.loadStructure, design.LoadStructure},
+        {w.deleteStructure, design.DeleteStructure},
+        {w.startFileName, design.StartFileName},
+        {w.loadSites, design.LoadSites},
+        {w.LinksAreNotOriented, design.LinksAreNotOriented},
         // Panel2Resize has run once on showing: 617 div 2 - 10 wide.
         {w.filesInSite, {8, 96, 298, 155}},
         {w.linksInFile, {311, 96, 298, 155}},
-        {w.searchSelectedStructure, {8, 256, 153, 25}},
-        {w.searchAllStructures, {162, 256, 153, 25}},
-        {w.aimDirectory, {88, 21, 522, 21}},
-        {w.siteCount, {88, 43, 522, 21}},
-        {w.createSelectedStructure, {8, 72, 185, 25}},
-        {w.donotCreateOtherStructures, {198, 76, 331, 17}},
+        {w.searchSelectedStructure, design.SearchSelectedStructure},
+        {w.searchAllStructures, design.SearchAllStructures},
+        {w.aimDirectory, design.AimDirectory},
+        {w.siteCount, design.SiteCount},
+        {w.createSelectedStructure, design.CreateSelectedStructure},
+        {w.donotCreateOtherStructures, design.DonotCreateOtherStructures},
     };
     for (const auto& [control, rect] : places) {
         QCOMPARE(control->geometry(), rect);
         QCOMPARE(window_->findChild<QWidget*>(control->objectName()), control);
     }
     QCOMPARE(w.Label2->pos(), QPoint(311, 81));
-    QCOMPARE(w.Label1->pos(), QPoint(8, 4));
+    const std::vector<std::pair<QLabel*, QPoint>> labels = {
+        {w.Label1, design.Label1}, {w.Label3, design.Label3}, {w.Label4, design.Label4},
+        {w.Label5, design.Label5}, {w.Label6, design.Label6}, {w.Label7, design.Label7},
+        {w.Label8, design.Label8}, {w.Label9, design.Label9},
+    };
+    for (const auto& [label, corner] : labels) {
+        QCOMPARE(label->pos(), corner);
+        QCOMPARE(label->size(), label->sizeHint());
+    }
     QVERIFY(w.Label1->font().bold());
     QVERIFY(!w.Label5->font().bold());
 
