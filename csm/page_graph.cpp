@@ -57,10 +57,10 @@ void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
 
 } // namespace
 
-bool NoneContained(const TStructureList& others, const TSites& sites, TTraceSink& trace,
-                   TProgress* progress) {
+bool NoneContained(const TStructureList& others, const TSites& sites, TSearchMode mode,
+                   TTraceSink& trace, TProgress* progress) {
     for (const TStructure* other : others) {
-        if (ContainsStructure(*other, sites, trace, progress)) {
+        if (ContainsStructure(*other, sites, mode, trace, progress)) {
             return false;
         }
     }
@@ -73,7 +73,7 @@ void StampStructure(const TStructure& structure, std::int32_t offset, std::int32
 }
 
 void BuildPageGraph(const TStructure& structure, const TStructureList& others, std::int32_t n,
-                    TSites& sites, TTraceSink& trace, TProgress* progress) {
+                    TSites& sites, TSearchMode mode, TTraceSink& trace, TProgress* progress) {
     const std::int32_t m = structure.VertexCount;
     checkedMul(n, n); // before anything is made
     if (m < 1 || n < m) {
@@ -99,7 +99,7 @@ void BuildPageGraph(const TStructure& structure, const TStructureList& others, s
 
     // The connecting link from copy 0 into page m, the first page of copy 1.
     std::int32_t c = 0;
-    if (NoneContained(others, sites, trace, progress)) {
+    if (NoneContained(others, sites, mode, trace, progress)) {
         ++at(sites.InDegree, m);
         c = m - 1; // kept when no source keeps the others out
         for (std::int32_t k = 0; k < m; ++k) {
@@ -110,7 +110,7 @@ void BuildPageGraph(const TStructure& structure, const TStructureList& others, s
             }
             at(sites.Links, k).push_back(m);
             sites.cell(k, m) = 1;
-            if (NoneContained(others, sites, trace, progress)) {
+            if (NoneContained(others, sites, mode, trace, progress)) {
                 c = k;
                 break;
             }

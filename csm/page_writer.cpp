@@ -69,7 +69,8 @@ TGenerationRequest generationRequest(const TStructureList& structures, std::int3
 }
 
 TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
-                         TTraceSink& trace, TMessageSink& messages, TProgress* progress) {
+                         TSearchMode mode, TTraceSink& trace, TMessageSink& messages,
+                         TProgress* progress) {
     TProgress unwatched;
     TProgress& work = progress != nullptr ? *progress : unwatched;
     const TStructure& structure = request.Structure;
@@ -83,8 +84,8 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
 
     work.begin(TProgress::Work::Building);
     TSites sites;
-    BuildPageGraph(structure, others, n, sites, trace, &work);
-    const bool clean = NoneContained(others, sites, trace, &work);
+    BuildPageGraph(structure, others, n, sites, mode, trace, &work);
+    const bool clean = NoneContained(others, sites, mode, trace, &work);
     if (!clean) {
         messages.showMessage(std::string(texts::avoidedStructureOccurs));
     }

@@ -45,9 +45,10 @@ TEST(PageWriter, WrittenSitesReadBackAsTheirGraph) {
         TQuotationSource quotations(quotationLines(), static_cast<std::uint32_t>(round));
         TDiscardTrace trace;
         NoMessages messages;
-        WritePages({*structure, {}, dir.path() + "/", n}, quotations, trace, messages);
+        WritePages({*structure, {}, dir.path() + "/", n}, quotations, TSearchMode::Decide, trace,
+                   messages);
         TSites built;
-        BuildPageGraph(*structure, {}, n, built, trace);
+        BuildPageGraph(*structure, {}, n, built, TSearchMode::Decide, trace);
 
         TSites read;
         ReadSite(dir.file("0.html"), false, read);
