@@ -83,7 +83,7 @@ void BM_BuildPageGraph(benchmark::State& state) {
     for (auto _ : state) {
         resetPeakMemory();
         kj::TSites sites;
-        kj::BuildPageGraph(request, sites, trace);
+        kj::BuildPageGraph(request, sites, kj::TSearchMode::Decide, trace);
         benchmark::DoNotOptimize(sites.Links.data());
         peak = std::max(peak, peakMemory());
     }
@@ -101,7 +101,7 @@ void BM_WritePages(benchmark::State& state) {
         resetPeakMemory();
         kj::TQuotationSource source(quotations(), 1);
         kj::WritePages({*structures.diamond, structures.others, dir.path() + "/", pageCount},
-                       source, trace, messages);
+                       source, kj::TSearchMode::Decide, trace, messages);
         peak = std::max(peak, peakMemory());
     }
     reportMemory(state, peak);
@@ -119,7 +119,7 @@ void BM_PlainFileWrites(benchmark::State& state) {
         Silent messages;
         kj::TQuotationSource source(quotations(), 1);
         kj::WritePages({*structures.diamond, structures.others, dir.path() + "/", pageCount},
-                       source, trace, messages);
+                       source, kj::TSearchMode::Decide, trace, messages);
     }
     std::vector<std::string> names;
     std::vector<std::string> pages;

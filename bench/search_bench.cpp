@@ -1,6 +1,8 @@
 // The structure search where it writes millions of trace lines: a 1,000-page site and a
 // structure of two paths whose second path can never be completed, so that every placement of
-// the first three vertices is tried.
+// the first three vertices is tried. The window's search (the walk, handing over to the decider
+// once its bounded trace is cut) into a memory trace; the walk alone into a trace that keeps
+// nothing; and the hand-over past a small bound.
 #include "css/structure_search.h"
 #include "platform/site_matrix.h"
 
@@ -66,7 +68,8 @@ void BM_SearchIntoMemoryTrace(benchmark::State& state) {
     const auto pattern = structure();
     kj::TMemoryTrace trace;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace));
+        benchmark::DoNotOptimize(
+            kj::ContainsStructure(*pattern, site(), kj::TSearchMode::WalkThenDecide, trace));
     }
     const std::string text = trace.text();
     const auto lines = std::count(text.begin(), text.end(), '\t');
@@ -80,27 +83,19 @@ void BM_SearchIntoMemoryTrace(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIntoMemoryTrace)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Drops every line but does not say it is full, so that the walk runs on: a TDiscardTrace would
-// hand the answer to the decider at once.
-class DroppingTrace : public kj::TTraceSink {
-public:
-    void beginSearch() override {}
-    void append(std::string_view) override {}
-    void endSearch() override {}
-};
-
 void BM_SearchDiscardingTrace(benchmark::State& state) {
     const auto pattern = structure();
-    DroppingTrace trace;
+    kj::TDiscardTrace trace;
     // progress:1 counts the steps for a watcher, as a terminal's progress line does, and draws
     // nothing: the search's cost with nothing else around it.
     kj::TProgress watched([](const kj::TProgress&) {}, std::chrono::milliseconds(100));
     kj::TProgress* progress = state.range(0) != 0 ? &watched : nullptr;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, site(), trace, progress));
+        benchmark::DoNotOptimize(
+            kj::ContainsStructure(*pattern, site(), kj::TSearchMode::Walk, trace, progress));
     }
     kj::TMemoryTrace counted;
-    kj::ContainsStructure(*pattern, site(), counted);
+    kj::ContainsStructure(*pattern, site(), kj::TSearchMode::Walk, counted);
     const std::string text = counted.text();
     state.SetItemsProcessed(state.iterations() * std::count(text.begin(), text.end(), '\t'));
 }
@@ -112,7 +107,7 @@ BENCHMARK(BM_SearchDiscardingTrace)
     ->Repetitions(5);
 
 // A trace that notes when it stopped keeping lines.
-class TimedTrace : public kj::TMemoryTrace {
+class TTimedTrace : public kj::TMemoryTrace {
 public:
     using TMemoryTrace::TMemoryTrace;
     void append(std::string_view bytes) override {
@@ -164,10 +159,11 @@ void BM_SearchPastTheBound(benchmark::State& state) {
         kj::structureFileBytes(11, std::vector<std::int32_t>(11, 0),
                                std::vector<std::int32_t>(11, 0), "Elf", cycle),
         "elf.stf");
-    TimedTrace trace(std::size_t{1} << 20U);
+    TTimedTrace trace(std::size_t{1} << 20U);
     double after = 0.0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kj::ContainsStructure(*pattern, sites, trace));
+        benchmark::DoNotOptimize(
+            kj::ContainsStructure(*pattern, sites, kj::TSearchMode::WalkThenDecide, trace));
         after = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                           trace.fullAt())
                     .count();

@@ -78,8 +78,10 @@ int generateSite(const std::vector<std::string>& words) {
     const TGenerationRequest& request = order.request();
 
     // "-" is standard output; which containment test is the last one shows only at the end,
-    // so each test's trace waits in a spool until the next one begins.
+    // so each test's trace waits in a spool until the next one begins. A trace is the walk's;
+    // without one the decider answers.
     std::unique_ptr<TTraceSink> trace;
+    TSearchMode mode = TSearchMode::Walk;
     TSpooledTrace* spooled = nullptr;
     if (const auto traceFile = args.value("--trace"); traceFile == "-") {
         auto spool = std::make_unique<TSpooledTrace>();
@@ -89,11 +91,12 @@ int generateSite(const std::vector<std::string>& words) {
         trace = std::make_unique<TFileTrace>(*traceFile);
     } else {
         trace = std::make_unique<TDiscardTrace>();
+        mode = TSearchMode::Decide;
     }
     TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     TStandardErrorMessages messages(line);
     const TWriteOutcome outcome =
-        WritePages(request, quotations, *trace, messages, &line.progress());
+        WritePages(request, quotations, mode, *trace, messages, &line.progress());
     if (spooled != nullptr) {
         spooled->publish();
     }

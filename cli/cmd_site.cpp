@@ -122,13 +122,6 @@ int readSite(const std::vector<std::string>& words) {
     return 0;
 }
 
-// A sink that keeps no line but lets the walk run to its end, for a placement that must be the
-// walk's although its trace goes nowhere.
-class TWalkWithoutTrace : public TDiscardTrace {
-public:
-    bool full() const override { return false; }
-};
-
 // Each structure file is loaded when its turn comes; one that cannot be loaded ends the command
 // with its error after the lines of the files before it. Only the last search's trace is kept,
 // so the searches before it write theirs nowhere, and without a trace to write the decider
@@ -146,7 +139,6 @@ int searchSite(const std::vector<std::string>& words) {
     TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, positional.front(), line);
     TDiscardTrace discard;
-    TWalkWithoutTrace walkOnly;
     std::unique_ptr<TTraceSink> traceSink;
     if (const auto name = args.value("--trace"); name == "-") {
         traceSink = std::make_unique<TStreamedTrace>(); // before the line of its search
@@ -154,18 +146,20 @@ int searchSite(const std::vector<std::string>& words) {
         traceSink = std::make_unique<TFileTrace>(*name);
     }
     // With --trace the placement shown for every file is the walk's, as for the traced one.
-    TTraceSink& untraced =
-        (traceSink && showPlacement) ? static_cast<TTraceSink&>(walkOnly) : discard;
+    const TSearchMode untracedMode =
+        (traceSink && showPlacement) ? TSearchMode::Walk : TSearchMode::Decide;
     std::vector<std::int32_t> placement;
     for (std::size_t k = 1; k < positional.size(); ++k) {
         const std::string& fileName = positional[k];
         const std::unique_ptr<TStructure> loaded = readStructureFile(fileName);
         const TStructure& structure = *loaded;
-        TTraceSink& trace = (traceSink && k + 1 == positional.size()) ? *traceSink : untraced;
+        const bool traced = traceSink && k + 1 == positional.size();
+        TTraceSink& trace = traced ? *traceSink : discard;
+        const TSearchMode mode = traced ? TSearchMode::Walk : untracedMode;
         line.progress().setItem(k, positional.size() - 1);
         line.progress().begin(TProgress::Work::Searching);
         const bool contained =
-            ContainsStructure(structure, sites, trace, placement, &line.progress());
+            ContainsStructure(structure, sites, mode, trace, placement, &line.progress());
         line.clear();
         if (json) {
             std::cout << answers.answer(fileName, structure.Name, contained,

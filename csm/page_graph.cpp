@@ -57,10 +57,10 @@ void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
 
 } // namespace
 
-bool NoneContained(const TStructureList& others, const TSites& sites, TTraceSink& trace,
-                   TProgress* progress) {
+bool NoneContained(const TStructureList& others, const TSites& sites, TSearchMode mode,
+                   TTraceSink& trace, TProgress* progress) {
     for (const TStructure* other : others) {
-        if (ContainsStructure(*other, sites, trace, progress)) {
+        if (ContainsStructure(*other, sites, mode, trace, progress)) {
             return false;
         }
     }
@@ -72,8 +72,8 @@ void StampStructure(const TStructure& structure, std::int32_t offset, std::int32
     stampPairs(stampedPairs(structure), offset, n, matrix);
 }
 
-void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TTraceSink& trace,
-                    TProgress* progress) {
+void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TSearchMode mode,
+                    TTraceSink& trace, TProgress* progress) {
     const TStructure& structure = request.Structure;
     const TStructureList& others = request.Others;
     const std::int32_t n = request.N;
@@ -102,7 +102,7 @@ void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TTraceSink
 
     // The connecting link from copy 0 into page m, the first page of copy 1.
     std::int32_t c = 0;
-    if (NoneContained(others, sites, trace, progress)) {
+    if (NoneContained(others, sites, mode, trace, progress)) {
         ++at(sites.InDegree, m);
         c = m - 1; // kept when no source keeps the others out
         for (std::int32_t k = 0; k < m; ++k) {
@@ -113,7 +113,7 @@ void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TTraceSink
             }
             at(sites.Links, k).push_back(m);
             sites.cell(k, m) = 1;
-            if (NoneContained(others, sites, trace, progress)) {
+            if (NoneContained(others, sites, mode, trace, progress)) {
                 c = k;
                 break;
             }

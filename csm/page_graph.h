@@ -1,5 +1,6 @@
 #pragma once
 
+#include "css/structure_search.h"
 #include "css/trace_sink.h"
 #include "platform/progress.h"
 #include "types/sites.h"
@@ -22,9 +23,9 @@ struct TGenerationRequest {
 };
 
 // True when no structure of others occurs in sites; stops at the first that does. Every search
-// sends its trace to trace and counts its steps into progress.
-bool NoneContained(const TStructureList& others, const TSites& sites, TTraceSink& trace,
-                   TProgress* progress = nullptr);
+// runs as mode says, sends its trace to trace and counts its steps into progress.
+bool NoneContained(const TStructureList& others, const TSites& sites, TSearchMode mode,
+                   TTraceSink& trace, TProgress* progress = nullptr);
 
 // Writes one copy of the structure, its vertex 0 on page offset, into the n·n matrix; pairs with
 // an end at or past page n are dropped.
@@ -35,8 +36,8 @@ void StampStructure(const TStructure& structure, std::int32_t offset, std::int32
 // structure, joined by a connecting link chosen to keep its others out where it can, with every
 // page but page 0 given an incoming link; the directory plays no part. Requires
 // 1 <= VertexCount <= n; n·n beyond 32 bits raises the overflow error. The searches for the others
-// send their traces to trace and count their steps into progress.
-void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TTraceSink& trace,
-                    TProgress* progress = nullptr);
+// run as mode says, into trace, and count their steps into progress.
+void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TSearchMode mode,
+                    TTraceSink& trace, TProgress* progress = nullptr);
 
 } // namespace kj

@@ -84,7 +84,8 @@ TGenerationOrder generationRequest(const TStructureList& structures, std::int32_
 }
 
 TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
-                         TTraceSink& trace, TMessageSink& messages, TProgress* progress) {
+                         TSearchMode mode, TTraceSink& trace, TMessageSink& messages,
+                         TProgress* progress) {
     TProgress unwatched;
     TProgress& work = progress != nullptr ? *progress : unwatched;
     const TStructure& structure = request.Structure;
@@ -98,8 +99,8 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
 
     work.begin(TProgress::Work::Building);
     TSites sites;
-    BuildPageGraph(request, sites, trace, &work);
-    const bool clean = NoneContained(others, sites, trace, &work);
+    BuildPageGraph(request, sites, mode, trace, &work);
+    const bool clean = NoneContained(others, sites, mode, trace, &work);
     if (!clean) {
         messages.showMessage(std::string(texts::avoidedStructureOccurs));
     }

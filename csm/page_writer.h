@@ -49,8 +49,10 @@ TGenerationOrder generationRequest(const TStructureList& structures, std::int32_
 // it against others once more, draws one citation per page, then writes the pages
 // directory + i + ".html" in page order. A page that cannot be written raises
 // "Datei %s kann nicht erstellt werden"; the pages before it stay written. Progress sees the
-// graph built, then each page written out of n.
+// graph built, then each page written out of n. Every containment test runs as mode says, into
+// trace.
 TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& quotations,
-                         TTraceSink& trace, TMessageSink& messages, TProgress* progress = nullptr);
+                         TSearchMode mode, TTraceSink& trace, TMessageSink& messages,
+                         TProgress* progress = nullptr);
 
 } // namespace kj

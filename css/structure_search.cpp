@@ -24,10 +24,10 @@ struct TChoice {
 // The state of one search.
 struct TStructureSearchStructure {
     TStructureSearchStructure(const TStructure& structure, const TSites& sites, TTraceSink& log,
-                              TProgress& steps)
+                              TProgress& steps, bool handsOver)
         : Assignment(static_cast<std::size_t>(structure.VertexCount), -1),
           Used(sites.Links.size(), 0), Sites(sites), Structure(structure), Log(log), Steps(steps),
-          shortNames(sites.Links.size()) {}
+          HandsOver(handsOver), shortNames(sites.Links.size()) {}
 
     std::vector<std::int32_t> Assignment; // page of each vertex, -1 while it has none
     std::vector<std::uint8_t> Used;       // 1 while some vertex stands on the page
@@ -35,6 +35,7 @@ struct TStructureSearchStructure {
     const TStructure& Structure;
     TTraceSink& Log;
     TProgress& Steps;
+    bool HandsOver; // whether the walk gives up once the trace keeps no more lines
 
     std::string line; // every trace line is built here, so no line allocates
     // The name of each page as the trace shows it, a view into Files made on first use; a view
@@ -138,8 +139,8 @@ std::int32_t nextCandidate(const TStructureSearchStructure& search, TChoice& cho
 // (or begin a path), and a vertex without a page opens a choice over its candidate pages. The
 // open choices are kept on a stack of their own rather than the machine's, since a chain may
 // have millions of steps; a step whose vertex is placed already opens no choice, so the stack
-// never holds more choices than the structure has vertices. Once the trace keeps no more lines
-// the walk gives up, and its caller takes the answer from the decider.
+// never holds more choices than the structure has vertices. When the walk hands over, it gives up
+// once the trace keeps no more lines, and its caller takes the answer from the decider.
 enum class TWalk { Placed, Failed, GivenUp };
 
 TWalk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
@@ -154,7 +155,7 @@ TWalk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
         const std::int32_t to = at(search.Assignment, next->Vertex);
         AppendTraceLine(search, *step, *next);
         search.Steps.step();
-        if (search.Log.full()) {
+        if (search.HandsOver && !search.Log.keepsLines()) {
             return TWalk::GivenUp;
         }
         if (to != -1) {
@@ -193,8 +194,9 @@ TWalk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
 
 } // namespace
 
-bool ContainsStructure(const TStructure& structure, const TSites& sites, TTraceSink& trace,
-                       std::vector<std::int32_t>& placement, TProgress* progress) {
+bool ContainsStructure(const TStructure& structure, const TSites& sites, TSearchMode mode,
+                       TTraceSink& trace, std::vector<std::int32_t>& placement,
+                       TProgress* progress) {
     placement.clear();
     const TPathStep* first = structure.FirstStep;
     if (first == nullptr) {
@@ -203,14 +205,13 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TTraceS
     trace.beginSearch();
     TProgress unwatched;
     TProgress& steps = progress != nullptr ? *progress : unwatched;
-    // A trace that keeps nothing more needs no more lines: the decider answers the same question
-    // without making them.
-    if (trace.full()) {
+    const bool handsOver = mode == TSearchMode::WalkThenDecide;
+    if (mode == TSearchMode::Decide || (handsOver && !trace.keepsLines())) {
         const bool contained = decideStructure(structure, sites, placement, &steps);
         trace.endSearch();
         return contained;
     }
-    TStructureSearchStructure search(structure, sites, trace, steps);
+    TStructureSearchStructure search(structure, sites, trace, steps, handsOver);
     const std::int32_t pageCount = count32(sites.Links);
     for (std::int32_t i = 0; i < pageCount; ++i) {
         // The first step's page is never tested against the degree minima.
@@ -233,10 +234,10 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TTraceS
     return false;
 }
 
-bool ContainsStructure(const TStructure& structure, const TSites& sites, TTraceSink& trace,
-                       TProgress* progress) {
+bool ContainsStructure(const TStructure& structure, const TSites& sites, TSearchMode mode,
+                       TTraceSink& trace, TProgress* progress) {
     std::vector<std::int32_t> placement;
-    return ContainsStructure(structure, sites, trace, placement, progress);
+    return ContainsStructure(structure, sites, mode, trace, placement, progress);
 }
 
 } // namespace kj

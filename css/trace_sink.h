@@ -12,16 +12,17 @@ namespace kj {
 
 // Receives the trace of every structure search: beginSearch() when a search starts, its lines
 // as they are made (one append() per line), endSearch() when it has its result. Each search
-// replaces what the sink published for the one before.
+// replaces what the sink published for the one before. How a search finds its answer is its
+// caller's choice (TSearchMode), never the sink's.
 class TTraceSink {
 public:
     virtual ~TTraceSink() = default;
     virtual void beginSearch() = 0;
     virtual void append(std::string_view bytes) = 0;
     virtual void endSearch() = 0;
-    // True once the sink keeps none of the lines that may still come in this search: from then
-    // on the search may find its answer without making them.
-    virtual bool full() const { return false; }
+    // Whether the sink keeps the lines that may still come in this search. A search that hands
+    // over to the decider once its trace is cut asks this; no other search does.
+    virtual bool keepsLines() const { return true; }
 };
 
 // The system clipboard as the search sees it: its whole content replaced by plain 8-bit text,
@@ -58,7 +59,7 @@ public:
     std::size_t size() const;          // bytes of text()
     std::size_t reservedBytes() const; // memory held for the trace
     bool truncated() const { return truncated_; }
-    bool full() const override { return truncated_; }
+    bool keepsLines() const override { return !truncated_; }
 
 private:
     std::size_t bound_;
@@ -107,7 +108,7 @@ public:
     void beginSearch() override {}
     void append(std::string_view) override {}
     void endSearch() override {}
-    bool full() const override { return true; }
+    bool keepsLines() const override { return false; }
 };
 
 } // namespace kj

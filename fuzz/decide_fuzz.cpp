@@ -1,6 +1,7 @@
-// A small site and a structure built from the input: the decider and the traced walk give the
-// same answer, both placements are occurrences, and a walk whose bounded trace fills up and
-// hands over to the decider answers the same too.
+// A small site and a structure built from the input: the decider and the walk give the same
+// answer, both placements are occurrences, the walk's trace holds a line whenever it had a step
+// to enter, and a walk whose bounded trace fills up and hands over to the decider answers the
+// same too, as does the search told to decide.
 //
 // Input: byte 0 the page count (mod 11); one byte per page whose bits 0..7 and the low bits of the
 // following byte name the pages it links to, in an order turned by the page's number; then the
@@ -11,28 +12,20 @@
 #include "css/structure_search.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/site_matrix.h"
+#include "tests/css/line_count.h"
 #include "tests/css/occurrence.h"
 #include "types/error.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace {
 
-// Keeps no line, but lets the walk run to its own end.
-class WalkOnly : public kj::TTraceSink {
+class TReader {
 public:
-    void beginSearch() override {}
-    void append(std::string_view) override {}
-    void endSearch() override {}
-};
-
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    TReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::uint8_t next() { return position_ < size_ ? data_[position_++] : 0; }
     bool done() const { return position_ >= size_; }
 
@@ -49,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint8_t last = data[size - 1];
-    Reader in(data, size - 1);
+    TReader in(data, size - 1);
     const std::int32_t n = in.next() % 11;
 
     kj::TSites sites;
@@ -92,9 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // no step
     }
 
-    WalkOnly walkOnly;
+    // The walk runs to its end whatever its sink keeps; this one keeps nothing.
+    kj::test::TLineCount walkLines;
     std::vector<std::int32_t> walked;
-    const bool walk = kj::ContainsStructure(*structure, sites, walkOnly, walked);
+    const bool walk =
+        kj::ContainsStructure(*structure, sites, kj::TSearchMode::Walk, walkLines, walked);
+    FUZZ_CHECK((walkLines.lines() > 0) == (n > 0 && structure->FirstStep->Next != nullptr));
     std::vector<std::int32_t> decided;
     const bool decide = kj::decideStructure(*structure, sites, decided);
     FUZZ_CHECK(walk == decide);
@@ -104,7 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     kj::TMemoryTrace bounded(last);
     std::vector<std::int32_t> handed;
-    FUZZ_CHECK(kj::ContainsStructure(*structure, sites, bounded, handed) == walk);
-    FUZZ_CHECK(!walk || kj::test::isOccurrence(*structure, sites, handed));
+    FUZZ_CHECK(kj::ContainsStructure(*structure, sites, kj::TSearchMode::WalkThenDecide, bounded,
+                                     handed) == walk);
+    FUZZ_CHECK(handed == (bounded.truncated() ? decided : walked));
+
+    kj::test::TLineCount decideLines;
+    std::vector<std::int32_t> told;
+    FUZZ_CHECK(kj::ContainsStructure(*structure, sites, kj::TSearchMode::Decide, decideLines,
+                                     told) == walk);
+    FUZZ_CHECK(decideLines.lines() == 0 && told == decided);
     return 0;
 }

@@ -348,8 +348,10 @@ void TMaschenwartState::searchRow(std::uint64_t id) {
     std::vector<std::int32_t> placement;
     bool found = false;
     try {
+        // The clipboard gets the walk's lines up to the trace's bound; past it the decider answers.
         TClipboardTrace trace(services_.clipboard());
-        found = ContainsStructure(*rows_.row(row).Structure, Sites, trace, placement);
+        found = ContainsStructure(*rows_.row(row).Structure, Sites, TSearchMode::WalkThenDecide,
+                                  trace, placement);
     } catch (...) {
         // The search has no result to show; "wird getestet" would claim it still runs.
         rows_.setStatus(row, {});
@@ -396,7 +398,7 @@ void TMaschenwartState::createSelectedStructureClick() {
     const TGenerationRequest& request = order.request();
     TClipboardTrace trace(services_.clipboard());
     TServiceMessages messages(services_);
-    WritePages(request, quotations_, trace, messages);
+    WritePages(request, quotations_, TSearchMode::WalkThenDecide, trace, messages);
 }
 
 void TMaschenwartState::Panel2Resize() {

@@ -79,7 +79,7 @@ TEST_P(BuildPageGraphExamples, RowsInDegreesAndTests) {
     }
     TSites sites;
     CountingTrace trace;
-    BuildPageGraph({*structure, others, "", c.n}, sites, trace);
+    BuildPageGraph({*structure, others, "", c.n}, sites, TSearchMode::Walk, trace);
     EXPECT_EQ(sites.Links, c.rows);
     EXPECT_EQ(sites.InDegree, c.inDegree);
     EXPECT_EQ(trace.searches, c.searches);
@@ -208,7 +208,7 @@ TEST(PageGraph, CountWhoseSquareLeaves32BitsIsAnOverflowBeforeAnythingIsBuilt) {
         TSites sites;
         CountingTrace trace;
         try {
-            BuildPageGraph({*structure, {}, "", n}, sites, trace);
+            BuildPageGraph({*structure, {}, "", n}, sites, TSearchMode::Walk, trace);
             FAIL() << n;
         } catch (const TError& error) {
             EXPECT_STREQ(error.what(), "Integerüberlauf");
@@ -260,7 +260,7 @@ TEST(PageGraph, RandomStructuresKeepTheInvariants) {
 
         TSites sites;
         CountingTrace trace;
-        BuildPageGraph({*structure, others, "", n}, sites, trace);
+        BuildPageGraph({*structure, others, "", n}, sites, TSearchMode::Walk, trace);
         SCOPED_TRACE("round " + std::to_string(round));
         expectConsistent(sites, n, m);
 

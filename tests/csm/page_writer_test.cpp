@@ -49,7 +49,8 @@ TEST(PageWriter, PagesOfTheSevenPagePathByteForByte) {
     TQuotationSource quotations = scriptedSource({2, 5, 4, 0, 3, 1, 2});
     TDiscardTrace trace;
     RecordedMessages messages;
-    EXPECT_EQ(WritePages({*path, {}, dir.path() + "/", 7}, quotations, trace, messages),
+    EXPECT_EQ(WritePages({*path, {}, dir.path() + "/", 7}, quotations, TSearchMode::Decide, trace,
+                         messages),
               TWriteOutcome::Written);
     EXPECT_TRUE(messages.shown.empty());
 
@@ -96,9 +97,9 @@ TEST(PageWriter, CountBelowTheVertexCountWritesAndDrawsNothing) {
         });
         TDiscardTrace trace;
         RecordedMessages messages;
-        EXPECT_EQ(
-            WritePages({*path, {single.get()}, dir.path() + "/", n}, quotations, trace, messages),
-            TWriteOutcome::NothingWritten);
+        EXPECT_EQ(WritePages({*path, {single.get()}, dir.path() + "/", n}, quotations,
+                             TSearchMode::Decide, trace, messages),
+                  TWriteOutcome::NothingWritten);
         EXPECT_EQ(messages.shown, std::vector<std::string>{"Leider ist n (=" + std::to_string(n) +
                                                            ") kleiner als m (=3)."});
         EXPECT_FALSE(drawn);
@@ -123,7 +124,8 @@ TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
         TQuotationSource quotations(quotationLines(), 7);
         TDiscardTrace trace;
         RecordedMessages messages;
-        EXPECT_EQ(WritePages({*path, c.others, dir.path() + "/", c.n}, quotations, trace, messages),
+        EXPECT_EQ(WritePages({*path, c.others, dir.path() + "/", c.n}, quotations,
+                             TSearchMode::Decide, trace, messages),
                   c.outcome);
         const bool reported = c.outcome == TWriteOutcome::WrittenWithAvoidedStructure;
         EXPECT_EQ(messages.shown,
@@ -143,7 +145,7 @@ TEST(PageWriter, AllCitationsAreDrawnBeforeTheFirstPage) {
     });
     TDiscardTrace trace;
     RecordedMessages messages;
-    WritePages({*path, {}, dir.path() + "/", 9}, quotations, trace, messages);
+    WritePages({*path, {}, dir.path() + "/", 9}, quotations, TSearchMode::Decide, trace, messages);
     EXPECT_EQ(draws, 9);
 }
 
@@ -159,7 +161,9 @@ TEST(PageWriter, FailedDrawWritesNothing) {
     });
     TDiscardTrace trace;
     RecordedMessages messages;
-    EXPECT_THROW(WritePages({*path, {}, dir.path() + "/", 4}, quotations, trace, messages), TError);
+    EXPECT_THROW(WritePages({*path, {}, dir.path() + "/", 4}, quotations, TSearchMode::Decide,
+                            trace, messages),
+                 TError);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -171,7 +175,8 @@ TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
     {
         TQuotationSource quotations(quotationLines(), 1);
         try {
-            WritePages({*path, {}, dir.file("fehlt") + "/", 5}, quotations, trace, messages);
+            WritePages({*path, {}, dir.file("fehlt") + "/", 5}, quotations, TSearchMode::Decide,
+                       trace, messages);
             FAIL();
         } catch (const TError& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -181,7 +186,8 @@ TEST(PageWriter, PageThatCannotBeWrittenEndsTheCommandKeepingEarlierPages) {
     std::filesystem::create_directory(dir.file("3.html")); // page 3 cannot be a file
     TQuotationSource quotations(quotationLines(), 1);
     try {
-        WritePages({*path, {}, dir.path() + "/", 5}, quotations, trace, messages);
+        WritePages({*path, {}, dir.path() + "/", 5}, quotations, TSearchMode::Decide, trace,
+                   messages);
         FAIL();
     } catch (const TError& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -197,13 +203,15 @@ TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
     TDiscardTrace trace;
     RecordedMessages messages;
     TQuotationSource oldQuotations(quotationLines(), [](std::int32_t) { return 0; });
-    WritePages({*path, {}, dir.path() + "/", 10}, oldQuotations, trace, messages);
+    WritePages({*path, {}, dir.path() + "/", 10}, oldQuotations, TSearchMode::Decide, trace,
+               messages);
     std::vector<std::string> before;
     for (int i = 0; i < 10; ++i) {
         before.push_back(readBytes(dir.file(std::to_string(i) + ".html")));
     }
     TQuotationSource newQuotations(quotationLines(), [](std::int32_t) { return 5; });
-    WritePages({*path, {}, dir.path() + "/", 5}, newQuotations, trace, messages);
+    WritePages({*path, {}, dir.path() + "/", 5}, newQuotations, TSearchMode::Decide, trace,
+               messages);
     for (int i = 0; i < 10; ++i) {
         const std::string page = readBytes(dir.file(std::to_string(i) + ".html"));
         if (i < 5) {
@@ -273,7 +281,7 @@ TEST(PageWriter, EmptyDirectoryWritesIntoTheWorkingDirectory) {
     TQuotationSource quotations(quotationLines(), 3);
     TDiscardTrace trace;
     RecordedMessages messages;
-    WritePages({*path, {}, "", 2}, quotations, trace, messages);
+    WritePages({*path, {}, "", 2}, quotations, TSearchMode::Decide, trace, messages);
     EXPECT_TRUE(exists(dir.file("0.html")));
     EXPECT_TRUE(exists(dir.file("1.html")));
 }

@@ -67,7 +67,7 @@ TEST_F(ProgressCount, TheSearchCountsEachStepItEntersAndLeavesTheWorkToItsCaller
         watched.progress.setItem(1, 1);
         watched.progress.begin(Work::Searching);
         TMemoryTrace trace;
-        ContainsStructure(*structure, sites, trace, &watched.progress);
+        ContainsStructure(*structure, sites, TSearchMode::Walk, trace, &watched.progress);
         const std::string text = trace.text();
         EXPECT_EQ(watched.progress.done(),
                   static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\t')));
@@ -97,8 +97,8 @@ TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) 
     TDiscardTrace trace;
     Watched watched;
     StepsAtTheMessage messages(watched.progress);
-    WritePages({*path, {edge.get()}, dir.path() + "/", 7}, quotations, trace, messages,
-               &watched.progress);
+    WritePages({*path, {edge.get()}, dir.path() + "/", 7}, quotations, TSearchMode::Decide, trace,
+               messages, &watched.progress);
     ASSERT_EQ(messages.seen.size(), 1U);
     EXPECT_EQ(std::get<0>(messages.seen.front()), Work::Building);
     EXPECT_GT(std::get<1>(messages.seen.front()), 0U);

@@ -45,9 +45,9 @@ TEST(PageWriter, WrittenSitesReadBackAsTheirGraph) {
         TDiscardTrace trace;
         NoMessages messages;
         const TGenerationRequest request{*structure, {}, dir.path() + "/", n};
-        WritePages(request, quotations, trace, messages);
+        WritePages(request, quotations, TSearchMode::Decide, trace, messages);
         TSites built;
-        BuildPageGraph(request, built, trace);
+        BuildPageGraph(request, built, TSearchMode::Decide, trace);
 
         TSites read;
         ReadSite(dir.file("0.html"), false, read);

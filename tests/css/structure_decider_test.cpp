@@ -1,10 +1,12 @@
 #include "css/structure_decider.h"
 #include "css/structure_search.h"
+#include "line_count.h"
 #include "occurrence.h"
 #include "support/case_name.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -18,23 +20,55 @@ using Ints = std::vector<std::int32_t>;
 using test::siteOf;
 using test::structureOf;
 
-// The walk's answer, without its trace.
-bool walkContains(const TStructure& structure, const TSites& sites) {
-    TDiscardTrace discard;
-    return ContainsStructure(structure, sites, discard);
+// A decider as the comparison sees it: the answer, and the placement when there is one.
+using TDecider = std::function<bool(const TStructure&, const TSites&, Ints&)>;
+
+const TDecider theDecider = [](const TStructure& structure, const TSites& sites, Ints& placement) {
+    return decideStructure(structure, sites, placement);
+};
+
+struct TComparison {
+    bool walk = false;        // the walk's answer
+    std::string disagreement; // empty when the decider agrees with the walk
+};
+
+// Holds a decider against the walk on one input. The walk runs to its end (its trace counted,
+// not kept) and must have made a line whenever it had a step to enter; the two answers must be
+// the same, and each placement must be an occurrence when the answer is yes and empty when it
+// is no.
+TComparison compareWithTheWalk(const TDecider& decide, const TStructure& structure,
+                               const TSites& sites) {
+    TComparison comparison;
+    test::TLineCount lines;
+    Ints walked;
+    comparison.walk = ContainsStructure(structure, sites, TSearchMode::Walk, lines, walked);
+    const bool hasSteps = sites.Count > 0 && structure.FirstStep->Next != nullptr;
+    Ints decided;
+    const bool decision = decide(structure, sites, decided);
+    std::string& said = comparison.disagreement;
+    if ((lines.lines() > 0) != hasSteps) {
+        said += "the walk made " + std::to_string(lines.lines()) + " lines; ";
+    }
+    if (comparison.walk ? !test::isOccurrence(structure, sites, walked) : !walked.empty()) {
+        said += "the walk's placement is wrong; ";
+    }
+    if (decision != comparison.walk) {
+        said += std::string("the walk says ") + (comparison.walk ? "yes" : "no") +
+                ", the decider " + (decision ? "yes" : "no") + "; ";
+    }
+    if (decision ? !test::isOccurrence(structure, sites, decided) : !decided.empty()) {
+        said += "the decider's placement is wrong; ";
+    }
+    return comparison;
 }
 
-// Checks the decider against the expected answer and the walk, and its placement against the
-// definition of an occurrence.
+// Checks the decider against the expected answer and the walk.
 void expectDecides(const TStructure& structure, const TSites& sites, bool contained) {
     Ints placement;
     EXPECT_EQ(decideStructure(structure, sites, placement), contained);
-    EXPECT_EQ(walkContains(structure, sites), contained);
-    if (contained) {
-        EXPECT_TRUE(test::isOccurrence(structure, sites, placement));
-    } else {
-        EXPECT_TRUE(placement.empty());
-    }
+    const TComparison comparison = compareWithTheWalk(theDecider, structure, sites);
+    EXPECT_EQ(comparison.disagreement, "");
+    EXPECT_EQ(comparison.walk, contained);
 }
 
 constexpr std::int32_t Huge = std::numeric_limits<std::int32_t>::max();
@@ -142,22 +176,79 @@ RandomCase randomCase(std::uint32_t seed) {
     return RandomCase{siteOf(rows), structureOf(m, minOut, minIn, vertices)};
 }
 
-TEST(Decide, AgreesWithTheWalkOnRandomInputs) {
-    int contained = 0;
-    const int seeds = 4000;
+struct TRandomRun {
+    int contained = 0;     // inputs the walk finds the structure in
+    int disagreements = 0; // inputs on which the decider and the walk disagree
+    std::string first;     // the first disagreement, with its seed
+};
+
+TRandomRun compareOnRandomInputs(const TDecider& decide, int seeds) {
+    TRandomRun run;
     for (int seed = 0; seed < seeds; ++seed) {
-        SCOPED_TRACE(seed);
         const RandomCase c = randomCase(static_cast<std::uint32_t>(seed));
-        const bool expected = walkContains(*c.structure, c.sites);
-        expectDecides(*c.structure, c.sites, expected);
-        contained += expected ? 1 : 0;
-        if (HasFailure()) {
-            break;
+        const TComparison comparison = compareWithTheWalk(decide, *c.structure, c.sites);
+        run.contained += comparison.walk ? 1 : 0;
+        if (!comparison.disagreement.empty()) {
+            if (run.disagreements++ == 0) {
+                run.first = "seed " + std::to_string(seed) + ": " + comparison.disagreement;
+            }
         }
     }
+    return run;
+}
+
+TEST(Decide, AgreesWithTheWalkOnRandomInputs) {
+    const int seeds = 4000;
+    const TRandomRun run = compareOnRandomInputs(theDecider, seeds);
+    EXPECT_EQ(run.disagreements, 0) << run.first;
     // Both answers are common, so the comparison tells something.
-    EXPECT_GT(contained, seeds / 5);
-    EXPECT_LT(contained, seeds * 4 / 5);
+    EXPECT_GT(run.contained, seeds / 5);
+    EXPECT_LT(run.contained, seeds * 4 / 5);
+}
+
+// The comparison can fail: deciders that are wrong everywhere, only in their placement, or only
+// now and then are each caught on the random inputs.
+TEST(Decide, TheComparisonCatchesAWrongDecider) {
+    struct TWrong {
+        std::string name;
+        TDecider decide;
+        int atLeast; // disagreements out of the seeds
+    };
+    const int seeds = 1000;
+    const std::vector<TWrong> wrongs = {
+        {"Negated",
+         [](const TStructure& structure, const TSites& sites, Ints& placement) {
+             const bool contained = decideStructure(structure, sites, placement);
+             placement.clear();
+             return !contained;
+         },
+         seeds},
+        // The right answer, but the first step's vertex left without a page.
+        {"PlacementMissesAVertex",
+         [](const TStructure& structure, const TSites& sites, Ints& placement) {
+             const bool contained = decideStructure(structure, sites, placement);
+             if (contained) {
+                 placement.at(static_cast<std::size_t>(structure.FirstStep->Vertex)) = -1;
+             }
+             return contained;
+         },
+         seeds / 5},
+        // Wrong only on sites of seven pages.
+        {"WrongOnSevenPages",
+         [](const TStructure& structure, const TSites& sites, Ints& placement) {
+             const bool contained = decideStructure(structure, sites, placement);
+             if (sites.Count != 7) {
+                 return contained;
+             }
+             placement.clear();
+             return !contained;
+         },
+         seeds / 50},
+    };
+    for (const TWrong& wrong : wrongs) {
+        SCOPED_TRACE(wrong.name);
+        EXPECT_GE(compareOnRandomInputs(wrong.decide, seeds).disagreements, wrong.atLeast);
+    }
 }
 
 // The walk's trace cut to a bound: the whole lines that fit, then the cut mark if any is left out.
@@ -178,12 +269,20 @@ TEST(Decide, BoundedTraceKeepsItsBytesAndTheAnswer) {
         SCOPED_TRACE(seed);
         const RandomCase c = randomCase(static_cast<std::uint32_t>(seed));
         TMemoryTrace whole;
-        const bool contained = ContainsStructure(*c.structure, c.sites, whole);
+        Ints walked;
+        const bool contained =
+            ContainsStructure(*c.structure, c.sites, TSearchMode::Walk, whole, walked);
         const auto bound = static_cast<std::size_t>(seed % 120);
         TMemoryTrace bounded(bound);
         Ints placement;
-        EXPECT_EQ(ContainsStructure(*c.structure, c.sites, bounded, placement), contained);
+        EXPECT_EQ(ContainsStructure(*c.structure, c.sites, TSearchMode::WalkThenDecide, bounded,
+                                    placement),
+                  contained);
         EXPECT_EQ(bounded.text(), cutTrace(whole.text(), bound));
+        // The placement is the walk's when the trace took every line, the decider's otherwise.
+        Ints decided;
+        decideStructure(*c.structure, c.sites, decided);
+        EXPECT_EQ(placement, bounded.truncated() ? decided : walked);
         if (contained) {
             EXPECT_TRUE(test::isOccurrence(*c.structure, c.sites, placement));
         }

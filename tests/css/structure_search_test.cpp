@@ -1,4 +1,6 @@
+#include "css/structure_decider.h"
 #include "css/structure_search.h"
+#include "line_count.h"
 #include "occurrence.h"
 #include "support/case_name.h"
 #include "support/fixtures.h"
@@ -55,7 +57,7 @@ TEST_P(SearchTrace, ResultAndTraceAreExact) {
     const TSites sites = siteOf(c.pages, c.rows);
     const auto structure = structureOf(c.m, c.minOut, c.minIn, c.vertices);
     TMemoryTrace trace;
-    EXPECT_EQ(ContainsStructure(*structure, sites, trace), c.contained);
+    EXPECT_EQ(ContainsStructure(*structure, sites, TSearchMode::Walk, trace), c.contained);
     EXPECT_EQ(trace.text(), traceOf(c.lines));
 }
 
@@ -145,7 +147,7 @@ TEST(Search, FirstPageKeepsTheStructureNameOutOfTheTrace) {
     const TSites sites = siteOf({"/tmp/sub/x.y.html", "z.html"}, {{1}, {}});
     const auto structure = structureOf(2, {0, 0}, {0, 0}, {0, 1});
     TMemoryTrace trace;
-    EXPECT_TRUE(ContainsStructure(*structure, sites, trace));
+    EXPECT_TRUE(ContainsStructure(*structure, sites, TSearchMode::Walk, trace));
     EXPECT_EQ(trace.text(), "\r\nx, -1 (0->1)\t");
 }
 
@@ -155,7 +157,7 @@ TEST(Search, RecordWithoutFilesListHasNoPages) {
     TMemoryTrace trace;
     trace.beginSearch();
     trace.append("old");
-    EXPECT_FALSE(ContainsStructure(*structure, empty, trace));
+    EXPECT_FALSE(ContainsStructure(*structure, empty, TSearchMode::Walk, trace));
     EXPECT_EQ(trace.text(), "");
 }
 
@@ -182,9 +184,12 @@ TEST(Search, EverySearchReplacesTheClipboardText) {
     const TSites sites = siteA();
     FakeClipboard clipboard;
     TClipboardTrace trace(clipboard);
-    EXPECT_TRUE(ContainsStructure(*structureOf(3, {1, 1, 0}, {0, 1, 1}, {0, 1, 2}), sites, trace));
-    EXPECT_FALSE(ContainsStructure(*structureOf(2, {0, 0}, {0, 9}, {0, 1}), sites, trace));
-    EXPECT_TRUE(ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites, trace));
+    EXPECT_TRUE(ContainsStructure(*structureOf(3, {1, 1, 0}, {0, 1, 1}, {0, 1, 2}), sites,
+                                  TSearchMode::WalkThenDecide, trace));
+    EXPECT_FALSE(ContainsStructure(*structureOf(2, {0, 0}, {0, 9}, {0, 1}), sites,
+                                   TSearchMode::WalkThenDecide, trace));
+    EXPECT_TRUE(ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites,
+                                  TSearchMode::WalkThenDecide, trace));
     ASSERT_EQ(clipboard.texts.size(), 3U);
     EXPECT_EQ(clipboard.texts[0], "\r\n0, -1, -1 (0->1)\t\r\n0, 1, -1 (1->2)\t");
     EXPECT_EQ(clipboard.texts[1],
@@ -199,7 +204,8 @@ TEST(Search, ClipboardFailureLeavesWithoutResult) {
     clipboard.fail = true;
     TClipboardTrace trace(clipboard);
     try {
-        ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites, trace);
+        ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites, TSearchMode::WalkThenDecide,
+                          trace);
         FAIL() << "no error";
     } catch (const TError& error) {
         EXPECT_STREQ(error.what(), "Zwischenablage kann nicht geöffnet werden");
@@ -210,9 +216,15 @@ TEST(Search, BoundedTraceRunsOnToTheResult) {
     // Each line of this search is 15 bytes: the first fits the bound exactly, the rest are cut.
     const TSites sites = siteOf({"a.html", "b.html", "c.html"}, {{}, {}, {0}});
     TMemoryTrace trace(15);
-    EXPECT_TRUE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, {0, 1}), sites, trace));
+    EXPECT_TRUE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, {0, 1}), sites,
+                                  TSearchMode::WalkThenDecide, trace));
     EXPECT_EQ(trace.text(), "\r\na, -1 (0->1)\t\r\n[Protokoll abgeschnitten]");
     EXPECT_TRUE(trace.truncated());
+    // The walk alone makes the same trace; the sink drops what it cannot keep.
+    TMemoryTrace walked(15);
+    EXPECT_TRUE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, {0, 1}), sites, TSearchMode::Walk,
+                                  walked));
+    EXPECT_EQ(walked.text(), trace.text());
 }
 
 // Transcribed from the recursive definition of the walk, one machine frame per step: the
@@ -350,7 +362,8 @@ TEST_P(RandomSearch, AgreesWithBruteForceAndTheRecursiveWalk) {
 
     TMemoryTrace trace;
     Ints placement;
-    const bool contained = ContainsStructure(*structure, sites, trace, placement);
+    const bool contained =
+        ContainsStructure(*structure, sites, TSearchMode::Walk, trace, placement);
 
     Ints candidate(static_cast<std::size_t>(m), -1);
     EXPECT_EQ(contained, someOccurrence(*structure, sites, candidate, 0));
@@ -377,17 +390,55 @@ TEST(Search, ChainOfAMillionStepsNeedsNoMachineStack) {
         cycle.push_back(static_cast<std::int32_t>(k % 2));
     }
     TMemoryTrace trace;
-    EXPECT_TRUE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, trace));
+    EXPECT_TRUE(
+        ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, TSearchMode::Walk, trace));
     const std::string text = trace.text();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), static_cast<std::ptrdiff_t>(steps - 1));
     EXPECT_TRUE(text.ends_with("\r\na, b (1->0)\t\r\na, b (0->1)\t"));
 
     // The same chain ending in a step that needs a missing link: every page is tried for the
-    // first vertex, and the walk backs out of the whole chain each time.
+    // first vertex, and the walk backs out of the whole chain each time, after a line for every
+    // step up to the missing link.
     cycle.push_back(1);
     cycle.push_back(1);
-    TDiscardTrace discard;
-    EXPECT_FALSE(ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, discard));
+    test::TLineCount lines;
+    EXPECT_FALSE(
+        ContainsStructure(*structureOf(2, {0, 0}, {0, 0}, cycle), sites, TSearchMode::Walk, lines));
+    EXPECT_EQ(lines.lines(), 2 * steps);
+    EXPECT_EQ(lines.last(), "\r\nb, a (1->1)\t");
+}
+
+// The caller's mode, not the sink, chooses how the search finds its answer: the walk runs to
+// its end into a sink that keeps nothing, the decider makes no line whatever the sink keeps,
+// and a search that may hand over does so before its first line when the sink keeps none.
+TEST(Search, TheModeNotTheSinkChoosesTheAlgorithm) {
+    const TSites sites = siteA();
+    const auto structure = structureOf(3, {1, 1, 0}, {0, 1, 1}, {0, 1, 2});
+    Ints decided;
+    ASSERT_TRUE(decideStructure(*structure, sites, decided));
+    Ints placement;
+
+    test::TLineCount keepsNone;
+    EXPECT_TRUE(ContainsStructure(*structure, sites, TSearchMode::Walk, keepsNone, placement));
+    EXPECT_EQ(keepsNone.lines(), 2U);
+    EXPECT_EQ(keepsNone.last(), "\r\n0, 1, -1 (1->2)\t");
+    EXPECT_EQ(placement, (Ints{0, 1, 2}));
+
+    for (const TSearchMode mode : {TSearchMode::Decide, TSearchMode::WalkThenDecide}) {
+        EXPECT_TRUE(ContainsStructure(*structure, sites, mode, keepsNone, placement));
+        EXPECT_EQ(keepsNone.lines(), 0U);
+        EXPECT_EQ(placement, decided);
+    }
+
+    TMemoryTrace keepsAll;
+    keepsAll.beginSearch();
+    keepsAll.append("old");
+    EXPECT_TRUE(ContainsStructure(*structure, sites, TSearchMode::Decide, keepsAll, placement));
+    EXPECT_EQ(keepsAll.text(), "") << "the search replaces the old trace, with no line";
+    EXPECT_EQ(placement, decided);
+    EXPECT_FALSE(ContainsStructure(*structureOf(2, {0, 0}, {0, 9}, {0, 1}), sites,
+                                   TSearchMode::Decide, keepsAll, placement));
+    EXPECT_TRUE(placement.empty());
 }
 
 } // namespace

@@ -17,7 +17,9 @@ TEST(TMemoryTrace, KeepsLinesUpToTheBoundThenOnlyTheCutMark) {
         trace.append("\r\nabc\t");
     }
     EXPECT_FALSE(trace.truncated());
+    EXPECT_TRUE(trace.keepsLines());
     trace.append("\r\nabc\t");
+    EXPECT_FALSE(trace.keepsLines());
     trace.append("x"); // a later line that would fit is not kept either
     trace.endSearch();
     EXPECT_EQ(trace.text(), "\r\nabc\t\r\nabc\t\r\nabc\t\r\n[Protokoll abgeschnitten]");
@@ -26,6 +28,7 @@ TEST(TMemoryTrace, KeepsLinesUpToTheBoundThenOnlyTheCutMark) {
     trace.beginSearch();
     EXPECT_EQ(trace.text(), "") << "each search starts afresh";
     EXPECT_FALSE(trace.truncated());
+    EXPECT_TRUE(trace.keepsLines());
 }
 
 TEST(TMemoryTrace, LongTraceComesBackWhole) {

@@ -111,7 +111,8 @@ protected:
     // The trace that a search of this structure file leaves on the clipboard.
     std::string traceOf(const std::string& fileName) const {
         TMemoryTrace trace;
-        ContainsStructure(*readStructureFile(fileName), state.sites(), trace);
+        ContainsStructure(*readStructureFile(fileName), state.sites(), TSearchMode::WalkThenDecide,
+                          trace);
         return trace.text();
     }
 

@@ -395,7 +395,8 @@ void WindowTest::loadReadAndSearch() {
     click(w.searchAllStructures);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten", "enthalten"}));
     TMemoryTrace trace;
-    ContainsStructure(*readStructureFile("kante.stf"), w.state().sites(), trace);
+    ContainsStructure(*readStructureFile("kante.stf"), w.state().sites(),
+                      TSearchMode::WalkThenDecide, trace);
     QCOMPARE(QGuiApplication::clipboard()->text(), toQString(trace.text()));
     QVERIFY(!trace.text().empty());
 
