@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev graphviz
-    clang-14 libclang-rt-14-dev clang-format
+    clang-14 libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth fonts-dejavu-core
     qt6-translations-l10n
     groff-base bash-completion appstream dpkg-dev file python3-networkx

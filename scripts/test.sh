@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a release build, once in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer; the naming rule and the formatting
+# are checked between the two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,7 @@ scripts/install-deps.sh
 echo "== release build"
 scripts/build.sh release
 ctest --preset release
+scripts/lint.sh
 
 echo "== sanitized build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 scripts/build.sh sanitize
