@@ -20,9 +20,9 @@ constexpr int PageCount = 20000;
 constexpr int LinksPerPage = 10;
 
 // A site in a temporary folder, written once per run and removed at its end.
-class GeneratedSite {
+class TGeneratedSite {
 public:
-    GeneratedSite() {
+    TGeneratedSite() {
         std::mt19937 random(2024);
         std::uniform_int_distribution<int> page(0, PageCount - 1);
         for (int i = 0; i < PageCount; ++i) {
@@ -45,9 +45,9 @@ private:
     kj::test::TempDir folder_;
 };
 
-const GeneratedSite& site() {
-    static const GeneratedSite generated;
-    return generated;
+const TGeneratedSite& site() {
+    static const TGeneratedSite Generated;
+    return Generated;
 }
 
 double peakResidentMiB() {
@@ -57,7 +57,7 @@ double peakResidentMiB() {
 }
 
 void BM_ReadAllPageFiles(benchmark::State& state) {
-    const GeneratedSite& generated = site();
+    const TGeneratedSite& generated = site();
     for (auto _ : state) {
         std::size_t bytes = 0;
         for (int i = 0; i < PageCount; ++i) {
@@ -70,7 +70,7 @@ void BM_ReadAllPageFiles(benchmark::State& state) {
 BENCHMARK(BM_ReadAllPageFiles)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ReadSite(benchmark::State& state) {
-    const GeneratedSite& generated = site();
+    const TGeneratedSite& generated = site();
     const bool undirected = state.range(0) != 0;
     // progress:1 watches the crawl as a terminal's progress line does, and draws nothing.
     kj::TProgress watched([](const kj::TProgress&) {}, std::chrono::milliseconds(100));

@@ -53,22 +53,22 @@ void operator delete(void* block, std::size_t) noexcept {
 
 namespace {
 
-using Rows = std::vector<std::vector<std::int32_t>>;
-using Edge = std::pair<std::int32_t, std::int32_t>;
+using TRows = std::vector<std::vector<std::int32_t>>;
+using TEdge = std::pair<std::int32_t, std::int32_t>;
 
 constexpr double VF2CapSeconds = 10.0;
 
-struct Instance {
-    std::string name;
-    Rows links;
-    std::int32_t k = 0;
-    std::vector<Edge> edges; // the structure's links, no loops
-    std::vector<std::int32_t> minOut;
-    std::vector<std::int32_t> minIn;
+struct TInstance {
+    std::string Name;
+    TRows Links;
+    std::int32_t K = 0;
+    std::vector<TEdge> Edges; // the structure's links, no loops
+    std::vector<std::int32_t> MinOut;
+    std::vector<std::int32_t> MinIn;
 };
 
 // Adds a link once.
-void link(Rows& rows, std::set<Edge>& seen, std::int32_t from, std::int32_t to) {
+void link(TRows& rows, std::set<TEdge>& seen, std::int32_t from, std::int32_t to) {
     if (from != to && seen.emplace(from, to).second) {
         rows[static_cast<std::size_t>(from)].push_back(to);
     }
@@ -76,9 +76,9 @@ void link(Rows& rows, std::set<Edge>& seen, std::int32_t from, std::int32_t to) 
 
 // A connected structure of k vertices: a random tree with random directions, then random
 // further links up to e in all.
-std::vector<Edge> randomStructure(std::mt19937& random, std::int32_t k, std::size_t e) {
-    std::set<Edge> seen;
-    std::vector<Edge> edges;
+std::vector<TEdge> randomStructure(std::mt19937& random, std::int32_t k, std::size_t e) {
+    std::set<TEdge> seen;
+    std::vector<TEdge> edges;
     auto add = [&](std::int32_t a, std::int32_t b) {
         if (a != b && seen.emplace(a, b).second) {
             edges.emplace_back(a, b);
@@ -101,72 +101,72 @@ std::vector<Edge> randomStructure(std::mt19937& random, std::int32_t k, std::siz
 }
 
 // Minima as the structure's own degrees, so that VF2 filters as the decider does.
-void degreeMinima(Instance& instance) {
-    instance.minOut.assign(static_cast<std::size_t>(instance.k), 0);
-    instance.minIn.assign(static_cast<std::size_t>(instance.k), 0);
-    for (const auto& [a, b] : instance.edges) {
-        ++instance.minOut[static_cast<std::size_t>(a)];
-        ++instance.minIn[static_cast<std::size_t>(b)];
+void degreeMinima(TInstance& instance) {
+    instance.MinOut.assign(static_cast<std::size_t>(instance.K), 0);
+    instance.MinIn.assign(static_cast<std::size_t>(instance.K), 0);
+    for (const auto& [a, b] : instance.Edges) {
+        ++instance.MinOut[static_cast<std::size_t>(a)];
+        ++instance.MinIn[static_cast<std::size_t>(b)];
     }
 }
 
-Instance randomInstance(int index) {
+TInstance randomInstance(int index) {
     std::mt19937 random(static_cast<std::uint32_t>(1000 + index));
     const std::int32_t sizes[] = {150, 200, 300, 400, 500, 600, 800, 1000};
     const std::int32_t n = sizes[index % 8];
     const double degree = 4.0 + (index % 3) * 2.0;
     const double p = degree / n;
-    Instance instance;
-    instance.name = "random/" + std::to_string(index) + "/n" + std::to_string(n);
-    instance.links.resize(static_cast<std::size_t>(n));
-    std::set<Edge> seen;
+    TInstance instance;
+    instance.Name = "random/" + std::to_string(index) + "/n" + std::to_string(n);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
     std::bernoulli_distribution has(p);
     for (std::int32_t i = 0; i < n; ++i) {
         for (std::int32_t j = 0; j < n; ++j) {
             if (has(random)) {
-                link(instance.links, seen, i, j);
+                link(instance.Links, seen, i, j);
             }
         }
     }
-    instance.k = 8 + (index * 7) % 18;
+    instance.K = 8 + (index * 7) % 18;
     // About one occurrence expected: n^k p^e = 1.
-    const double boundary = instance.k * std::log(n) / std::log(1.0 / p);
+    const double boundary = instance.K * std::log(n) / std::log(1.0 / p);
     const int shift = static_cast<int>(index % 3) - 1;
-    instance.edges = randomStructure(random, instance.k,
+    instance.Edges = randomStructure(random, instance.K,
                                      static_cast<std::size_t>(std::lround(boundary) + shift));
     degreeMinima(instance);
     return instance;
 }
 
-Instance webInstance(int index) {
+TInstance webInstance(int index) {
     std::mt19937 random(static_cast<std::uint32_t>(2000 + index));
     const std::int32_t sizes[] = {5000, 10000, 20000};
     const std::int32_t n = sizes[index % 3];
-    Instance instance;
-    instance.name = "web/" + std::to_string(index) + "/n" + std::to_string(n);
-    instance.links.resize(static_cast<std::size_t>(n));
-    std::set<Edge> seen;
+    TInstance instance;
+    instance.Name = "web/" + std::to_string(index) + "/n" + std::to_string(n);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (std::int32_t i = 0; i < n; ++i) {
         for (int l = 0; l < 9; ++l) {
             // Low page numbers draw most links: in-degrees fall off like a power.
             const auto t = static_cast<std::int32_t>(n * std::pow(unit(random), 2.5));
-            link(instance.links, seen, i, std::min(t, n - 1));
+            link(instance.Links, seen, i, std::min(t, n - 1));
             if (unit(random) < 0.15) {
-                link(instance.links, seen, std::min(t, n - 1), i);
+                link(instance.Links, seen, std::min(t, n - 1), i);
             }
         }
     }
-    instance.k = 6 + index % 7;
+    instance.K = 6 + index % 7;
     // A cycle through every vertex, links both ways, chords.
-    std::set<Edge> edges;
-    for (std::int32_t v = 0; v < instance.k; ++v) {
-        edges.emplace(v, (v + 1) % instance.k);
+    std::set<TEdge> edges;
+    for (std::int32_t v = 0; v < instance.K; ++v) {
+        edges.emplace(v, (v + 1) % instance.K);
     }
-    std::uniform_int_distribution<std::int32_t> vertex(0, instance.k - 1);
+    std::uniform_int_distribution<std::int32_t> vertex(0, instance.K - 1);
     for (int r = 0; r < 1 + index % 3; ++r) {
         const std::int32_t a = vertex(random);
-        const std::int32_t b = (a + 1) % instance.k;
+        const std::int32_t b = (a + 1) % instance.K;
         edges.emplace(b, a);
     }
     for (int c = 0; c < index % 4; ++c) {
@@ -176,48 +176,48 @@ Instance webInstance(int index) {
             edges.emplace(a, b);
         }
     }
-    instance.edges.assign(edges.begin(), edges.end());
+    instance.Edges.assign(edges.begin(), edges.end());
     degreeMinima(instance);
     // One vertex must be a page many link to.
-    instance.minIn[static_cast<std::size_t>(instance.k - 1)] = 20 + 10 * (index % 3);
+    instance.MinIn[static_cast<std::size_t>(instance.K - 1)] = 20 + 10 * (index % 3);
     return instance;
 }
 
-Instance cliqueInstance(int index) {
+TInstance cliqueInstance(int index) {
     std::mt19937 random(static_cast<std::uint32_t>(3000 + index));
     const std::int32_t k = 5 + index % 3;
     const std::int32_t parts = k - 1;
     const std::int32_t perPart = 30 + 10 * (index / 3);
     const std::int32_t n = parts * perPart;
     const double both = 0.45;
-    Instance instance;
-    instance.name = "clique/" + std::to_string(index) + "/k" + std::to_string(k);
-    instance.links.resize(static_cast<std::size_t>(n));
-    std::set<Edge> seen;
+    TInstance instance;
+    instance.Name = "clique/" + std::to_string(index) + "/k" + std::to_string(k);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
     std::bernoulli_distribution hasBoth(both);
     std::bernoulli_distribution hasOne(0.1);
     for (std::int32_t i = 0; i < n; ++i) {
         for (std::int32_t j = i + 1; j < n; ++j) {
             if (i % parts != j % parts) {
                 if (hasBoth(random)) {
-                    link(instance.links, seen, i, j);
-                    link(instance.links, seen, j, i);
+                    link(instance.Links, seen, i, j);
+                    link(instance.Links, seen, j, i);
                 }
             } else if (hasOne(random)) {
                 // Within a part only one way: no clique both ways can use it.
                 if (random() % 2 == 0) {
-                    link(instance.links, seen, i, j);
+                    link(instance.Links, seen, i, j);
                 } else {
-                    link(instance.links, seen, j, i);
+                    link(instance.Links, seen, j, i);
                 }
             }
         }
     }
-    instance.k = k;
+    instance.K = k;
     for (std::int32_t a = 0; a < k; ++a) {
         for (std::int32_t b = 0; b < k; ++b) {
             if (a != b) {
-                instance.edges.emplace_back(a, b);
+                instance.Edges.emplace_back(a, b);
             }
         }
     }
@@ -225,60 +225,60 @@ Instance cliqueInstance(int index) {
     return instance;
 }
 
-Instance cycleInstance(int index) {
+TInstance cycleInstance(int index) {
     std::mt19937 random(static_cast<std::uint32_t>(4000 + index));
     const std::int32_t lengths[] = {7, 8, 10, 11, 13};
     const std::int32_t length = lengths[index % 5];
     const std::int32_t layers = length % 3 != 0 ? 3 : 2;
     const std::int32_t n = 400;
-    Instance instance;
-    instance.name = "cycle/" + std::to_string(index) + "/L" + std::to_string(length);
-    instance.links.resize(static_cast<std::size_t>(n));
-    std::set<Edge> seen;
+    TInstance instance;
+    instance.Name = "cycle/" + std::to_string(index) + "/L" + std::to_string(length);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
     std::uniform_int_distribution<std::int32_t> page(0, n - 1);
     for (std::int32_t i = 0; i < n; ++i) {
-        while (instance.links[static_cast<std::size_t>(i)].size() < 5) {
+        while (instance.Links[static_cast<std::size_t>(i)].size() < 5) {
             const std::int32_t t = page(random);
             if (t % layers == (i + 1) % layers) {
-                link(instance.links, seen, i, t);
+                link(instance.Links, seen, i, t);
             }
         }
     }
-    instance.k = length;
+    instance.K = length;
     for (std::int32_t v = 0; v < length; ++v) {
-        instance.edges.emplace_back(v, (v + 1) % length);
+        instance.Edges.emplace_back(v, (v + 1) % length);
     }
     degreeMinima(instance);
     return instance;
 }
 
-Instance plantedInstance(int index) {
+TInstance plantedInstance(int index) {
     std::mt19937 random(static_cast<std::uint32_t>(5000 + index));
     const std::int32_t length = 8 + 2 * index;
     const std::int32_t n = 1000;
-    Instance instance;
-    instance.name = "planted/" + std::to_string(index) + "/L" + std::to_string(length);
-    instance.links.resize(static_cast<std::size_t>(n));
-    std::set<Edge> seen;
+    TInstance instance;
+    instance.Name = "planted/" + std::to_string(index) + "/L" + std::to_string(length);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
     for (std::int32_t i = 0; i + 1 < n; ++i) {
         for (int l = 0; l < 4; ++l) {
-            link(instance.links, seen, i,
+            link(instance.Links, seen, i,
                  std::uniform_int_distribution<std::int32_t>(i + 1, n - 1)(random));
         }
     }
     for (std::int32_t v = 0; v < length; ++v) {
-        link(instance.links, seen, n - length + v, n - length + (v + 1) % length);
+        link(instance.Links, seen, n - length + v, n - length + (v + 1) % length);
     }
-    instance.k = length;
+    instance.K = length;
     for (std::int32_t v = 0; v < length; ++v) {
-        instance.edges.emplace_back(v, (v + 1) % length);
+        instance.Edges.emplace_back(v, (v + 1) % length);
     }
     degreeMinima(instance);
     return instance;
 }
 
-std::vector<Instance> instances() {
-    std::vector<Instance> all;
+std::vector<TInstance> instances() {
+    std::vector<TInstance> all;
     for (int i = 0; i < 8; ++i) {
         all.push_back(randomInstance(i));
     }
@@ -297,13 +297,13 @@ std::vector<Instance> instances() {
     return all;
 }
 
-kj::TSites sitesOf(const Instance& instance) {
+kj::TSites sitesOf(const TInstance& instance) {
     // The decider reads the rows and the in-degrees only; the matrix is left out.
     kj::TSites sites;
-    sites.Links = instance.links;
-    sites.Count = static_cast<std::int32_t>(instance.links.size());
-    sites.InDegree.assign(instance.links.size(), 0);
-    for (const auto& row : instance.links) {
+    sites.Links = instance.Links;
+    sites.Count = static_cast<std::int32_t>(instance.Links.size());
+    sites.InDegree.assign(instance.Links.size(), 0);
+    for (const auto& row : instance.Links) {
         for (const std::int32_t t : row) {
             ++sites.InDegree[static_cast<std::size_t>(t)];
         }
@@ -312,13 +312,13 @@ kj::TSites sitesOf(const Instance& instance) {
 }
 
 // Every link its own path: the first step's vertex is the first link's source.
-std::unique_ptr<kj::TStructure> structureOf(const Instance& instance) {
+std::unique_ptr<kj::TStructure> structureOf(const TInstance& instance) {
     std::vector<std::int32_t> list;
-    for (const auto& [a, b] : instance.edges) {
+    for (const auto& [a, b] : instance.Edges) {
         list.insert(list.end(), {a, b, -1});
     }
     return kj::TStructure::fromBytes(
-        kj::structureFileBytes(instance.k, instance.minOut, instance.minIn, "B", list), "b.stf");
+        kj::structureFileBytes(instance.K, instance.MinOut, instance.MinIn, "B", list), "b.stf");
 }
 
 std::map<std::string, bool>& decided() {
@@ -326,7 +326,7 @@ std::map<std::string, bool>& decided() {
     return answers;
 }
 
-void decide(benchmark::State& state, const Instance& instance) {
+void decide(benchmark::State& state, const TInstance& instance) {
     const kj::TSites sites = sitesOf(instance);
     const auto structure = structureOf(instance);
     std::vector<std::int32_t> placement;
@@ -338,16 +338,16 @@ void decide(benchmark::State& state, const Instance& instance) {
         contained = kj::decideStructure(*structure, sites, placement);
         extra = std::max(extra, peakBytes - before);
     }
-    decided()[instance.name] = contained;
+    decided()[instance.Name] = contained;
     state.counters["contained"] = contained ? 1 : 0;
-    state.counters["pages"] = static_cast<double>(instance.links.size());
-    state.counters["vertices"] = instance.k;
+    state.counters["pages"] = static_cast<double>(instance.Links.size());
+    state.counters["vertices"] = instance.K;
     state.counters["own_MiB"] = static_cast<double>(extra) / (1024.0 * 1024.0);
 }
 
-using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS>;
+using TGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS>;
 
-struct Capped {};
+struct TCapped {};
 
 // The machine is shared: the cap counts the processor time of this thread, not the clock.
 double cpuSeconds() {
@@ -356,26 +356,26 @@ double cpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void vf2(benchmark::State& state, const Instance& instance) {
-    const auto n = static_cast<std::int32_t>(instance.links.size());
+void vf2(benchmark::State& state, const TInstance& instance) {
+    const auto n = static_cast<std::int32_t>(instance.Links.size());
     std::vector<std::int32_t> inDegree(static_cast<std::size_t>(n), 0);
-    for (const auto& row : instance.links) {
+    for (const auto& row : instance.Links) {
         for (const std::int32_t t : row) {
             ++inDegree[static_cast<std::size_t>(t)];
         }
     }
-    Graph small(static_cast<std::size_t>(instance.k));
-    for (const auto& [a, b] : instance.edges) {
+    TGraph small(static_cast<std::size_t>(instance.K));
+    for (const auto& [a, b] : instance.Edges) {
         boost::add_edge(static_cast<std::size_t>(a), static_cast<std::size_t>(b), small);
     }
-    const std::int32_t exempt = instance.edges.front().first;
+    const std::int32_t exempt = instance.Edges.front().first;
     bool contained = false;
     bool capped = false;
     for (auto _ : state) {
         // Like the decider, VF2 starts from the rows: building its graph is part of its time.
-        Graph large(static_cast<std::size_t>(n));
+        TGraph large(static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
-            for (const std::int32_t t : instance.links[static_cast<std::size_t>(i)]) {
+            for (const std::int32_t t : instance.Links[static_cast<std::size_t>(i)]) {
                 boost::add_edge(static_cast<std::size_t>(i), static_cast<std::size_t>(t), large);
             }
         }
@@ -383,13 +383,13 @@ void vf2(benchmark::State& state, const Instance& instance) {
         std::size_t calls = 0;
         auto fits = [&](std::size_t v, std::size_t p) {
             if (++calls % 1024 == 0 && cpuSeconds() > deadline) {
-                throw Capped{};
+                throw TCapped{};
             }
             if (static_cast<std::int32_t>(v) == exempt) {
                 return true;
             }
-            return inDegree[p] >= instance.minIn[v] &&
-                   static_cast<std::int32_t>(instance.links[p].size()) >= instance.minOut[v];
+            return inDegree[p] >= instance.MinIn[v] &&
+                   static_cast<std::int32_t>(instance.Links[p].size()) >= instance.MinOut[v];
         };
         contained = false;
         auto found = [&](const auto&, const auto&) {
@@ -399,13 +399,13 @@ void vf2(benchmark::State& state, const Instance& instance) {
         try {
             boost::vf2_subgraph_mono(small, large, found, boost::vertex_order_by_mult(small),
                                      boost::vertices_equivalent(fits));
-        } catch (const Capped&) {
+        } catch (const TCapped&) {
             capped = true;
         }
     }
     state.counters["contained"] = contained ? 1 : 0;
     state.counters["capped"] = capped ? 1 : 0;
-    const auto answer = decided().find(instance.name);
+    const auto answer = decided().find(instance.Name);
     if (!capped && answer != decided().end() && answer->second != contained) {
         state.SkipWithError("VF2 and the decider disagree");
     }
@@ -414,14 +414,14 @@ void vf2(benchmark::State& state, const Instance& instance) {
 } // namespace
 
 int main(int argc, char** argv) {
-    static const std::vector<Instance> all = instances();
-    for (const Instance& instance : all) {
+    static const std::vector<TInstance> All = instances();
+    for (const TInstance& instance : All) {
         benchmark::RegisterBenchmark(
-            ("decide/" + instance.name).c_str(),
+            ("decide/" + instance.Name).c_str(),
             [&instance](benchmark::State& state) { decide(state, instance); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
-        benchmark::RegisterBenchmark(("vf2/" + instance.name).c_str(),
+        benchmark::RegisterBenchmark(("vf2/" + instance.Name).c_str(),
                                      [&instance](benchmark::State& state) { vf2(state, instance); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);

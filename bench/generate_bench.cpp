@@ -22,17 +22,17 @@
 
 namespace {
 
-constexpr std::int32_t pageCount = 10000;
+constexpr std::int32_t PageCount = 10000;
 
 // A diamond 0 -> 1 -> 3, 0 -> 2 -> 3 to build; a three-link star and a cycle of three to avoid.
 // The star occurs when the connector leaves page 0, so the connector moves up once.
-struct Structures {
-    std::unique_ptr<kj::TStructure> diamond =
+struct TStructures {
+    std::unique_ptr<kj::TStructure> Diamond =
         kj::test::structureOf(4, {0, 1, 3, -1, 0, 2, 3}, "Raute");
-    std::unique_ptr<kj::TStructure> star =
+    std::unique_ptr<kj::TStructure> Star =
         kj::test::structureOf(4, {3, 0, 0, 0}, {0, 1, 1, 1}, {0, 1, -1, 0, 2, -1, 0, 3}, "Stern");
-    std::unique_ptr<kj::TStructure> cycle = kj::test::structureOf(3, {0, 1, 2, 0}, "Kreis");
-    kj::TStructureList others{star.get(), cycle.get()};
+    std::unique_ptr<kj::TStructure> Cycle = kj::test::structureOf(3, {0, 1, 2, 0}, "Kreis");
+    kj::TStructureList Others{Star.get(), Cycle.get()};
 };
 
 kj::TStringList quotations() {
@@ -47,7 +47,7 @@ kj::TStringList quotations() {
     return lines;
 }
 
-class Silent : public kj::TMessageSink {
+class TSilent : public kj::TMessageSink {
 public:
     void showMessage(const std::string&) override {}
 };
@@ -69,15 +69,15 @@ double peakMemory() {
 }
 
 void reportMemory(benchmark::State& state, double peak) {
-    constexpr double mebibyte = 1024.0 * 1024.0;
-    state.counters["peak_MiB"] = peak / mebibyte;
+    constexpr double Mebibyte = 1024.0 * 1024.0;
+    state.counters["peak_MiB"] = peak / Mebibyte;
     state.counters["bound_MiB"] =
-        static_cast<double>(pageCount) * static_cast<double>(pageCount) / mebibyte + 64.0;
+        static_cast<double>(PageCount) * static_cast<double>(PageCount) / Mebibyte + 64.0;
 }
 
 void BM_BuildPageGraph(benchmark::State& state) {
-    const Structures structures;
-    const kj::TGenerationRequest request{*structures.diamond, structures.others, "", pageCount};
+    const TStructures structures;
+    const kj::TGenerationRequest request{*structures.Diamond, structures.Others, "", PageCount};
     kj::TDiscardTrace trace;
     double peak = 0.0;
     for (auto _ : state) {
@@ -92,38 +92,38 @@ void BM_BuildPageGraph(benchmark::State& state) {
 BENCHMARK(BM_BuildPageGraph)->Unit(benchmark::kMillisecond);
 
 void BM_WritePages(benchmark::State& state) {
-    const Structures structures;
+    const TStructures structures;
     const kj::test::TempDir dir;
     kj::TDiscardTrace trace;
-    Silent messages;
+    TSilent messages;
     double peak = 0.0;
     for (auto _ : state) {
         resetPeakMemory();
         kj::TQuotationSource source(quotations(), 1);
-        kj::WritePages({*structures.diamond, structures.others, dir.path() + "/", pageCount},
+        kj::WritePages({*structures.Diamond, structures.Others, dir.path() + "/", PageCount},
                        source, kj::TSearchMode::Decide, trace, messages);
         peak = std::max(peak, peakMemory());
     }
     reportMemory(state, peak);
-    state.counters["files"] = pageCount;
+    state.counters["files"] = PageCount;
 }
 BENCHMARK(BM_WritePages)->Unit(benchmark::kMillisecond);
 
 // The same bytes, taken from pages that WritePages wrote, written with one open, write and close
 // per file.
 void BM_PlainFileWrites(benchmark::State& state) {
-    const Structures structures;
+    const TStructures structures;
     const kj::test::TempDir dir;
     {
         kj::TDiscardTrace trace;
-        Silent messages;
+        TSilent messages;
         kj::TQuotationSource source(quotations(), 1);
-        kj::WritePages({*structures.diamond, structures.others, dir.path() + "/", pageCount},
+        kj::WritePages({*structures.Diamond, structures.Others, dir.path() + "/", PageCount},
                        source, kj::TSearchMode::Decide, trace, messages);
     }
     std::vector<std::string> names;
     std::vector<std::string> pages;
-    for (std::int32_t i = 0; i < pageCount; ++i) {
+    for (std::int32_t i = 0; i < PageCount; ++i) {
         names.push_back(dir.file(std::to_string(i) + ".html"));
         pages.push_back(kj::readFileBytes(names.back()));
     }
@@ -139,7 +139,7 @@ void BM_PlainFileWrites(benchmark::State& state) {
             }
         }
     }
-    state.counters["files"] = pageCount;
+    state.counters["files"] = PageCount;
 }
 BENCHMARK(BM_PlainFileWrites)->Unit(benchmark::kMillisecond);
 

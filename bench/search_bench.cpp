@@ -17,7 +17,7 @@ constexpr std::int32_t PageCount = 1000;
 constexpr int LinksPerPage = 10;
 
 const kj::TSites& site() {
-    static const kj::TSites sites = [] {
+    static const kj::TSites Sites = [] {
         kj::TSites built;
         built.Files = std::make_unique<kj::TStringList>();
         std::mt19937 random(7);
@@ -37,7 +37,7 @@ const kj::TSites& site() {
         kj::linksIntoMatrix(built, false);
         return built;
     }();
-    return sites;
+    return Sites;
 }
 
 // Path 0 -> 1, then a path 2 -> 3 whose vertex 3 asks for more incoming links than any page has.
@@ -135,11 +135,11 @@ private:
 void BM_SearchPastTheBound(benchmark::State& state) {
     kj::TSites sites;
     sites.Files = std::make_unique<kj::TStringList>();
-    constexpr std::int32_t pages = 400;
+    constexpr std::int32_t Pages = 400;
     std::mt19937 random(3);
-    std::uniform_int_distribution<std::int32_t> page(0, pages - 1);
-    sites.Links.resize(pages);
-    for (std::int32_t i = 0; i < pages; ++i) {
+    std::uniform_int_distribution<std::int32_t> page(0, Pages - 1);
+    sites.Links.resize(Pages);
+    for (std::int32_t i = 0; i < Pages; ++i) {
         sites.Files->add(std::to_string(i) + ".html");
         auto& row = sites.Links[static_cast<std::size_t>(i)];
         while (row.size() < 5) {
@@ -149,7 +149,7 @@ void BM_SearchPastTheBound(benchmark::State& state) {
             }
         }
     }
-    kj::prepareMatrix(sites, pages);
+    kj::prepareMatrix(sites, Pages);
     kj::linksIntoMatrix(sites, false);
     std::vector<std::int32_t> cycle;
     for (std::int32_t v = 0; v <= 11; ++v) {

@@ -67,10 +67,10 @@ std::vector<std::string> TArgs::values(const std::string& name) const {
 
 const std::vector<std::string>& TArgs::positional(std::size_t min, std::size_t max) const {
     if (positional_.size() < min) {
-        throw TUsageError(std::string(texts::tooFewArguments));
+        throw TUsageError(std::string(texts::TooFewArguments));
     }
     if (positional_.size() > max) {
-        throw TUsageError(std::string(texts::tooManyArguments));
+        throw TUsageError(std::string(texts::TooManyArguments));
     }
     return positional_;
 }

@@ -59,20 +59,20 @@ constexpr std::string_view Marked = "color=red, penwidth=2";
 // What a placement marks: the vertex on each page (-1 for none) and the links the steps use,
 // as (from, to) with from <= to when links are undirected.
 struct THighlight {
-    std::vector<std::int32_t> vertexOn;
-    std::set<std::pair<std::int32_t, std::int32_t>> links;
+    std::vector<std::int32_t> VertexOn;
+    std::set<std::pair<std::int32_t, std::int32_t>> Links;
 };
 
 THighlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
                        std::int32_t pageCount, bool undirected) {
     THighlight highlight;
-    highlight.vertexOn.assign(static_cast<std::size_t>(pageCount), -1);
+    highlight.VertexOn.assign(static_cast<std::size_t>(pageCount), -1);
     if (structure == nullptr || placement.empty()) {
         return highlight;
     }
     for (std::int32_t v = 0; v < count32(placement); ++v) {
         if (at(placement, v) != -1) {
-            at(highlight.vertexOn, at(placement, v)) = v;
+            at(highlight.VertexOn, at(placement, v)) = v;
         }
     }
     for (const TPathStep* step = structure->FirstStep; step->Next != nullptr; step = step->Next) {
@@ -84,7 +84,7 @@ THighlight highlightOf(const TStructure* structure, const std::vector<std::int32
         if (undirected && to < from) {
             std::swap(from, to);
         }
-        highlight.links.emplace(from, to);
+        highlight.Links.emplace(from, to);
     }
     return highlight;
 }
@@ -157,7 +157,7 @@ int searchSite(const std::vector<std::string>& words) {
         TTraceSink& trace = traced ? *traceSink : discard;
         const TSearchMode mode = traced ? TSearchMode::Walk : untracedMode;
         line.progress().setItem(k, positional.size() - 1);
-        line.progress().begin(TProgress::Work::Searching);
+        line.progress().begin(TProgress::TWork::Searching);
         const bool contained =
             ContainsStructure(structure, sites, mode, trace, placement, &line.progress());
         line.clear();
@@ -202,7 +202,7 @@ int dotSite(const std::vector<std::string>& words) {
     }
     std::vector<std::int32_t> placement;
     if (structure) {
-        line.progress().begin(TProgress::Work::Searching);
+        line.progress().begin(TProgress::TWork::Searching);
         const bool contained = decideStructure(*structure, sites, placement, &line.progress());
         line.clear();
         if (!contained) {
@@ -213,7 +213,7 @@ int dotSite(const std::vector<std::string>& words) {
     std::string out = undirected ? "graph site {\n" : "digraph site {\n";
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append("    ").append(std::to_string(i)).append(" [label=");
-        const std::int32_t vertex = at(highlight.vertexOn, i);
+        const std::int32_t vertex = at(highlight.VertexOn, i);
         if (vertex == -1) {
             out.append(dotString((*sites.Files)[i])).append("];\n");
         } else {
@@ -228,7 +228,7 @@ int dotSite(const std::vector<std::string>& words) {
             }
             out.append("    ").append(std::to_string(i)).append(undirected ? " -- " : " -> ");
             out.append(std::to_string(target));
-            if (highlight.links.contains({i, target})) {
+            if (highlight.Links.contains({i, target})) {
                 out.append(" [").append(Marked).append("]");
             }
             out.append(";\n");

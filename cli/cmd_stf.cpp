@@ -25,7 +25,7 @@ std::int64_t vertexCountOf(const TArgs& args, const std::vector<std::int32_t>& m
         return intArgument(*given, "--vertices");
     }
     if (!minOut.empty() && !minIn.empty() && minOut.size() != minIn.size()) {
-        throw TUsageError(std::string(texts::degreeListsDiffer));
+        throw TUsageError(std::string(texts::DegreeListsDiffer));
     }
     if (!minOut.empty() || !minIn.empty()) {
         const std::size_t longest = std::max(minOut.size(), minIn.size());
@@ -67,20 +67,20 @@ int makeStf(const std::vector<std::string>& words) {
     const std::string out = args.positional(1, 1).front();
     const auto name = args.value("--name");
     if (!name || name->empty()) {
-        throw TUsageError(std::string(texts::emptyName));
+        throw TUsageError(std::string(texts::EmptyName));
     }
     std::vector<std::vector<std::int32_t>> paths;
     for (const std::string& path : args.values("--path")) {
         paths.push_back(intList(path, "--path"));
     }
     if (paths.empty()) {
-        throw TUsageError(std::string(texts::noPath));
+        throw TUsageError(std::string(texts::NoPath));
     }
     std::vector<std::int32_t> minOut = degreesOf(args, "--min-out");
     std::vector<std::int32_t> minIn = degreesOf(args, "--min-in");
     const std::int64_t count = vertexCountOf(args, minOut, minIn, paths);
     if (count < 1 || count > std::numeric_limits<std::int32_t>::max() / 4) {
-        throw TUsageError(std::string(texts::vertexCountOutOfRange));
+        throw TUsageError(std::string(texts::VertexCountOutOfRange));
     }
     const auto m = static_cast<std::int32_t>(count);
     padTo(minOut, m, "--min-out");

@@ -16,12 +16,12 @@ namespace {
 using TCommand = int (*)(const std::vector<std::string>&);
 
 const std::map<std::string, TCommand>& commands() {
-    static const std::map<std::string, TCommand> table = {
+    static const std::map<std::string, TCommand> Table = {
         {"read", kj::cli::readSite},         {"search", kj::cli::searchSite},
         {"generate", kj::cli::generateSite}, {"make-stf", kj::cli::makeStf},
         {"show-stf", kj::cli::showStf},      {"dot", kj::cli::dotSite},
     };
-    return table;
+    return Table;
 }
 
 // The help of the program or of one command, or the version; on standard output, exit 0.
@@ -50,7 +50,7 @@ int run(int argc, char** argv) {
         }
     }
     if (argc < 2 || !commands().contains(argv[1])) {
-        throw kj::cli::TUsageError(argc < 2 ? std::string(kj::texts::noCommand)
+        throw kj::cli::TUsageError(argc < 2 ? std::string(kj::texts::NoCommand)
                                             : kj::texts::unknownCommand(argv[1]));
     }
     const std::vector<std::string> words(argv + 2, argv + argc);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         kj::cli::flushOutput();
         return code;
     } catch (const kj::cli::TUsageError& wrongCall) {
-        std::cerr << "knotenjagd: " << kj::showText(wrongCall.what()) << "\n" << kj::texts::usage;
+        std::cerr << "knotenjagd: " << kj::showText(wrongCall.what()) << "\n" << kj::texts::Usage;
         return 2;
     } catch (...) {
         std::cout.flush();

@@ -14,7 +14,7 @@ namespace kj::cli {
 namespace {
 
 TError outputFailed() {
-    return TError(std::string(texts::outputFailed));
+    return TError(std::string(texts::OutputFailed));
 }
 
 } // namespace

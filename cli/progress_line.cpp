@@ -10,7 +10,7 @@ namespace kj::cli {
 
 namespace {
 
-constexpr std::string_view eraseToLineEnd = "\x1b[K";
+constexpr std::string_view EraseToLineEnd = "\x1b[K";
 
 // Digits in groups of three, separated by full stops, as German writes large numbers.
 std::string grouped(std::uint64_t value) {
@@ -30,18 +30,18 @@ std::string grouped(std::uint64_t value) {
 std::string progressText(const TProgress& progress) {
     const std::string done = grouped(progress.done());
     switch (progress.work()) {
-    case TProgress::Work::None:
+    case TProgress::TWork::None:
         break;
-    case TProgress::Work::Reading:
+    case TProgress::TWork::Reading:
         return texts::pagesRead(done);
-    case TProgress::Work::Searching:
+    case TProgress::TWork::Searching:
         if (progress.items() > 0) {
             return texts::searchingStructure(progress.item(), progress.items(), done);
         }
         return texts::searching(done);
-    case TProgress::Work::Building:
+    case TProgress::TWork::Building:
         return texts::buildingPageGraph(done);
-    case TProgress::Work::Writing:
+    case TProgress::TWork::Writing:
         return texts::pagesWritten(done, grouped(progress.total()));
     }
     return {};
@@ -54,7 +54,7 @@ bool progressShown(bool quiet) {
     return !quiet && !dumb && ::isatty(STDERR_FILENO) == 1;
 }
 
-TProgressLine::TProgressLine(std::ostream& out, bool shown, TProgress::Now now) : out_(out) {
+TProgressLine::TProgressLine(std::ostream& out, bool shown, TProgress::TNow now) : out_(out) {
     if (shown) {
         progress_ = TProgress([this](const TProgress& progress) { draw(progress); }, Interval,
                               std::move(now));
@@ -68,7 +68,7 @@ TProgressLine::~TProgressLine() {
 void TProgressLine::clear() {
     if (!shownText_.empty()) {
         shownText_.clear();
-        out_ << '\r' << eraseToLineEnd << std::flush;
+        out_ << '\r' << EraseToLineEnd << std::flush;
     }
 }
 
@@ -77,7 +77,7 @@ void TProgressLine::draw(const TProgress& progress) {
     if (text.empty() || text == shownText_) {
         return;
     }
-    out_ << ('\r' + text + std::string(eraseToLineEnd)) << std::flush;
+    out_ << ('\r' + text + std::string(EraseToLineEnd)) << std::flush;
     shownText_ = std::move(text);
 }
 

@@ -24,7 +24,7 @@ public:
     static constexpr std::chrono::milliseconds Interval{100};
 
     // shown false: the line never writes a byte, and its progress only counts.
-    TProgressLine(std::ostream& out, bool shown, TProgress::Now now = TProgress::Clock::now);
+    TProgressLine(std::ostream& out, bool shown, TProgress::TNow now = TProgress::TClock::now);
     TProgressLine(const TProgressLine&) = delete;
     TProgressLine& operator=(const TProgressLine&) = delete;
     ~TProgressLine();

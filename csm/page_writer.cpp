@@ -16,7 +16,7 @@ namespace kj {
 
 namespace {
 
-constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view LineEnd = "\r\n";
 
 // The bytes of page i, built into page, which the caller reuses from page to page so that
 // writing thousands of pages does not allocate once per page.
@@ -28,7 +28,7 @@ void buildPage(std::string& page, std::int32_t i, const std::vector<std::int32_t
         for (const std::string_view part : parts) {
             page.append(part);
         }
-        page.append(lineEnd);
+        page.append(LineEnd);
     };
     line({"<html>"});
     line({"<head>"});
@@ -97,12 +97,12 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
         return TWriteOutcome::NothingWritten;
     }
 
-    work.begin(TProgress::Work::Building);
+    work.begin(TProgress::TWork::Building);
     TSites sites;
     BuildPageGraph(request, sites, mode, trace, &work);
     const bool clean = NoneContained(others, sites, mode, trace, &work);
     if (!clean) {
-        messages.showMessage(std::string(texts::avoidedStructureOccurs));
+        messages.showMessage(std::string(texts::AvoidedStructureOccurs));
     }
     // Only the rows are written; the n·n matrix goes before the pages take their memory.
     TAdjanzenzMatrix().swap(sites.Matrix);
@@ -115,7 +115,7 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
 
     std::string page;
     std::string fileName;
-    work.begin(TProgress::Work::Writing, static_cast<std::uint64_t>(n));
+    work.begin(TProgress::TWork::Writing, static_cast<std::uint64_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         buildPage(page, i, at(sites.Links, i), citations);
         fileName.assign(request.Directory).append(std::to_string(i)).append(".html");

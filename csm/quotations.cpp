@@ -12,7 +12,7 @@ namespace kj {
 TQuotationSource::TQuotationSource(TStringList lines, std::uint32_t seed)
     : Quotations_(std::move(lines)), random_(seed) {}
 
-TQuotationSource::TQuotationSource(TStringList lines, Draw draw)
+TQuotationSource::TQuotationSource(TStringList lines, TDraw draw)
     : Quotations_(std::move(lines)), draw_(std::move(draw)) {}
 
 TQuotationSource TQuotationSource::fromFile(const std::string& fileName, std::uint32_t seed) {
@@ -57,12 +57,12 @@ TCitation TQuotationSource::PickCitation() {
 }
 
 std::string authorName(const std::string& authorLine) {
-    static constexpr std::string_view open = "<B>";
-    static constexpr std::string_view close = "</B>";
-    const std::size_t bold = authorLine.find(open);
-    const std::size_t skip = bold == std::string::npos ? 2 : bold + open.size();
+    static constexpr std::string_view Open = "<B>";
+    static constexpr std::string_view Close = "</B>";
+    const std::size_t bold = authorLine.find(Open);
+    const std::size_t skip = bold == std::string::npos ? 2 : bold + Open.size();
     std::string name = skip >= authorLine.size() ? std::string() : authorLine.substr(skip);
-    const std::size_t end = name.find(close);
+    const std::size_t end = name.find(Close);
     if (end != std::string::npos) {
         name.resize(end);
     }

@@ -20,10 +20,10 @@ class TQuotationSource {
 public:
     // Gives a line number in [0, lineCount); replaces the random generator where a test needs to
     // choose the drawn line.
-    using Draw = std::function<std::int32_t(std::int32_t lineCount)>;
+    using TDraw = std::function<std::int32_t(std::int32_t lineCount)>;
 
     TQuotationSource(TStringList lines, std::uint32_t seed);
-    TQuotationSource(TStringList lines, Draw draw);
+    TQuotationSource(TStringList lines, TDraw draw);
     // Loads the quotation file; "Datei %s kann nicht geöffnet werden" when it cannot be read.
     static TQuotationSource fromFile(const std::string& fileName, std::uint32_t seed);
 
@@ -36,7 +36,7 @@ private:
 
     TStringList Quotations_;
     std::mt19937 random_;
-    Draw draw_; // empty: draw from random_
+    TDraw draw_; // empty: draw from random_
 };
 
 // The author's name in an author line: from behind its first "<B>" to the first "</B>" after

@@ -105,7 +105,7 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
               const TPageReader& readPage, TProgress* progress) {
     TProgress unwatched;
     TProgress& pagesRead = progress != nullptr ? *progress : unwatched;
-    pagesRead.begin(TProgress::Work::Reading);
+    pagesRead.begin(TProgress::TWork::Reading);
     sites.Files = std::make_unique<TStringList>();
     sites.InDegree.clear();
     sites.Matrix.clear();

@@ -15,10 +15,10 @@ namespace {
 // An open choice of the walk: the step whose vertex is being placed, the page of the step before
 // it, the position of the next candidate and the page tried last (-1 before the first).
 struct TChoice {
-    const TPathStep* step;
-    std::int32_t from;
-    std::int32_t next;
-    std::int32_t placed;
+    const TPathStep* Step;
+    std::int32_t From;
+    std::int32_t Next;
+    std::int32_t Placed;
 };
 
 // The state of one search.
@@ -27,7 +27,7 @@ struct TStructureSearchStructure {
                               TProgress& steps, bool handsOver)
         : Assignment(static_cast<std::size_t>(structure.VertexCount), -1),
           Used(sites.Links.size(), 0), Sites(sites), Structure(structure), Log(log), Steps(steps),
-          HandsOver(handsOver), shortNames(sites.Links.size()) {}
+          HandsOver(handsOver), ShortNames(sites.Links.size()) {}
 
     std::vector<std::int32_t> Assignment; // page of each vertex, -1 while it has none
     std::vector<std::uint8_t> Used;       // 1 while some vertex stands on the page
@@ -37,11 +37,11 @@ struct TStructureSearchStructure {
     TProgress& Steps;
     bool HandsOver; // whether the walk gives up once the trace keeps no more lines
 
-    std::string line; // every trace line is built here, so no line allocates
+    std::string Line; // every trace line is built here, so no line allocates
     // The name of each page as the trace shows it, a view into Files made on first use; a view
     // without data is one not made yet.
-    std::vector<std::string_view> shortNames;
-    std::vector<TChoice> choices; // the open choices of the walk, kept between walks for reuse
+    std::vector<std::string_view> ShortNames;
+    std::vector<TChoice> Choices; // the open choices of the walk, kept between walks for reuse
 };
 
 // Without its directory and cut before its first full stop.
@@ -54,7 +54,7 @@ std::string_view traceName(std::string_view fileName) {
 }
 
 std::string_view shortNameOf(TStructureSearchStructure& search, std::int32_t page) {
-    std::string_view& name = at(search.shortNames, page);
+    std::string_view& name = at(search.ShortNames, page);
     if (name.data() == nullptr) {
         if (search.Sites.Files == nullptr) {
             throw errors::range();
@@ -72,9 +72,9 @@ void appendNumber(std::string& out, std::int32_t value) {
 
 // CR LF, the placement of every vertex, " (from->to)" and a TAB, and " ( Neuer Weg)" when the
 // next step begins a path.
-void AppendTraceLine(TStructureSearchStructure& search, const TPathStep& step,
+void appendTraceLine(TStructureSearchStructure& search, const TPathStep& step,
                      const TPathStep& next) {
-    std::string& line = search.line;
+    std::string& line = search.Line;
     line.assign("\r\n");
     const std::int32_t vertexCount = search.Structure.VertexCount;
     for (std::int32_t v = 0; v < vertexCount; ++v) {
@@ -111,21 +111,21 @@ bool fits(const TStructureSearchStructure& search, std::int32_t p, std::int32_t 
 // that begins a path may take any page, in ascending order; any other step follows the links of
 // the page before it, in their stored order.
 std::int32_t nextCandidate(const TStructureSearchStructure& search, TChoice& choice) {
-    const std::int32_t v = choice.step->Vertex;
-    if (choice.step->NewPath) {
+    const std::int32_t v = choice.Step->Vertex;
+    if (choice.Step->NewPath) {
         const std::int32_t pageCount = count32(search.Sites.Links);
-        while (choice.next < pageCount) {
-            const std::int32_t p = choice.next++;
+        while (choice.Next < pageCount) {
+            const std::int32_t p = choice.Next++;
             if (fits(search, p, v)) {
                 return p;
             }
         }
         return -1;
     }
-    const std::vector<std::int32_t>& row = at(search.Sites.Links, choice.from);
+    const std::vector<std::int32_t>& row = at(search.Sites.Links, choice.From);
     const std::int32_t length = count32(row);
-    while (choice.next < length) {
-        const std::int32_t p = at(row, choice.next++);
+    while (choice.Next < length) {
+        const std::int32_t p = at(row, choice.Next++);
         if (fits(search, p, v)) {
             return p;
         }
@@ -143,8 +143,8 @@ std::int32_t nextCandidate(const TStructureSearchStructure& search, TChoice& cho
 // once the trace keeps no more lines, and its caller takes the answer from the decider.
 enum class TWalk { Placed, Failed, GivenUp };
 
-TWalk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
-    std::vector<TChoice>& choices = search.choices;
+TWalk extendMatch(TStructureSearchStructure& search, const TPathStep* step) {
+    std::vector<TChoice>& choices = search.Choices;
     choices.clear();
     for (;;) {
         if (step == nullptr || step->Next == nullptr) {
@@ -153,7 +153,7 @@ TWalk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
         const TPathStep* next = step->Next;
         const std::int32_t from = at(search.Assignment, step->Vertex);
         const std::int32_t to = at(search.Assignment, next->Vertex);
-        AppendTraceLine(search, *step, *next);
+        appendTraceLine(search, *step, *next);
         search.Steps.step();
         if (search.HandsOver && !search.Log.keepsLines()) {
             return TWalk::GivenUp;
@@ -174,20 +174,20 @@ TWalk ExtendMatch(TStructureSearchStructure& search, const TPathStep* step) {
                 return TWalk::Failed;
             }
             TChoice& choice = choices.back();
-            if (choice.placed != -1) {
-                at(search.Used, choice.placed) = 0;
-                choice.placed = -1;
+            if (choice.Placed != -1) {
+                at(search.Used, choice.Placed) = 0;
+                choice.Placed = -1;
             }
             const std::int32_t p = nextCandidate(search, choice);
             if (p == -1) {
-                at(search.Assignment, choice.step->Vertex) = -1;
+                at(search.Assignment, choice.Step->Vertex) = -1;
                 choices.pop_back();
                 continue;
             }
             at(search.Used, p) = 1;
-            at(search.Assignment, choice.step->Vertex) = p;
-            choice.placed = p;
-            step = choice.step;
+            at(search.Assignment, choice.Step->Vertex) = p;
+            choice.Placed = p;
+            step = choice.Step;
         }
     }
 }
@@ -217,7 +217,7 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TSearch
         // The first step's page is never tested against the degree minima.
         at(search.Used, i) = 1;
         at(search.Assignment, first->Vertex) = i;
-        const TWalk walk = ExtendMatch(search, first);
+        const TWalk walk = extendMatch(search, first);
         if (walk == TWalk::Placed) {
             trace.endSearch();
             placement = std::move(search.Assignment);

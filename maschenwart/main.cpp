@@ -28,7 +28,7 @@ std::optional<int> answerQuestion(int argc, char* argv[]) {
                                          : kj::texts::windowHelp();
             std::cout << text << std::flush;
             if (!std::cout) {
-                std::cerr << kj::texts::outputFailed << '\n';
+                std::cerr << kj::texts::OutputFailed << '\n';
                 return 1;
             }
             return 0;

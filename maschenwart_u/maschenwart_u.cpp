@@ -42,7 +42,7 @@ namespace kj {
 
 namespace {
 
-constexpr int entryHeight = 13;
+constexpr int EntryHeight = 13;
 
 // List box entries are 13 pixels high, as the layout has them.
 class TEntryDelegate : public QStyledItemDelegate {
@@ -50,7 +50,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(entryHeight);
+        size.setHeight(EntryHeight);
         return size;
     }
 };
@@ -198,7 +198,7 @@ void setColumnCount(QListView* list, std::int32_t k) {
     }
     const int width = std::max(1, TMaschenwartState::columnWidth(list->width(), k));
     list->setWrapping(true);
-    list->setGridSize(QSize(width, entryHeight));
+    list->setGridSize(QSize(width, EntryHeight));
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
@@ -239,12 +239,12 @@ void installQtTranslations(const QLocale& locale) {
 }
 
 void TDialogs::showMessage(QWidget* parent, const QString& text) {
-    showBox(parent, QMessageBox::NoIcon, toQString(texts::messageBoxTitle), text);
+    showBox(parent, QMessageBox::NoIcon, toQString(texts::MessageBoxTitle), text);
 }
 
 void TDialogs::showError(QWidget* parent, const QString& text) {
     // The title tells a screen reader, which gives both boxes the same role, that this is one.
-    showBox(parent, QMessageBox::Critical, toQString(texts::errorBoxTitle), text);
+    showBox(parent, QMessageBox::Critical, toQString(texts::ErrorBoxTitle), text);
 }
 
 class TfrmMaschenwart::TServices : public TWindowServices, public TClipboard {
@@ -311,13 +311,13 @@ private:
 TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs, QWidget* parent)
     : QWidget(parent), services_(std::make_unique<TServices>(*this, dialogs)),
       state_(*services_, quotations) {
-    static const bool factoryInstalled = [] {
+    static const bool FactoryInstalled = [] {
         QAccessible::installFactory(namedComboFactory);
         return true;
     }();
-    static_cast<void>(factoryInstalled);
+    static_cast<void>(FactoryInstalled);
     setObjectName(QStringLiteral("frmMaschenwart"));
-    setWindowTitle(toQString(texts::windowCaption));
+    setWindowTitle(toQString(texts::WindowCaption));
     QFont small = font();
     small.setPointSize(8);
     small.setStretch(QFont::SemiCondensed);
@@ -325,7 +325,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
 
     static_assert(WindowDesign.WindowSize.height() ==
                       WindowDesign.Panel1.height() + WindowDesign.Panel2.height() +
-                          WindowDesign.Panel3.height() + 2 * TPanelStack::barHeight,
+                          WindowDesign.Panel3.height() + 2 * TPanelStack::BarHeight,
                   "the designed panels and bars fill the designed window");
     Panel1 = new TAnchorPanel(QStringLiteral("Panel1"), WindowDesign.Panel1, this);
     Panel2 = new TAnchorPanel(QStringLiteral("Panel2"), WindowDesign.Panel2, this);
@@ -370,7 +370,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
         structureFileName->addItem(toQString(name));
     }
     structureFileName->setCurrentIndex(-1);
-    showEditText(TEditText::structureFileName);
+    showEditText(TEditText::StructureFileName);
 }
 
 TfrmMaschenwart::~TfrmMaschenwart() {
@@ -380,8 +380,8 @@ TfrmMaschenwart::~TfrmMaschenwart() {
 }
 
 void TfrmMaschenwart::buildPanel1() {
-    Label1 = makeLabel(Panel1, "Label1", texts::structureHeading, true);
-    Panel1->placeLabel(Label1, WindowDesign.Label1, akLeft | akTop);
+    Label1 = makeLabel(Panel1, "Label1", texts::StructureHeading, true);
+    Panel1->placeLabel(Label1, WindowDesign.Label1, AkLeft | AkTop);
 
     structureList = new TStartAtFirstRow<QTreeView>;
     structureList->setObjectName(QStringLiteral("structureList"));
@@ -400,10 +400,10 @@ void TfrmMaschenwart::buildPanel1() {
     structureList->setSelectionMode(QAbstractItemView::SingleSelection);
     structureList->setSelectionBehavior(QAbstractItemView::SelectRows);
     structureList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Panel1->place(structureList, WindowDesign.StructureList, akLeft | akTop | akRight | akBottom);
+    Panel1->place(structureList, WindowDesign.StructureList, AkLeft | AkTop | AkRight | AkBottom);
 
-    Label5 = makeLabel(Panel1, "Label5", texts::structureFileLabel, false);
-    Panel1->placeLabel(Label5, WindowDesign.Label5, akLeft | akBottom);
+    Label5 = makeLabel(Panel1, "Label5", texts::StructureFileLabel, false);
+    Panel1->placeLabel(Label5, WindowDesign.Label5, AkLeft | AkBottom);
 
     structureFileName = new TNamedComboBox;
     structureFileName->setObjectName(QStringLiteral("structureFileName"));
@@ -413,63 +413,63 @@ void TfrmMaschenwart::buildPanel1() {
     structureFileName->setCompleter(nullptr);
     Label5->setBuddy(structureFileName);
     structureFileName->lineEdit()->setAccessibleName(Label5->text());
-    Panel1->place(structureFileName, WindowDesign.StructureFileName, akLeft | akRight | akBottom);
+    Panel1->place(structureFileName, WindowDesign.StructureFileName, AkLeft | AkRight | AkBottom);
 
-    loadStructure = makeButton("loadStructure", texts::loadCaption);
-    Panel1->place(loadStructure, WindowDesign.LoadStructure, akRight | akBottom);
-    deleteStructure = makeButton("deleteStructure", texts::unloadCaption);
-    Panel1->place(deleteStructure, WindowDesign.DeleteStructure, akRight | akBottom);
+    loadStructure = makeButton("loadStructure", texts::LoadCaption);
+    Panel1->place(loadStructure, WindowDesign.LoadStructure, AkRight | AkBottom);
+    deleteStructure = makeButton("deleteStructure", texts::UnloadCaption);
+    Panel1->place(deleteStructure, WindowDesign.DeleteStructure, AkRight | AkBottom);
 }
 
 void TfrmMaschenwart::buildPanel2() {
-    Label6 = makeLabel(Panel2, "Label6", texts::searchHeading, true);
-    Panel2->placeLabel(Label6, WindowDesign.Label6, akLeft | akTop);
-    Label3 = makeLabel(Panel2, "Label3", texts::startPageLabel, false);
-    Panel2->placeLabel(Label3, WindowDesign.Label3, akLeft | akTop);
+    Label6 = makeLabel(Panel2, "Label6", texts::SearchHeading, true);
+    Panel2->placeLabel(Label6, WindowDesign.Label6, AkLeft | AkTop);
+    Label3 = makeLabel(Panel2, "Label3", texts::StartPageLabel, false);
+    Panel2->placeLabel(Label3, WindowDesign.Label3, AkLeft | AkTop);
     startFileName = makeEdit("startFileName");
     Label3->setBuddy(startFileName);
-    Panel2->place(startFileName, WindowDesign.StartFileName, akLeft | akTop | akRight);
-    loadSites = makeButton("loadSites", texts::readCaption);
-    Panel2->place(loadSites, WindowDesign.LoadSites, akLeft | akTop);
-    LinksAreNotOriented = makeCheckBox("LinksAreNotOriented", texts::undirectedCaption);
-    Panel2->place(LinksAreNotOriented, WindowDesign.LinksAreNotOriented, akLeft | akTop);
+    Panel2->place(startFileName, WindowDesign.StartFileName, AkLeft | AkTop | AkRight);
+    loadSites = makeButton("loadSites", texts::ReadCaption);
+    Panel2->place(loadSites, WindowDesign.LoadSites, AkLeft | AkTop);
+    LinksAreNotOriented = makeCheckBox("LinksAreNotOriented", texts::UndirectedCaption);
+    Panel2->place(LinksAreNotOriented, WindowDesign.LinksAreNotOriented, AkLeft | AkTop);
 
-    Label4 = makeLabel(Panel2, "Label4", texts::pagesLabel, false);
-    Panel2->placeLabel(Label4, WindowDesign.Label4, akLeft | akTop);
-    Label2 = makeLabel(Panel2, "Label2", texts::linksLabel, false);
-    Panel2->placeLabel(Label2, WindowDesign.Label2, akLeft | akTop);
+    Label4 = makeLabel(Panel2, "Label4", texts::PagesLabel, false);
+    Panel2->placeLabel(Label4, WindowDesign.Label4, AkLeft | AkTop);
+    Label2 = makeLabel(Panel2, "Label2", texts::LinksLabel, false);
+    Panel2->placeLabel(Label2, WindowDesign.Label2, AkLeft | AkTop);
     filesInSite = makeListBox("filesInSite", state_.filesInSite(), Label4);
     Label4->setBuddy(filesInSite);
-    Panel2->place(filesInSite, WindowDesign.FilesInSite, akLeft | akTop | akBottom);
+    Panel2->place(filesInSite, WindowDesign.FilesInSite, AkLeft | AkTop | AkBottom);
     linksInFile = makeListBox("linksInFile", state_.linksInFile(), Label2);
     Label2->setBuddy(linksInFile);
-    Panel2->place(linksInFile, WindowDesign.LinksInFile, akLeft | akTop | akBottom);
+    Panel2->place(linksInFile, WindowDesign.LinksInFile, AkLeft | AkTop | AkBottom);
 
-    searchSelectedStructure = makeButton("searchSelectedStructure", texts::searchSelectedCaption);
-    Panel2->place(searchSelectedStructure, WindowDesign.SearchSelectedStructure, akLeft | akBottom);
-    searchAllStructures = makeButton("searchAllStructures", texts::searchAllCaption);
-    Panel2->place(searchAllStructures, WindowDesign.SearchAllStructures, akLeft | akBottom);
+    searchSelectedStructure = makeButton("searchSelectedStructure", texts::SearchSelectedCaption);
+    Panel2->place(searchSelectedStructure, WindowDesign.SearchSelectedStructure, AkLeft | AkBottom);
+    searchAllStructures = makeButton("searchAllStructures", texts::SearchAllCaption);
+    Panel2->place(searchAllStructures, WindowDesign.SearchAllStructures, AkLeft | AkBottom);
 }
 
 void TfrmMaschenwart::buildPanel3() {
-    Label7 = makeLabel(Panel3, "Label7", texts::generationHeading, true);
-    Panel3->placeLabel(Label7, WindowDesign.Label7, akLeft | akTop);
-    Label8 = makeLabel(Panel3, "Label8", texts::targetDirectoryLabel, false);
-    Panel3->placeLabel(Label8, WindowDesign.Label8, akLeft | akTop);
+    Label7 = makeLabel(Panel3, "Label7", texts::GenerationHeading, true);
+    Panel3->placeLabel(Label7, WindowDesign.Label7, AkLeft | AkTop);
+    Label8 = makeLabel(Panel3, "Label8", texts::TargetDirectoryLabel, false);
+    Panel3->placeLabel(Label8, WindowDesign.Label8, AkLeft | AkTop);
     aimDirectory = makeEdit("aimDirectory");
     Label8->setBuddy(aimDirectory);
-    Panel3->place(aimDirectory, WindowDesign.AimDirectory, akLeft | akTop | akRight);
-    Label9 = makeLabel(Panel3, "Label9", texts::pageCountLabel, false);
-    Panel3->placeLabel(Label9, WindowDesign.Label9, akLeft | akTop);
+    Panel3->place(aimDirectory, WindowDesign.AimDirectory, AkLeft | AkTop | AkRight);
+    Label9 = makeLabel(Panel3, "Label9", texts::PageCountLabel, false);
+    Panel3->placeLabel(Label9, WindowDesign.Label9, AkLeft | AkTop);
     siteCount = makeEdit("siteCount");
     Label9->setBuddy(siteCount);
-    Panel3->place(siteCount, WindowDesign.SiteCount, akLeft | akTop | akRight);
-    createSelectedStructure = makeButton("createSelectedStructure", texts::generateCaption);
-    Panel3->place(createSelectedStructure, WindowDesign.CreateSelectedStructure, akLeft | akTop);
+    Panel3->place(siteCount, WindowDesign.SiteCount, AkLeft | AkTop | AkRight);
+    createSelectedStructure = makeButton("createSelectedStructure", texts::GenerateCaption);
+    Panel3->place(createSelectedStructure, WindowDesign.CreateSelectedStructure, AkLeft | AkTop);
     donotCreateOtherStructures =
-        makeCheckBox("donotCreateOtherStructures", texts::avoidOthersCaption);
+        makeCheckBox("donotCreateOtherStructures", texts::AvoidOthersCaption);
     Panel3->place(donotCreateOtherStructures, WindowDesign.DonotCreateOtherStructures,
-                  akLeft | akTop);
+                  AkLeft | AkTop);
 }
 
 void TfrmMaschenwart::connectEvents() {
@@ -545,7 +545,7 @@ void TfrmMaschenwart::command(const std::function<void()>& handler) {
 }
 
 void TfrmMaschenwart::showEditText(TEditText which) {
-    if (which == TEditText::aimDirectory) {
+    if (which == TEditText::AimDirectory) {
         showText(aimDirectory, state_.aimDirectory());
         return;
     }

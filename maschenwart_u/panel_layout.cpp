@@ -26,34 +26,34 @@ void TAnchorPanel::placeLabel(QLabel* label, QPoint designed, unsigned anchors) 
     place(label, QRect(designed, label->sizeHint()), anchors);
 }
 
-void TAnchorPanel::arrange(const Placement& placement) const {
-    if (placement.control == nullptr) {
+void TAnchorPanel::arrange(const TPlacement& placement) const {
+    if (placement.Control == nullptr) {
         return;
     }
     const int dx = width() - design_.width();
     const int dy = height() - design_.height();
-    QRect rect = placement.designed;
-    const unsigned anchors = placement.anchors;
-    if ((anchors & akRight) != 0U) {
-        if ((anchors & akLeft) != 0U) {
+    QRect rect = placement.Designed;
+    const unsigned anchors = placement.Anchors;
+    if ((anchors & AkRight) != 0U) {
+        if ((anchors & AkLeft) != 0U) {
             rect.setWidth(std::max(0, rect.width() + dx));
         } else {
             rect.moveLeft(rect.left() + dx);
         }
     }
-    if ((anchors & akBottom) != 0U) {
-        if ((anchors & akTop) != 0U) {
+    if ((anchors & AkBottom) != 0U) {
+        if ((anchors & AkTop) != 0U) {
             rect.setHeight(std::max(0, rect.height() + dy));
         } else {
             rect.moveTop(rect.top() + dy);
         }
     }
-    placement.control->setGeometry(rect);
+    placement.Control->setGeometry(rect);
 }
 
 void TAnchorPanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    for (const Placement& placement : placements_) {
+    for (const TPlacement& placement : placements_) {
         arrange(placement);
     }
     emit resized();
@@ -63,7 +63,7 @@ TSplitterBar::TSplitterBar(const QString& name, TPanelStack& stack, int panelBel
     : QWidget(&stack), stack_(stack), panelBelow_(panelBelow) {
     setObjectName(name);
     setCursor(Qt::SizeVerCursor);
-    setFixedHeight(TPanelStack::barHeight);
+    setFixedHeight(TPanelStack::BarHeight);
 }
 
 void TSplitterBar::paintEvent(QPaintEvent*) {
@@ -148,8 +148,8 @@ int TPanelStack::panelHeight(int index) const {
 }
 
 int TPanelStack::clampedHeight(int index, int wanted) const {
-    const int most = panelHeight(index) + panel1_->height() - minimumPanelHeight;
-    return std::max(std::min(wanted, most), minimumPanelHeight);
+    const int most = panelHeight(index) + panel1_->height() - MinimumPanelHeight;
+    return std::max(std::min(wanted, most), MinimumPanelHeight);
 }
 
 void TPanelStack::setPanelHeight(int index, int height) {
@@ -162,7 +162,7 @@ void TPanelStack::showDragLine(int y) {
         dragLine_->hide();
         return;
     }
-    dragLine_->setGeometry(0, y, width(), barHeight);
+    dragLine_->setGeometry(0, y, width(), BarHeight);
     dragLine_->raise();
     dragLine_->show();
 }
@@ -177,12 +177,12 @@ void TPanelStack::arrange() {
     int bottom = height();
     bottom -= panel3Height_;
     panel3_->setGeometry(0, bottom, w, panel3Height_);
-    bottom -= barHeight;
-    splitter2_->setGeometry(0, bottom, w, barHeight);
+    bottom -= BarHeight;
+    splitter2_->setGeometry(0, bottom, w, BarHeight);
     bottom -= panel2Height_;
     panel2_->setGeometry(0, bottom, w, panel2Height_);
-    bottom -= barHeight;
-    splitter1_->setGeometry(0, bottom, w, barHeight);
+    bottom -= BarHeight;
+    splitter1_->setGeometry(0, bottom, w, BarHeight);
     panel1_->setGeometry(0, 0, w, std::max(0, bottom));
 }
 

@@ -14,10 +14,10 @@ namespace kj {
 // The panel edges a control keeps its distance to when the panel changes size; a control held
 // by two opposite edges stretches.
 enum TAnchor : unsigned {
-    akLeft = 1U,
-    akTop = 2U,
-    akRight = 4U,
-    akBottom = 8U,
+    AkLeft = 1U,
+    AkTop = 2U,
+    AkRight = 4U,
+    AkBottom = 8U,
 };
 
 // A panel with a raised one-pixel border whose controls sit at fixed places of a designed panel
@@ -39,15 +39,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Placement {
-        QPointer<QWidget> control;
-        QRect designed;
-        unsigned anchors;
+    struct TPlacement {
+        QPointer<QWidget> Control;
+        QRect Designed;
+        unsigned Anchors;
     };
-    void arrange(const Placement& placement) const;
+    void arrange(const TPlacement& placement) const;
 
     QSize design_;
-    std::vector<Placement> placements_;
+    std::vector<TPlacement> placements_;
 };
 
 class TPanelStack;
@@ -80,8 +80,8 @@ private:
 class TPanelStack : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int barHeight = 3;
-    static constexpr int minimumPanelHeight = 30;
+    static constexpr int BarHeight = 3;
+    static constexpr int MinimumPanelHeight = 30;
 
     TPanelStack(QWidget* parent, TAnchorPanel* panel1, TAnchorPanel* panel2, TAnchorPanel* panel3,
                 int panel2Height, int panel3Height);

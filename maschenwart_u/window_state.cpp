@@ -65,9 +65,9 @@ QVariant TStructureRows::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 3) {
         return {};
     }
-    static constexpr std::string_view captions[] = {
-        texts::structureNameColumn, texts::structureFileColumn, texts::statusColumn};
-    const std::string_view caption = at(captions, section);
+    static constexpr std::string_view Captions[] = {
+        texts::StructureNameColumn, texts::StructureFileColumn, texts::StatusColumn};
+    const std::string_view caption = at(Captions, section);
     return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
 
@@ -228,11 +228,11 @@ void TMaschenwartState::ClearSites() {
 void TMaschenwartState::loadStructureClick() {
     const std::string name = structureFileName_;
     if (!isExistingFile(name)) {
-        services_.showMessage(std::string(texts::structureNotPresent));
+        services_.showMessage(std::string(texts::StructureNotPresent));
         return;
     }
     if (findRow(name) != -1) {
-        services_.showMessage(std::string(texts::structureAlreadyListed));
+        services_.showMessage(std::string(texts::StructureAlreadyListed));
         return;
     }
     // The row appears only with its structure, so a file that fails to load leaves no row that
@@ -263,7 +263,7 @@ std::int32_t TMaschenwartState::selectedOrFirstRow() {
 void TMaschenwartState::structureListSelectItem(std::int32_t row, bool selected) {
     if (selected) {
         structureFileName_ = at(rows(), row).FileName;
-        services_.editTextChanged(TEditText::structureFileName);
+        services_.editTextChanged(TEditText::StructureFileName);
     }
 }
 
@@ -338,7 +338,7 @@ void TMaschenwartState::searchRow(std::uint64_t id) {
     if (row == -1) {
         return;
     }
-    rows_.setStatus(row, std::string(texts::beingTested));
+    rows_.setStatus(row, std::string(texts::BeingTested));
     services_.processPendingMessages();
     // Handlers that ran meanwhile may have unloaded the row or moved it.
     row = positionOf(id);
@@ -393,7 +393,7 @@ void TMaschenwartState::createSelectedStructureClick() {
     // The edit shows the "/" the directory rule appended, also when the page count then fails.
     if (order.ShownDirectory != aimDirectory_) {
         aimDirectory_ = order.ShownDirectory;
-        services_.editTextChanged(TEditText::aimDirectory);
+        services_.editTextChanged(TEditText::AimDirectory);
     }
     const TGenerationRequest& request = order.request();
     TClipboardTrace trace(services_.clipboard());

@@ -21,7 +21,7 @@
 namespace kj {
 
 // The texts of the edits that a command itself may change; the window shows them anew when told.
-enum class TEditText { structureFileName, aimDirectory };
+enum class TEditText { StructureFileName, AimDirectory };
 
 // What the window state needs from the desktop: the two kinds of modal box, the clipboard, a
 // chance to paint, text measurement, and showing a text that a command changed. The window

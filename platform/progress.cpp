@@ -4,27 +4,27 @@
 
 namespace kj {
 
-TProgress::TProgress(Watcher watcher, Clock::duration interval, Now now)
+TProgress::TProgress(TWatcher watcher, TClock::duration interval, TNow now)
     : watcher_(std::move(watcher)), interval_(interval), now_(std::move(now)) {
     if (watcher_) {
         nextTelling_ = now_() + interval_;
     }
 }
 
-std::uint64_t TProgress::strideOf(Work work) {
+std::uint64_t TProgress::strideOf(TWork work) {
     switch (work) {
-    case Work::Reading:
-    case Work::Writing:
+    case TWork::Reading:
+    case TWork::Writing:
         return 16;
-    case Work::None:
-    case Work::Searching:
-    case Work::Building:
+    case TWork::None:
+    case TWork::Searching:
+    case TWork::Building:
         break;
     }
     return 4096;
 }
 
-void TProgress::begin(Work work, std::uint64_t total) {
+void TProgress::begin(TWork work, std::uint64_t total) {
     work_ = work;
     total_ = total;
     done_ = 0;
@@ -45,7 +45,7 @@ void TProgress::checkpoint() {
 }
 
 void TProgress::tellIfDue() {
-    const Clock::time_point now = now_();
+    const TClock::time_point now = now_();
     if (now >= nextTelling_) {
         nextTelling_ = now + interval_;
         watcher_(*this);

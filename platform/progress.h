@@ -16,19 +16,19 @@ namespace kj {
 // progress only counts and never looks at the clock.
 class TProgress {
 public:
-    enum class Work : std::uint8_t {
+    enum class TWork : std::uint8_t {
         None,
         Reading,   // a site's pages, read one by one
         Searching, // the steps of structure searches
         Building,  // a page graph, counting the steps of the searches that test it
         Writing,   // pages of a generated site, out of total
     };
-    using Clock = std::chrono::steady_clock;
-    using Watcher = std::function<void(const TProgress&)>;
-    using Now = std::function<Clock::time_point()>;
+    using TClock = std::chrono::steady_clock;
+    using TWatcher = std::function<void(const TProgress&)>;
+    using TNow = std::function<TClock::time_point()>;
 
     TProgress() = default;
-    TProgress(Watcher watcher, Clock::duration interval, Now now = Clock::now);
+    TProgress(TWatcher watcher, TClock::duration interval, TNow now = TClock::now);
 
     void step() {
         if (++done_ >= due_) {
@@ -37,12 +37,12 @@ public:
     }
 
     // The work that starts now and how many units it takes (0 when not known); counts from 0.
-    void begin(Work work, std::uint64_t total = 0);
+    void begin(TWork work, std::uint64_t total = 0);
     // Which of several items the work is at, from 1 (the structures of a search command); 0 of 0
     // when it is not one of several.
     void setItem(std::uint64_t item, std::uint64_t items);
 
-    Work work() const { return work_; }
+    TWork work() const { return work_; }
     std::uint64_t done() const { return done_; }
     std::uint64_t total() const { return total_; }
     std::uint64_t item() const { return item_; }
@@ -50,7 +50,7 @@ public:
 
     // How many units of the work pass between two looks at the clock: a page costs a file
     // access, far more than the look; a search step costs nanoseconds.
-    static std::uint64_t strideOf(Work work);
+    static std::uint64_t strideOf(TWork work);
 
 private:
     void checkpoint();
@@ -58,14 +58,14 @@ private:
 
     std::uint64_t done_ = 0;
     std::uint64_t due_ = std::numeric_limits<std::uint64_t>::max(); // the count of the next look
-    Work work_ = Work::None;
+    TWork work_ = TWork::None;
     std::uint64_t total_ = 0;
     std::uint64_t item_ = 0;
     std::uint64_t items_ = 0;
-    Watcher watcher_;
-    Clock::duration interval_{};
-    Now now_;
-    Clock::time_point nextTelling_{}; // the watcher is not told before then
+    TWatcher watcher_;
+    TClock::duration interval_{};
+    TNow now_;
+    TClock::time_point nextTelling_{}; // the watcher is not told before then
 };
 
 } // namespace kj

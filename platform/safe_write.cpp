@@ -38,13 +38,13 @@ std::uint64_t randomBits() {
 }
 
 std::string temporaryName(std::string_view directory, std::string_view base) {
-    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string name(directory);
     name.append(".").append(base.substr(0, KeptNameBytes)).append(".");
     std::uint64_t bits = randomBits();
     for (std::size_t i = 0; i < RandomLetters; ++i) {
-        name.push_back(at(letters, bits % letters.size()));
-        bits /= letters.size();
+        name.push_back(at(Letters, bits % Letters.size()));
+        bits /= Letters.size();
     }
     return name;
 }

@@ -17,16 +17,16 @@ TError notAnInteger(std::string_view text) {
     return TError(texts::notAnInteger(text));
 }
 TError range() {
-    return TError(std::string(texts::range));
+    return TError(std::string(texts::Range));
 }
 TError overflow() {
-    return TError(std::string(texts::overflow));
+    return TError(std::string(texts::Overflow));
 }
 TError outOfMemory() {
-    return TError(std::string(texts::outOfMemory));
+    return TError(std::string(texts::OutOfMemory));
 }
 TError clipboard() {
-    return TError(std::string(texts::clipboard));
+    return TError(std::string(texts::Clipboard));
 }
 TError structureTruncated(std::string_view fileName) {
     return TError(texts::structureTruncated(fileName));
@@ -49,7 +49,7 @@ std::string messageOf(std::exception_ptr error) {
         return e.what();
     } catch (...) {
         // Whatever else was thrown carries no text; the command still ends with a message.
-        return std::string(texts::unknownError);
+        return std::string(texts::UnknownError);
     }
 }
 

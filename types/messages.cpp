@@ -15,7 +15,7 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 } // namespace
 
 std::string_view containedOrNot(bool isContained) {
-    return isContained ? contained : notContained;
+    return isContained ? Contained : NotContained;
 }
 
 std::string pageCountBelowVertexCount(std::int32_t n, std::int32_t m) {
@@ -135,7 +135,7 @@ std::vector<TOptionHelp> withHelpAndVersion(std::vector<TOptionHelp> options) {
 } // namespace
 
 const std::vector<TCommandHelp>& commandHelps() {
-    static const std::vector<TCommandHelp> commands = {
+    static const std::vector<TCommandHelp> Commands = {
         {"read",
          "  knotenjagd read [--undirected] [--format FORMAT] [--quiet] START\n",
          "Liest die Website ab der Hauptseite START ein und gibt ihren Linkgraphen aus, als Text "
@@ -194,7 +194,7 @@ const std::vector<TCommandHelp>& commandHelps() {
           {"--highlight STF", "Markiert, wo die Struktur der Datei STF im Graphen liegt."},
           Quiet}},
     };
-    return commands;
+    return Commands;
 }
 
 std::string commandHelp(const TCommandHelp& command) {
@@ -206,7 +206,7 @@ std::string programHelp() {
                                "sucht kleine Strukturen darin und erzeugt Websites, die eine "
                                "Struktur enthalten.",
                                0);
-    text.append("\n").append(usage);
+    text.append("\n").append(Usage);
     text.append("  knotenjagd BEFEHL --help\n"
                 "  knotenjagd --help | --version\n\n");
     text.append("Fehler enden mit Status 1, falsche Aufrufe mit Status 2. Die Optionen eines\n"

@@ -10,42 +10,42 @@
 namespace kj::texts {
 
 // The window's captions: its title, headings, labels, buttons, check boxes and columns.
-inline constexpr std::string_view windowCaption = "Aufgabe 2: Knotenjagd";
-inline constexpr std::string_view messageBoxTitle = "Knotenjagd";
-inline constexpr std::string_view errorBoxTitle = "Fehler";
-inline constexpr std::string_view structureHeading = "Strukturverwaltung";
-inline constexpr std::string_view structureFileLabel = "Strukturdatei:";
-inline constexpr std::string_view loadCaption = "laden";
-inline constexpr std::string_view unloadCaption = "entladen";
-inline constexpr std::string_view searchHeading = "Struktursuche";
-inline constexpr std::string_view startPageLabel = "Hauptseite:";
-inline constexpr std::string_view readCaption = "einlesen";
-inline constexpr std::string_view undirectedCaption = "Links als ungerichtet betrachten";
-inline constexpr std::string_view pagesLabel = "Seiten innerhalb der Website:";
-inline constexpr std::string_view linksLabel = "Links auf der ausgewählten Seite::";
-inline constexpr std::string_view searchSelectedCaption = "ausgewählte Struktur suchen";
-inline constexpr std::string_view searchAllCaption = "alle Strukturen suchen";
-inline constexpr std::string_view generationHeading = "Seitenerzeugung";
-inline constexpr std::string_view targetDirectoryLabel = "Zielverzeichnis:";
-inline constexpr std::string_view pageCountLabel = "Seitenanzahl:";
-inline constexpr std::string_view generateCaption = "ausgewählte Struktur erzeugen";
-inline constexpr std::string_view avoidOthersCaption =
+inline constexpr std::string_view WindowCaption = "Aufgabe 2: Knotenjagd";
+inline constexpr std::string_view MessageBoxTitle = "Knotenjagd";
+inline constexpr std::string_view ErrorBoxTitle = "Fehler";
+inline constexpr std::string_view StructureHeading = "Strukturverwaltung";
+inline constexpr std::string_view StructureFileLabel = "Strukturdatei:";
+inline constexpr std::string_view LoadCaption = "laden";
+inline constexpr std::string_view UnloadCaption = "entladen";
+inline constexpr std::string_view SearchHeading = "Struktursuche";
+inline constexpr std::string_view StartPageLabel = "Hauptseite:";
+inline constexpr std::string_view ReadCaption = "einlesen";
+inline constexpr std::string_view UndirectedCaption = "Links als ungerichtet betrachten";
+inline constexpr std::string_view PagesLabel = "Seiten innerhalb der Website:";
+inline constexpr std::string_view LinksLabel = "Links auf der ausgewählten Seite::";
+inline constexpr std::string_view SearchSelectedCaption = "ausgewählte Struktur suchen";
+inline constexpr std::string_view SearchAllCaption = "alle Strukturen suchen";
+inline constexpr std::string_view GenerationHeading = "Seitenerzeugung";
+inline constexpr std::string_view TargetDirectoryLabel = "Zielverzeichnis:";
+inline constexpr std::string_view PageCountLabel = "Seitenanzahl:";
+inline constexpr std::string_view GenerateCaption = "ausgewählte Struktur erzeugen";
+inline constexpr std::string_view AvoidOthersCaption =
     "andere Strukturen möglichst nicht mit erzeugen";
-inline constexpr std::string_view structureNameColumn = "Strukturname";
-inline constexpr std::string_view structureFileColumn = "Strukturdatei";
-inline constexpr std::string_view statusColumn = "Status";
+inline constexpr std::string_view StructureNameColumn = "Strukturname";
+inline constexpr std::string_view StructureFileColumn = "Strukturdatei";
+inline constexpr std::string_view StatusColumn = "Status";
 
 // The status of a structure row, and the command line's answer to a search.
-inline constexpr std::string_view beingTested = "wird getestet";
-inline constexpr std::string_view contained = "enthalten";
-inline constexpr std::string_view notContained = "nicht enthalten";
+inline constexpr std::string_view BeingTested = "wird getestet";
+inline constexpr std::string_view Contained = "enthalten";
+inline constexpr std::string_view NotContained = "nicht enthalten";
 std::string_view containedOrNot(bool isContained);
 
 // Message boxes of the window's commands.
-inline constexpr std::string_view structureNotPresent = "Struktur nicht vorhanden";
-inline constexpr std::string_view structureAlreadyListed = "Struktur schon in der Liste enthalten";
+inline constexpr std::string_view StructureNotPresent = "Struktur nicht vorhanden";
+inline constexpr std::string_view StructureAlreadyListed = "Struktur schon in der Liste enthalten";
 std::string pageCountBelowVertexCount(std::int32_t n, std::int32_t m);
-inline constexpr std::string_view avoidedStructureOccurs =
+inline constexpr std::string_view AvoidedStructureOccurs =
     "Leider konnte kein Graph erzeugt werden, indem die angegebenen Strukturen nicht enthalten "
     "sind.\r\nAber es wurde einer mitder festgelegten Struktur erzeugt";
 
@@ -53,17 +53,17 @@ inline constexpr std::string_view avoidedStructureOccurs =
 std::string fileOpen(std::string_view fileName);
 std::string fileCreate(std::string_view fileName);
 std::string notAnInteger(std::string_view text);
-inline constexpr std::string_view range = "Fehler bei Bereichsprüfung";
-inline constexpr std::string_view overflow = "Integerüberlauf";
-inline constexpr std::string_view outOfMemory = "Zu wenig Arbeitsspeicher";
-inline constexpr std::string_view clipboard = "Zwischenablage kann nicht geöffnet werden";
-inline constexpr std::string_view unknownError = "Unbekannter Fehler";
+inline constexpr std::string_view Range = "Fehler bei Bereichsprüfung";
+inline constexpr std::string_view Overflow = "Integerüberlauf";
+inline constexpr std::string_view OutOfMemory = "Zu wenig Arbeitsspeicher";
+inline constexpr std::string_view Clipboard = "Zwischenablage kann nicht geöffnet werden";
+inline constexpr std::string_view UnknownError = "Unbekannter Fehler";
 std::string structureTruncated(std::string_view fileName);
 std::string structureWithoutSteps(std::string_view fileName);
 
 // The command line.
-inline constexpr std::string_view outputFailed = "Ausgabe kann nicht geschrieben werden";
-inline constexpr std::string_view usage =
+inline constexpr std::string_view OutputFailed = "Ausgabe kann nicht geschrieben werden";
+inline constexpr std::string_view Usage =
     "Aufruf:\n"
     "  knotenjagd read [--undirected] [--format FORMAT] [--quiet] START\n"
     "  knotenjagd search [--undirected] [--trace FILE] [--placement]\n"
@@ -74,20 +74,20 @@ inline constexpr std::string_view usage =
     "                      [--min-in LIST] --path LIST [--path LIST]...\n"
     "  knotenjagd show-stf FILE\n"
     "  knotenjagd dot [--undirected] [--highlight STF] [--quiet] START\n";
-inline constexpr std::string_view noCommand = "Kein Befehl angegeben";
+inline constexpr std::string_view NoCommand = "Kein Befehl angegeben";
 std::string unknownCommand(std::string_view command);
 std::string unknownOption(std::string_view option);
 std::string optionNeedsValue(std::string_view option);
-inline constexpr std::string_view tooFewArguments = "Zu wenige Argumente";
-inline constexpr std::string_view tooManyArguments = "Zu viele Argumente";
+inline constexpr std::string_view TooFewArguments = "Zu wenige Argumente";
+inline constexpr std::string_view TooManyArguments = "Zu viele Argumente";
 std::string notAWholeNumber(std::string_view what, std::string_view word);
 std::string notASeed(std::string_view word);
-inline constexpr std::string_view degreeListsDiffer =
+inline constexpr std::string_view DegreeListsDiffer =
     "--min-out und --min-in sind verschieden lang";
 std::string degreeListTooLong(std::string_view option, std::int32_t m);
-inline constexpr std::string_view emptyName = "make-stf braucht einen nicht leeren --name";
-inline constexpr std::string_view noPath = "make-stf braucht mindestens ein --path";
-inline constexpr std::string_view vertexCountOutOfRange =
+inline constexpr std::string_view EmptyName = "make-stf braucht einen nicht leeren --name";
+inline constexpr std::string_view NoPath = "make-stf braucht mindestens ein --path";
+inline constexpr std::string_view VertexCountOutOfRange =
     "Die Knotenzahl muss zwischen 1 und 536870911 liegen";
 std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m);
 std::string nothingHighlighted(std::string_view structureName);

@@ -59,10 +59,10 @@ std::vector<std::int32_t> readDegrees(TFieldReader& reader, std::int32_t m) {
 
 std::unique_ptr<TStructure> TStructure::fromBytes(std::string_view bytes,
                                                   std::string_view fileName) {
-    return std::unique_ptr<TStructure>(new TStructure(bytes, fileName, ParseTag{}));
+    return std::unique_ptr<TStructure>(new TStructure(bytes, fileName, TParseTag{}));
 }
 
-TStructure::TStructure(std::string_view bytes, std::string_view fileName, ParseTag) {
+TStructure::TStructure(std::string_view bytes, std::string_view fileName, TParseTag) {
     TFieldReader reader(bytes, fileName);
     const std::int32_t m = reader.readInt32();
     if (m <= 0) {

@@ -38,8 +38,8 @@ public:
     std::int32_t stepCount() const { return static_cast<std::int32_t>(steps_.size()); }
 
 private:
-    struct ParseTag {};
-    TStructure(std::string_view bytes, std::string_view fileName, ParseTag);
+    struct TParseTag {};
+    TStructure(std::string_view bytes, std::string_view fileName, TParseTag);
 
     // The steps live in one block, so that a chain of millions of steps is released without
     // recursion; Next points into it.

@@ -12,14 +12,14 @@ namespace {
 
 // Code page 1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned bytes keep their
 // own value, as the system's converter does.
-constexpr std::array<char32_t, 32> cp1252High = {
+constexpr std::array<char32_t, 32> Cp1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t fromCp1252(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
-        return cp1252High[byte - 0x80U];
+        return Cp1252High[byte - 0x80U];
     }
     return byte;
 }
@@ -146,11 +146,11 @@ void forEachRun(std::string_view bytes, Sink& sink, Plain& plain) {
     while (!bytes.empty()) {
         // Eight bytes at a time while none has its high bit set: traces are long and mostly ASCII.
         std::size_t run = 0;
-        constexpr std::uint64_t highBits = 0x8080808080808080U;
+        constexpr std::uint64_t HighBits = 0x8080808080808080U;
         while (bytes.size() - run >= 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, bytes.data() + run, 8);
-            if ((word & highBits) != 0) {
+            if ((word & HighBits) != 0) {
                 break;
             }
             run += 8;

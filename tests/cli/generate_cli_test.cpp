@@ -15,7 +15,7 @@ namespace {
 
 using test::runCli;
 
-const std::string avoidedMessage =
+const std::string AvoidedMessage =
     "Leider konnte kein Graph erzeugt werden, indem die angegebenen Strukturen nicht enthalten "
     "sind.\r\nAber es wurde einer mitder festgelegten Struktur erzeugt\n";
 
@@ -23,11 +23,11 @@ using GenerateDir = test::GenerationFolder;
 using test::pagesNamed;
 
 struct CallCase {
-    std::string name;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string err;
-    std::vector<std::string> pages;
+    std::string Name;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    std::string Err;
+    std::vector<std::string> Pages;
 };
 
 class GenerateCall : public testing::TestWithParam<CallCase> {};
@@ -37,16 +37,16 @@ TEST_P(GenerateCall, ExitCodeMessagesAndPages) {
     GenerateDir dir;
     std::filesystem::create_directory(dir.file("out"));
     std::vector<std::string> arguments{"generate"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     const auto result = runCli(arguments, dir.path());
-    EXPECT_EQ(result.exitCode, c.exitCode);
-    if (c.exitCode == 2) {
+    EXPECT_EQ(result.exitCode, c.ExitCode);
+    if (c.ExitCode == 2) {
         EXPECT_TRUE(result.err.find("Aufruf:") != std::string::npos) << result.err;
     } else {
-        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err, c.Err);
     }
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(dir.pageFiles(), c.pages);
+    EXPECT_EQ(dir.pageFiles(), c.Pages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CallCase{"AvoidedStructureThatOccursIsThree",
                              {"--avoid", "gabel.stf", "--avoid", "link.stf", "-n", "7", "pfad.stf"},
                              3,
-                             avoidedMessage,
+                             AvoidedMessage,
                              pagesNamed("", 7)},
                     CallCase{"CountBelowVertexCountIsOne",
                              {"-n", "2", "--avoid", "link.stf", "pfad.stf"},
@@ -220,8 +220,8 @@ std::map<std::string, std::vector<std::string>> readRows(const std::string& list
 
 TEST(GenerateCli, GeneratedSitesReadBackAsTheirRows) {
     struct Case {
-        std::vector<std::string> arguments;
-        std::vector<std::vector<int>> rows;
+        std::vector<std::string> Arguments;
+        std::vector<std::vector<int>> Rows;
     };
     const std::vector<Case> cases = {
         {{"-n", "7", "pfad.stf"}, {{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}}},
@@ -231,15 +231,15 @@ TEST(GenerateCli, GeneratedSitesReadBackAsTheirRows) {
     for (const Case& c : cases) {
         GenerateDir dir;
         std::vector<std::string> arguments{"generate", "--dir", "site"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
         std::filesystem::create_directory(dir.file("site"));
         ASSERT_EQ(runCli(arguments, dir.path()).exitCode, 0);
         const auto read = runCli({"read", "site/0.html"}, dir.path());
         ASSERT_EQ(read.exitCode, 0) << read.err;
         std::map<std::string, std::vector<std::string>> expected;
-        for (std::size_t page = 0; page < c.rows.size(); ++page) {
+        for (std::size_t page = 0; page < c.Rows.size(); ++page) {
             std::vector<std::string> row;
-            for (const int t : c.rows[page]) {
+            for (const int t : c.Rows[page]) {
                 row.push_back("site/" + std::to_string(t) + ".html");
             }
             expected["site/" + std::to_string(page) + ".html"] = row;

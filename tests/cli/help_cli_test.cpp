@@ -89,8 +89,8 @@ TEST(Help, IsGermanAndNamesEveryOptionWithOneSentence) {
             EXPECT_NE(help.Call.find(optionWord(option)), std::string::npos) << option.Option;
         }
     }
-    EXPECT_EQ(calls, texts::usage) << "the usage is the calls of the commands";
-    EXPECT_EQ(texts::programHelp().find(texts::usage), texts::programHelp().find("Aufruf:\n"));
+    EXPECT_EQ(calls, texts::Usage) << "the usage is the calls of the commands";
+    EXPECT_EQ(texts::programHelp().find(texts::Usage), texts::programHelp().find("Aufruf:\n"));
 
     // On a terminal of 80 columns every line stands whole.
     std::vector<std::string> texts = {texts::programHelp(), texts::windowHelp()};
@@ -158,7 +158,7 @@ TEST(Help, WrongCallsKeepTheirMessagesAndExitTwo) {
         } else {
             EXPECT_EQ(answer.exitCode, 2);
             EXPECT_EQ(answer.err,
-                      "knotenjagd: " + wrong.Message + "\n" + std::string(texts::usage));
+                      "knotenjagd: " + wrong.Message + "\n" + std::string(texts::Usage));
         }
     }
 }

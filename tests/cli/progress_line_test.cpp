@@ -16,7 +16,7 @@ namespace kj {
 namespace {
 
 using namespace std::chrono_literals;
-using Work = TProgress::Work;
+using TWork = TProgress::TWork;
 using cli::TProgressLine;
 using test::runCli;
 
@@ -30,25 +30,25 @@ void steps(TProgress& progress, std::uint64_t count) {
 
 TEST(TProgressLine, TextsOfEachWork) {
     struct Case {
-        Work work;
-        std::uint64_t done, total, item, items;
-        std::string text;
+        TWork Work;
+        std::uint64_t Done, Total, Item, Items;
+        std::string Text;
     };
     const std::vector<Case> cases = {
-        {Work::None, 5, 0, 0, 0, ""},
-        {Work::Reading, 0, 0, 0, 0, "Seiten eingelesen: 0"},
-        {Work::Reading, 46340, 0, 0, 0, "Seiten eingelesen: 46.340"},
-        {Work::Searching, 999, 0, 2, 5, "Suche nach Struktur 2 von 5: 999 Schritte"},
-        {Work::Searching, 1234567, 0, 0, 0, "Suche: 1.234.567 Schritte"},
-        {Work::Building, 1000, 0, 0, 0, "Seitengraph wird erzeugt: 1.000 Schritte"},
-        {Work::Writing, 123456, 1234567, 0, 0, "Seiten geschrieben: 123.456 von 1.234.567"},
+        {TWork::None, 5, 0, 0, 0, ""},
+        {TWork::Reading, 0, 0, 0, 0, "Seiten eingelesen: 0"},
+        {TWork::Reading, 46340, 0, 0, 0, "Seiten eingelesen: 46.340"},
+        {TWork::Searching, 999, 0, 2, 5, "Suche nach Struktur 2 von 5: 999 Schritte"},
+        {TWork::Searching, 1234567, 0, 0, 0, "Suche: 1.234.567 Schritte"},
+        {TWork::Building, 1000, 0, 0, 0, "Seitengraph wird erzeugt: 1.000 Schritte"},
+        {TWork::Writing, 123456, 1234567, 0, 0, "Seiten geschrieben: 123.456 von 1.234.567"},
     };
     for (const Case& c : cases) {
         TProgress progress;
-        progress.setItem(c.item, c.items);
-        progress.begin(c.work, c.total);
-        steps(progress, c.done);
-        EXPECT_EQ(cli::progressText(progress), c.text);
+        progress.setItem(c.Item, c.Items);
+        progress.begin(c.Work, c.Total);
+        steps(progress, c.Done);
+        EXPECT_EQ(cli::progressText(progress), c.Text);
     }
 }
 
@@ -58,7 +58,7 @@ TEST(TProgressLine, RedrawsInPlaceAndIsClearedBeforeTheResultAndAtTheEnd) {
     {
         TProgressLine line(out, true, clock.now());
         TProgress& progress = line.progress();
-        progress.begin(Work::Reading);
+        progress.begin(TWork::Reading);
         steps(progress, 40); // within the first interval: nothing
         EXPECT_EQ(out.str(), "");
         clock.time += 100ms;
@@ -69,11 +69,11 @@ TEST(TProgressLine, RedrawsInPlaceAndIsClearedBeforeTheResultAndAtTheEnd) {
         line.clear(); // nothing left to clear
         clock.time += 100ms;
         progress.setItem(1, 2);
-        progress.begin(Work::Searching);
+        progress.begin(TWork::Searching);
         clock.time += 100ms;
-        progress.begin(Work::Searching); // the same text is not drawn again
+        progress.begin(TWork::Searching); // the same text is not drawn again
         clock.time += 100ms;
-        progress.begin(Work::Writing, 3);
+        progress.begin(TWork::Writing, 3);
         EXPECT_EQ(out.str(), "\rSeiten eingelesen: 48\x1b[K"
                              "\rSeiten eingelesen: 64\x1b[K"
                              "\r\x1b[K"
@@ -89,7 +89,8 @@ TEST(TProgressLine, WithoutATerminalWritesNothingAndNeverLooksAtTheClock) {
     {
         TProgressLine line(out, false, clock.now());
         TProgress& progress = line.progress();
-        for (const Work work : {Work::Reading, Work::Searching, Work::Building, Work::Writing}) {
+        for (const TWork work :
+             {TWork::Reading, TWork::Searching, TWork::Building, TWork::Writing}) {
             progress.begin(work, 10);
             clock.time += 1s;
             steps(progress, 100000);

@@ -47,9 +47,9 @@ TEST(MakeAndShowStf, FileLayoutIsExact) {
 TEST(ShowStf, EdgeCaseFilesShowTheirReachedFlags) {
     test::TempDir dir;
     struct Case {
-        std::int32_t m;
-        std::vector<std::int32_t> vertices;
-        const char* reached;
+        std::int32_t M;
+        std::vector<std::int32_t> Vertices;
+        const char* Reached;
     };
     const std::vector<Case> cases = {
         {1, {0}, "reached: 1\n"},
@@ -59,10 +59,10 @@ TEST(ShowStf, EdgeCaseFilesShowTheirReachedFlags) {
         {4, {3, 1}, "reached: 1 1 0 0\n"},
     };
     for (const Case& c : cases) {
-        dir.write("e.stf", test::structureBytes(c.m, "E", c.vertices));
+        dir.write("e.stf", test::structureBytes(c.M, "E", c.Vertices));
         const auto shown = runCli({"show-stf", "e.stf"}, dir.path());
         EXPECT_EQ(shown.exitCode, 0);
-        EXPECT_TRUE(shown.out.ends_with(c.reached)) << shown.out;
+        EXPECT_TRUE(shown.out.ends_with(c.Reached)) << shown.out;
     }
 }
 
@@ -81,8 +81,8 @@ TEST(ShowStf, ErrorsGoToStandardErrorWithExitOne) {
 
 TEST(Cli, WrongCallsPrintAGermanMessageAndTheUsageWithExitTwo) {
     struct Case {
-        std::vector<std::string> call;
-        std::string message;
+        std::vector<std::string> Call;
+        std::string Message;
     };
     const std::vector<Case> cases = {
         {{}, "Kein Befehl angegeben"},
@@ -124,9 +124,9 @@ TEST(Cli, WrongCallsPrintAGermanMessageAndTheUsageWithExitTwo) {
     };
     test::TempDir dir;
     for (const Case& c : cases) {
-        const auto result = runCli(c.call, dir.path());
-        EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(c.call);
-        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "knotenjagd: " + c.message);
+        const auto result = runCli(c.Call, dir.path());
+        EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(c.Call);
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "knotenjagd: " + c.Message);
         EXPECT_NE(result.err.find("\nAufruf:\n  knotenjagd read"), std::string::npos);
         EXPECT_EQ(result.out, "");
     }

@@ -9,16 +9,16 @@
 namespace kj {
 namespace {
 
-using Rows = std::vector<std::vector<std::int32_t>>;
+using TRows = std::vector<std::vector<std::int32_t>>;
 using test::structureOf;
 
 // Counts the containment tests that ran.
 class CountingTrace : public TTraceSink {
 public:
-    void beginSearch() override { ++searches; }
+    void beginSearch() override { ++Searches; }
     void append(std::string_view) override {}
     void endSearch() override {}
-    int searches = 0;
+    int Searches = 0;
 };
 
 // The invariants every generated record keeps: one file name per page, matrix and in-degrees in
@@ -51,45 +51,45 @@ void expectConsistent(const TSites& sites, std::int32_t n, std::int32_t m) {
 }
 
 struct OtherStructure {
-    std::int32_t m;
-    std::vector<std::int32_t> vertices;
+    std::int32_t M;
+    std::vector<std::int32_t> Vertices;
 };
 
 struct GraphCase {
-    std::string name;
-    std::int32_t m;
-    std::vector<std::int32_t> vertices;
-    std::vector<OtherStructure> others;
-    std::int32_t n;
-    Rows rows;
-    std::vector<std::int32_t> inDegree;
-    int searches; // containment tests while building
+    std::string Name;
+    std::int32_t M;
+    std::vector<std::int32_t> Vertices;
+    std::vector<OtherStructure> Others;
+    std::int32_t N;
+    TRows Rows;
+    std::vector<std::int32_t> InDegree;
+    int Searches; // containment tests while building
 };
 
 class BuildPageGraphExamples : public testing::TestWithParam<GraphCase> {};
 
 TEST_P(BuildPageGraphExamples, RowsInDegreesAndTests) {
     const GraphCase& c = GetParam();
-    const auto structure = structureOf(c.m, c.vertices);
+    const auto structure = structureOf(c.M, c.Vertices);
     std::vector<std::unique_ptr<TStructure>> owned;
     TStructureList others;
-    for (const OtherStructure& other : c.others) {
-        owned.push_back(structureOf(other.m, other.vertices, "O"));
+    for (const OtherStructure& other : c.Others) {
+        owned.push_back(structureOf(other.M, other.Vertices, "O"));
         others.push_back(owned.back().get());
     }
     TSites sites;
     CountingTrace trace;
-    BuildPageGraph({*structure, others, "", c.n}, sites, TSearchMode::Walk, trace);
-    EXPECT_EQ(sites.Links, c.rows);
-    EXPECT_EQ(sites.InDegree, c.inDegree);
-    EXPECT_EQ(trace.searches, c.searches);
-    expectConsistent(sites, c.n, c.m);
+    BuildPageGraph({*structure, others, "", c.N}, sites, TSearchMode::Walk, trace);
+    EXPECT_EQ(sites.Links, c.Rows);
+    EXPECT_EQ(sites.InDegree, c.InDegree);
+    EXPECT_EQ(trace.Searches, c.Searches);
+    expectConsistent(sites, c.N, c.M);
 }
 
-const std::vector<std::int32_t> path3 = {0, 1, 2};
-const OtherStructure fork = {3, {0, 1, -1, 0, 2}};
-const OtherStructure singleLink = {2, {0, 1}};
-const OtherStructure path4 = {4, {0, 1, 2, 3}};
+const std::vector<std::int32_t> Path3 = {0, 1, 2};
+const OtherStructure Fork = {3, {0, 1, -1, 0, 2}};
+const OtherStructure SingleLink = {2, {0, 1}};
+const OtherStructure Path4 = {4, {0, 1, 2, 3}};
 
 INSTANTIATE_TEST_SUITE_P(
     PageGraph, BuildPageGraphExamples,
@@ -97,46 +97,46 @@ INSTANTIATE_TEST_SUITE_P(
         // Connector 0 -> 3, chain 3 -> 6; 6 -> 7 of the cut-short copy leaves the site.
         GraphCase{"PathOfSevenPages",
                   3,
-                  path3,
+                  Path3,
                   {},
                   7,
-                  Rows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
+                  TRows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
                   {0, 1, 1, 1, 1, 1, 1},
                   0},
         // Connector moved to 2 -> 3, so the chain link runs 5 -> 6.
         GraphCase{"ForkMovesTheConnectorUp",
                   3,
-                  path3,
-                  {fork},
+                  Path3,
+                  {Fork},
                   7,
-                  Rows{{1}, {2}, {3}, {4}, {5}, {6}, {}},
+                  TRows{{1}, {2}, {3}, {4}, {5}, {6}, {}},
                   {0, 1, 1, 1, 1, 1, 1},
                   4},
         // The tiling already holds the link: one test, connector 0 -> 3.
         GraphCase{"TilingHoldsAnAvoidedStructure",
                   3,
-                  path3,
-                  {singleLink},
+                  Path3,
+                  {SingleLink},
                   7,
-                  Rows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
+                  TRows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
                   {0, 1, 1, 1, 1, 1, 1},
                   1},
         // No source keeps a path of four out: the link (m-1) -> m stays.
         GraphCase{"NoConnectorHelpsTheLastStays",
                   3,
-                  path3,
-                  {path4},
+                  Path3,
+                  {Path4},
                   7,
-                  Rows{{1}, {2}, {3}, {4}, {5}, {6}, {}},
+                  TRows{{1}, {2}, {3}, {4}, {5}, {6}, {}},
                   {0, 1, 1, 1, 1, 1, 1},
                   4},
         // Tests stop at the first structure that occurs; the fork is never tested after it.
         GraphCase{"OthersTestedInListOrder",
                   3,
-                  path3,
-                  {singleLink, fork},
+                  Path3,
+                  {SingleLink, Fork},
                   7,
-                  Rows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
+                  TRows{{1, 3}, {2}, {}, {4, 6}, {5}, {}, {}},
                   {0, 1, 1, 1, 1, 1, 1},
                   1},
         GraphCase{"UnusedVertexIsChained",
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1},
                   {},
                   7,
-                  Rows{{1, 3, 2}, {}, {5}, {4, 6}, {}, {}, {}},
+                  TRows{{1, 3, 2}, {}, {5}, {4, 6}, {}, {}, {}},
                   {0, 1, 1, 1, 1, 1, 1},
                   0},
         GraphCase{"UnreachedPathStartIsLinkedFromPathEnd",
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1, -1, 2, 3},
                   {},
                   4,
-                  Rows{{1}, {2}, {3}, {}},
+                  TRows{{1}, {2}, {3}, {}},
                   {0, 1, 1, 1},
                   0},
         GraphCase{"ReachedPathStartIsNotLinked",
@@ -160,44 +160,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1, -1, 1, 2, -1, 2, 3},
                   {},
                   4,
-                  Rows{{1}, {2}, {3}, {}},
+                  TRows{{1}, {2}, {3}, {}},
                   {0, 1, 1, 1},
                   0},
         // k = 0 lets 1 -> 0 -> 2 occur, k = 1 does not; page 1 then links to itself.
         GraphCase{"ConnectorWithoutIncomingLinkLinksToItself",
                   2,
                   {1, 0},
-                  {{3, path3}},
+                  {{3, Path3}},
                   4,
-                  Rows{{}, {0, 2, 1, 3}, {}, {2}},
+                  TRows{{}, {0, 2, 1, 3}, {}, {2}},
                   {1, 1, 2, 1},
                   3},
         // One copy only: nothing joined, no page repaired, the others not consulted.
         GraphCase{
-            "OneCopyWhenNEqualsM", 3, {0, 1}, {singleLink}, 3, Rows{{1}, {}, {}}, {0, 1, 0}, 0},
+            "OneCopyWhenNEqualsM", 3, {0, 1}, {SingleLink}, 3, TRows{{1}, {}, {}}, {0, 1, 0}, 0},
         GraphCase{"OneWholeAndOneCutShortCopy",
                   3,
-                  path3,
+                  Path3,
                   {},
                   5,
-                  Rows{{1, 3}, {2}, {}, {4}, {}},
+                  TRows{{1, 3}, {2}, {}, {4}, {}},
                   {0, 1, 1, 1, 1},
                   0},
         GraphCase{"TwoWholeCopiesNeedNoChainLink",
                   3,
-                  path3,
+                  Path3,
                   {},
                   6,
-                  Rows{{1, 3}, {2}, {}, {4}, {5}, {}},
+                  TRows{{1, 3}, {2}, {}, {4}, {5}, {}},
                   {0, 1, 1, 1, 1, 1},
                   0},
-        GraphCase{"SingleVertexStructure", 1, {0}, {}, 3, Rows{{1}, {2}, {}}, {0, 1, 1}, 0},
+        GraphCase{"SingleVertexStructure", 1, {0}, {}, 3, TRows{{1}, {2}, {}}, {0, 1, 1}, 0},
         GraphCase{"RepeatedStepsStampOnce",
                   2,
                   {0, 1, 0, 1, 0},
                   {},
                   5,
-                  Rows{{1, 2}, {0}, {3, 4}, {2}, {}},
+                  TRows{{1, 2}, {0}, {3, 4}, {2}, {}},
                   {1, 1, 2, 1, 1},
                   0}),
     test::CaseName());
@@ -286,7 +286,7 @@ TEST(PageGraph, RandomStructuresKeepTheInvariants) {
             }
             EXPECT_EQ(sources, 1) << "one connecting link into page m";
         }
-        EXPECT_LE(trace.searches, static_cast<int>(others.size()) * (m + 1));
+        EXPECT_LE(trace.Searches, static_cast<int>(others.size()) * (m + 1));
     }
 }
 

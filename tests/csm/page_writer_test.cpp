@@ -17,11 +17,11 @@ using test::structureOf;
 
 class RecordedMessages : public TMessageSink {
 public:
-    void showMessage(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
+    void showMessage(const std::string& text) override { Shown.push_back(text); }
+    std::vector<std::string> Shown;
 };
 
-const std::string avoidedMessage =
+const std::string AvoidedMessage =
     "Leider konnte kein Graph erzeugt werden, indem die angegebenen Strukturen nicht enthalten "
     "sind.\r\nAber es wurde einer mitder festgelegten Struktur erzeugt";
 
@@ -52,7 +52,7 @@ TEST(PageWriter, PagesOfTheSevenPagePathByteForByte) {
     EXPECT_EQ(WritePages({*path, {}, dir.path() + "/", 7}, quotations, TSearchMode::Decide, trace,
                          messages),
               TWriteOutcome::Written);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.Shown.empty());
 
     EXPECT_EQ(readBytes(dir.file("0.html")),
               "<html>\r\n"
@@ -100,7 +100,7 @@ TEST(PageWriter, CountBelowTheVertexCountWritesAndDrawsNothing) {
         EXPECT_EQ(WritePages({*path, {single.get()}, dir.path() + "/", n}, quotations,
                              TSearchMode::Decide, trace, messages),
                   TWriteOutcome::NothingWritten);
-        EXPECT_EQ(messages.shown, std::vector<std::string>{"Leider ist n (=" + std::to_string(n) +
+        EXPECT_EQ(messages.Shown, std::vector<std::string>{"Leider ist n (=" + std::to_string(n) +
                                                            ") kleiner als m (=3)."});
         EXPECT_FALSE(drawn);
     }
@@ -113,9 +113,9 @@ TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
     const auto single = structureOf(2, {0, 1});
     const auto fork = structureOf(3, {0, 1, -1, 0, 2});
     struct Case {
-        std::vector<const TStructure*> others;
-        std::int32_t n;
-        TWriteOutcome outcome;
+        std::vector<const TStructure*> Others;
+        std::int32_t N;
+        TWriteOutcome Outcome;
     };
     for (const Case& c :
          {Case{{single.get()}, 7, TWriteOutcome::WrittenWithAvoidedStructure},
@@ -124,13 +124,13 @@ TEST(PageWriter, AvoidedStructureThatOccursIsReportedAndWrittenAnyway) {
         TQuotationSource quotations(quotationLines(), 7);
         TDiscardTrace trace;
         RecordedMessages messages;
-        EXPECT_EQ(WritePages({*path, c.others, dir.path() + "/", c.n}, quotations,
+        EXPECT_EQ(WritePages({*path, c.Others, dir.path() + "/", c.N}, quotations,
                              TSearchMode::Decide, trace, messages),
-                  c.outcome);
-        const bool reported = c.outcome == TWriteOutcome::WrittenWithAvoidedStructure;
-        EXPECT_EQ(messages.shown,
-                  reported ? std::vector<std::string>{avoidedMessage} : std::vector<std::string>{});
-        EXPECT_TRUE(exists(dir.file(std::to_string(c.n - 1) + ".html")));
+                  c.Outcome);
+        const bool reported = c.Outcome == TWriteOutcome::WrittenWithAvoidedStructure;
+        EXPECT_EQ(messages.Shown,
+                  reported ? std::vector<std::string>{AvoidedMessage} : std::vector<std::string>{});
+        EXPECT_TRUE(exists(dir.file(std::to_string(c.N - 1) + ".html")));
     }
 }
 
@@ -225,12 +225,12 @@ TEST(PageWriter, FewerPagesReplaceTheFirstAndLeaveTheRest) {
 }
 
 struct RequestCase {
-    std::string name;
-    std::string directory;
-    bool avoidOthers;
-    std::string pageCount;
-    std::string shown;
-    std::optional<std::int32_t> n; // none: the count is no integer
+    std::string Name;
+    std::string Directory;
+    bool AvoidOthers;
+    std::string PageCount;
+    std::string Shown;
+    std::optional<std::int32_t> N; // none: the count is no integer
 };
 
 class GenerationRequest : public testing::TestWithParam<RequestCase> {};
@@ -244,25 +244,25 @@ TEST_P(GenerationRequest, ShowsTheDirectoryWithItsSlashAndConvertsTheCount) {
     const auto last = structureOf(3, {0, 1, 2});
     const TStructureList structures{first.get(), chosen.get(), last.get()};
     const TGenerationOrder order =
-        generationRequest(structures, 1, c.avoidOthers, c.directory, c.pageCount);
-    EXPECT_EQ(order.ShownDirectory, c.shown);
-    if (!c.n) {
+        generationRequest(structures, 1, c.AvoidOthers, c.Directory, c.PageCount);
+    EXPECT_EQ(order.ShownDirectory, c.Shown);
+    if (!c.N) {
         try {
             order.request();
             FAIL() << "a request";
         } catch (const TError& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "'" + c.pageCount + "' ist kein gültiger Integerwert");
+                      "'" + c.PageCount + "' ist kein gültiger Integerwert");
         }
         return;
     }
     const TGenerationRequest& request = order.request();
     EXPECT_EQ(&request.Structure, chosen.get());
     const TStructureList others =
-        c.avoidOthers ? TStructureList{first.get(), last.get()} : TStructureList{};
+        c.AvoidOthers ? TStructureList{first.get(), last.get()} : TStructureList{};
     EXPECT_EQ(request.Others, others);
-    EXPECT_EQ(request.Directory, c.shown);
-    EXPECT_EQ(request.N, *c.n);
+    EXPECT_EQ(request.Directory, c.Shown);
+    EXPECT_EQ(request.N, *c.N);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,16 +15,16 @@
 namespace kj {
 namespace {
 
-using Work = TProgress::Work;
+using Work = TProgress::TWork;
 using Telling = std::tuple<Work, std::uint64_t, std::uint64_t>; // work, done, total
 
 // A progress whose clock never stands still: each look past its stride tells the watcher.
 struct Watched {
-    std::vector<Telling> told;
-    TProgress::Clock::time_point time{};
-    TProgress progress{
-        [this](const TProgress& p) { told.emplace_back(p.work(), p.done(), p.total()); },
-        std::chrono::nanoseconds(1), [this] { return time += std::chrono::seconds(1); }};
+    std::vector<Telling> Told;
+    TProgress::TClock::time_point Time{};
+    TProgress Progress{
+        [this](const TProgress& p) { Told.emplace_back(p.work(), p.done(), p.total()); },
+        std::chrono::nanoseconds(1), [this] { return Time += std::chrono::seconds(1); }};
 };
 
 std::string page(const std::vector<std::string>& targets) {
@@ -39,39 +39,39 @@ class ProgressCount : public testing::Test {
 protected:
     // 0 -> 1, 2; 1 -> 2; 2 -> 0, 3; 3: four pages.
     void SetUp() override {
-        dir.write("0.html", page({"1.html", "2.html"}));
-        dir.write("1.html", page({"2.html"}));
-        dir.write("2.html", page({"0.html", "3.html"}));
-        dir.write("3.html", page({}));
+        dir_.write("0.html", page({"1.html", "2.html"}));
+        dir_.write("1.html", page({"2.html"}));
+        dir_.write("2.html", page({"0.html", "3.html"}));
+        dir_.write("3.html", page({}));
     }
-    test::TempDir dir;
+    test::TempDir dir_;
 };
 
 TEST_F(ProgressCount, TheCrawlCountsThePagesItReads) {
     Watched watched;
     TSites sites;
-    ReadSite(dir.file("0.html"), false, sites, &watched.progress);
-    EXPECT_EQ(watched.progress.work(), Work::Reading);
-    EXPECT_EQ(watched.progress.done(), 4U);
-    EXPECT_EQ(watched.told, std::vector<Telling>{Telling(Work::Reading, 0, 0)});
+    ReadSite(dir_.file("0.html"), false, sites, &watched.Progress);
+    EXPECT_EQ(watched.Progress.work(), Work::Reading);
+    EXPECT_EQ(watched.Progress.done(), 4U);
+    EXPECT_EQ(watched.Told, std::vector<Telling>{Telling(Work::Reading, 0, 0)});
 }
 
 TEST_F(ProgressCount, TheSearchCountsEachStepItEntersAndLeavesTheWorkToItsCaller) {
     TSites sites;
-    ReadSite(dir.file("0.html"), false, sites);
+    ReadSite(dir_.file("0.html"), false, sites);
     for (const auto& vertices : std::vector<std::vector<std::int32_t>>{
              {0, 1, 2, 3}, {0, 1, 2, 0, 1}, {0, 1, -1, 2, 3, 4}, {0}}) {
         const auto structure =
             test::structureOf(*std::max_element(vertices.begin(), vertices.end()) + 1, vertices);
         Watched watched;
-        watched.progress.setItem(1, 1);
-        watched.progress.begin(Work::Searching);
+        watched.Progress.setItem(1, 1);
+        watched.Progress.begin(Work::Searching);
         TMemoryTrace trace;
-        ContainsStructure(*structure, sites, TSearchMode::Walk, trace, &watched.progress);
+        ContainsStructure(*structure, sites, TSearchMode::Walk, trace, &watched.Progress);
         const std::string text = trace.text();
-        EXPECT_EQ(watched.progress.done(),
+        EXPECT_EQ(watched.Progress.done(),
                   static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\t')));
-        EXPECT_EQ(watched.progress.work(), Work::Searching);
+        EXPECT_EQ(watched.Progress.work(), Work::Searching);
     }
 }
 
@@ -80,9 +80,9 @@ class StepsAtTheMessage : public TMessageSink {
 public:
     explicit StepsAtTheMessage(const TProgress& progress) : progress_(progress) {}
     void showMessage(const std::string&) override {
-        seen.emplace_back(progress_.work(), progress_.done(), progress_.total());
+        Seen.emplace_back(progress_.work(), progress_.done(), progress_.total());
     }
-    std::vector<Telling> seen;
+    std::vector<Telling> Seen;
 
 private:
     const TProgress& progress_;
@@ -96,15 +96,15 @@ TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) 
     TQuotationSource quotations(lines, 1);
     TDiscardTrace trace;
     Watched watched;
-    StepsAtTheMessage messages(watched.progress);
-    WritePages({*path, {edge.get()}, dir.path() + "/", 7}, quotations, TSearchMode::Decide, trace,
-               messages, &watched.progress);
-    ASSERT_EQ(messages.seen.size(), 1U);
-    EXPECT_EQ(std::get<0>(messages.seen.front()), Work::Building);
-    EXPECT_GT(std::get<1>(messages.seen.front()), 0U);
-    EXPECT_EQ(watched.told, (std::vector<Telling>{{Work::Building, 0, 0}, {Work::Writing, 0, 7}}));
-    EXPECT_EQ(watched.progress.work(), Work::Writing);
-    EXPECT_EQ(watched.progress.done(), 7U);
+    StepsAtTheMessage messages(watched.Progress);
+    WritePages({*path, {edge.get()}, dir_.path() + "/", 7}, quotations, TSearchMode::Decide, trace,
+               messages, &watched.Progress);
+    ASSERT_EQ(messages.Seen.size(), 1U);
+    EXPECT_EQ(std::get<0>(messages.Seen.front()), Work::Building);
+    EXPECT_GT(std::get<1>(messages.Seen.front()), 0U);
+    EXPECT_EQ(watched.Told, (std::vector<Telling>{{Work::Building, 0, 0}, {Work::Writing, 0, 7}}));
+    EXPECT_EQ(watched.Progress.work(), Work::Writing);
+    EXPECT_EQ(watched.Progress.done(), 7U);
 }
 
 } // namespace

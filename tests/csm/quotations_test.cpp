@@ -22,24 +22,24 @@ TQuotationSource forcedSource(TStringList lines, std::int32_t drawn) {
 }
 
 struct PickCase {
-    std::string name;
-    TStringList lines;
-    std::int32_t drawn;
-    std::string text;
-    std::string title;
+    std::string Name;
+    TStringList Lines;
+    std::int32_t Drawn;
+    std::string Text;
+    std::string Title;
 };
 
 class PickCitationRules : public testing::TestWithParam<PickCase> {};
 
 TEST_P(PickCitationRules, TextAndTitle) {
     const PickCase& c = GetParam();
-    TQuotationSource source = forcedSource(c.lines, c.drawn);
+    TQuotationSource source = forcedSource(c.Lines, c.Drawn);
     const TCitation citation = source.PickCitation();
-    EXPECT_EQ(citation.Text, c.text);
-    EXPECT_EQ(citation.Title, c.title);
+    EXPECT_EQ(citation.Text, c.Text);
+    EXPECT_EQ(citation.Title, c.Title);
 }
 
-const TStringList block = linesOf({
+const TStringList Block = linesOf({
     "<html><head></head><body>",       // 0: ahead of every author line
     " <B>Verfasser</B>, 1850<br>",     // 1
     "Erster Satz.",                    // 2
@@ -53,16 +53,16 @@ const TStringList block = linesOf({
 INSTANTIATE_TEST_SUITE_P(
     Quotations, PickCitationRules,
     testing::Values(
-        PickCase{"LineBeforeFirstAuthorHasNoTitle", block, 0, "<html><head></head><body>", ""},
-        PickCase{"AuthorLineGivesItsFirstQuotation", block, 1,
+        PickCase{"LineBeforeFirstAuthorHasNoTitle", Block, 0, "<html><head></head><body>", ""},
+        PickCase{"AuthorLineGivesItsFirstQuotation", Block, 1,
                  " <B>Verfasser</B>, 1850<br>Erster Satz.", "Zitat von Verfasser"},
-        PickCase{"FirstQuotation", block, 2, " <B>Verfasser</B>, 1850<br>Erster Satz.",
+        PickCase{"FirstQuotation", Block, 2, " <B>Verfasser</B>, 1850<br>Erster Satz.",
                  "Zitat von Verfasser"},
-        PickCase{"LaterQuotationFindsItsAuthor", block, 3,
+        PickCase{"LaterQuotationFindsItsAuthor", Block, 3,
                  " <B>Verfasser</B>, 1850<br>Zweiter Satz.", "Zitat von Verfasser"},
-        PickCase{"AuthorLineFollowedByAuthorLineServesTwice", block, 4,
+        PickCase{"AuthorLineFollowedByAuthorLineServesTwice", Block, 4,
                  " <B>Dritter</B> (1800-1850) <B>Dritter</B> (1800-1850)", "Zitat von Dritter"},
-        PickCase{"TabIsNoAuthorLine", block, 7,
+        PickCase{"TabIsNoAuthorLine", Block, 7,
                  " <B>Dritter</B> (1800-1850)\t<B>Tab</B> ist kein Verfasser", "Zitat von Dritter"},
         PickCase{"NameExactlyBetweenTheMarks", linesOf({" <B>Name</B>", "Satz"}), 1,
                  " <B>Name</B>Satz", "Zitat von Name"},

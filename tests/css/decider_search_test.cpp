@@ -77,8 +77,8 @@ TEST(ScratchSet, EmptyAfterAnEarlyWayOut) {
 // Sites of a few words of pages and patterns of a few vertices with links, so that several
 // domains stay small enough to propagate and some vertices are twins.
 struct TSearchCase {
-    TSites sites;
-    std::unique_ptr<TStructure> structure;
+    TSites Sites;
+    std::unique_ptr<TStructure> Structure;
 };
 
 TSearchCase searchCase(std::uint32_t seed) {
@@ -118,15 +118,15 @@ TSearchCase searchCase(std::uint32_t seed) {
 
 // The answer and placement of a search with these parameters.
 bool searchWith(const TSearchCase& c, const TDeciderParameters& parameters, Ints& placement) {
-    const TPattern pattern(*c.structure);
-    const TReverse reverse(c.sites);
-    TDeciderSearch search(*c.structure, c.sites, pattern, reverse, parameters);
+    const TPattern pattern(*c.Structure);
+    const TReverse reverse(c.Sites);
+    TDeciderSearch search(*c.Structure, c.Sites, pattern, reverse, parameters);
     TProgress progress;
     placement.clear();
     if (!search.solve(progress)) {
         return false;
     }
-    placement.assign(static_cast<std::size_t>(c.structure->VertexCount), -1);
+    placement.assign(static_cast<std::size_t>(c.Structure->VertexCount), -1);
     for (std::int32_t v = 0; v < pattern.size(); ++v) {
         placement.at(static_cast<std::size_t>(pattern.structureVertex(v))) = search.page(v);
     }
@@ -157,10 +157,10 @@ TEST(DeciderParameters, ChangeNoAnswer) {
         const TSearchCase c = searchCase(static_cast<std::uint32_t>(seed));
         Ints placement;
         const bool expected = searchWith(c, none, placement);
-        EXPECT_TRUE(!expected || test::isOccurrence(*c.structure, c.sites, placement));
+        EXPECT_TRUE(!expected || test::isOccurrence(*c.Structure, c.Sites, placement));
         for (const TDeciderParameters& parameters : {TDeciderParameters{}, unbounded, cheap}) {
             EXPECT_EQ(searchWith(c, parameters, placement), expected);
-            EXPECT_TRUE(!expected || test::isOccurrence(*c.structure, c.sites, placement));
+            EXPECT_TRUE(!expected || test::isOccurrence(*c.Structure, c.Sites, placement));
         }
         contained += expected ? 1 : 0;
         if (HasFailure()) {
@@ -181,12 +181,12 @@ TEST(DeciderStatistics, CountWhatTheSearchDid) {
         TProgress progress;
         TDeciderStatistics statistics;
         const bool contained =
-            decideStructure(*c.structure, c.sites, placement, &progress, statistics);
+            decideStructure(*c.Structure, c.Sites, placement, &progress, statistics);
         EXPECT_EQ(statistics.Nodes, progress.done());
         EXPECT_LE(statistics.Failures, statistics.Nodes);
         if (contained) {
             // Every vertex in a step got a page by a placement that held.
-            const TPattern pattern(*c.structure);
+            const TPattern pattern(*c.Structure);
             EXPECT_GE(statistics.Nodes - statistics.Failures,
                       static_cast<std::uint64_t>(pattern.size()));
         }

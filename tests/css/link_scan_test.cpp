@@ -15,22 +15,22 @@ namespace {
 using Names = std::vector<std::string>;
 
 struct ScanCase {
-    std::string name;
-    std::string text;
-    Names links;        // expected, in order
-    Names missing = {}; // names for which no file exists
-    std::string base = "";
+    std::string Name;
+    std::string Text;
+    Names Links;        // expected, in order
+    Names Missing = {}; // names for which no file exists
+    std::string Base = "";
 };
 
 class Scan : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(Scan, ListsThePageLinks) {
     const ScanCase& c = GetParam();
-    const std::set<std::string> missing(c.missing.begin(), c.missing.end());
+    const std::set<std::string> missing(c.Missing.begin(), c.Missing.end());
     TStringList list;
-    scanLinks(c.text, c.base, list,
+    scanLinks(c.Text, c.Base, list,
               [&](const std::string& name) { return !missing.contains(name); });
-    EXPECT_EQ(list.lines(), c.links);
+    EXPECT_EQ(list.lines(), c.Links);
 }
 
 // The crawl accepts links by the same rule: from a start page holding the text, every listed
@@ -39,17 +39,17 @@ TEST_P(Scan, ReadSiteFollowsTheSameLinks) {
     const ScanCase& c = GetParam();
     test::TempDir dir;
     const test::WorkingDirectory cwd(dir.path());
-    const std::string start = c.base + "start.html";
-    dir.write(start, c.text);
-    for (const std::string& link : c.links) {
+    const std::string start = c.Base + "start.html";
+    dir.write(start, c.Text);
+    for (const std::string& link : c.Links) {
         dir.write(std::filesystem::path(link).lexically_normal().string(), "");
     }
     TSites sites;
     ReadSite(start, false, sites);
     Names files = {start};
-    files.insert(files.end(), c.links.begin(), c.links.end());
+    files.insert(files.end(), c.Links.begin(), c.Links.end());
     EXPECT_EQ(sites.Files->lines(), files);
-    std::vector<std::int32_t> row(c.links.size());
+    std::vector<std::int32_t> row(c.Links.size());
     std::iota(row.begin(), row.end(), 1);
     EXPECT_EQ(sites.Links.front(), row);
 }

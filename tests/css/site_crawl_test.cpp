@@ -19,7 +19,7 @@ namespace {
 using namespace std::string_literals;
 
 using Names = std::vector<std::string>;
-using Rows = std::vector<std::vector<std::int32_t>>;
+using TRows = std::vector<std::vector<std::int32_t>>;
 using Ints = std::vector<std::int32_t>;
 
 using test::pageLinkingTo;
@@ -37,21 +37,21 @@ std::string errorOf(const std::function<void()>& action) {
 class WorkedExample : public testing::Test {
 protected:
     WorkedExample() {
-        dir.write("s.html", pageLinkingTo({"a.html", "b.html"}));
-        dir.write("a.html", pageLinkingTo({"c.html"}));
-        dir.write("b.html", pageLinkingTo({"a.html", "d.html"}));
-        dir.write("c.html", pageLinkingTo({}));
-        dir.write("d.html", pageLinkingTo({}));
+        dir_.write("s.html", pageLinkingTo({"a.html", "b.html"}));
+        dir_.write("a.html", pageLinkingTo({"c.html"}));
+        dir_.write("b.html", pageLinkingTo({"a.html", "d.html"}));
+        dir_.write("c.html", pageLinkingTo({}));
+        dir_.write("d.html", pageLinkingTo({}));
     }
-    test::TempDir dir;
-    test::WorkingDirectory cwd{dir.path()};
+    test::TempDir dir_;
+    test::WorkingDirectory cwd_{dir_.path()};
 };
 
 TEST_F(WorkedExample, Directed) {
     TSites sites;
     ReadSite("s.html", false, sites);
     EXPECT_EQ(sites.Files->lines(), (Names{"s.html", "a.html", "b.html", "d.html", "c.html"}));
-    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {4}, {1, 3}, {}, {}}));
+    EXPECT_EQ(sites.Links, (TRows{{1, 2}, {4}, {1, 3}, {}, {}}));
     EXPECT_EQ(sites.InDegree, (Ints{0, 2, 1, 1, 1}));
     EXPECT_EQ(sites.Count, 5);
     EXPECT_EQ(sites.Matrix.size(), 25U);
@@ -63,21 +63,21 @@ TEST_F(WorkedExample, Undirected) {
     TSites sites;
     ReadSite("s.html", true, sites);
     EXPECT_EQ(sites.Files->lines(), (Names{"s.html", "a.html", "b.html", "d.html", "c.html"}));
-    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {0, 2, 4}, {0, 1, 3}, {2}, {1}}));
+    EXPECT_EQ(sites.Links, (TRows{{1, 2}, {0, 2, 4}, {0, 1, 3}, {2}, {1}}));
     EXPECT_EQ(sites.InDegree, (Ints{2, 3, 3, 1, 1}));
     EXPECT_TRUE(sites.linked(3, 2));
 }
 
 struct SmallSite {
-    std::string name;
-    std::vector<std::pair<std::string, Names>> pages; // the first is the start page
-    Names files;
-    Rows rows;
-    Ints inDegree;
-    Rows undirectedRows;
-    Ints undirectedInDegree;
+    std::string Name;
+    std::vector<std::pair<std::string, Names>> Pages; // the first is the start page
+    Names Files;
+    TRows Rows;
+    Ints InDegree;
+    TRows UndirectedRows;
+    Ints UndirectedInDegree;
     // When the crawl reads the first page, the second file is deleted.
-    std::pair<std::string, std::string> deleteWhenRead = {};
+    std::pair<std::string, std::string> DeleteWhenRead = {};
 };
 
 TEST(ReadSite, SmallSitesInBothModes) {
@@ -119,23 +119,23 @@ TEST(ReadSite, SmallSitesInBothModes) {
     };
     for (const SmallSite& site : sites) {
         for (const bool undirected : {false, true}) {
-            SCOPED_TRACE(site.name + (undirected ? ", undirected" : ", directed"));
+            SCOPED_TRACE(site.Name + (undirected ? ", undirected" : ", directed"));
             test::TempDir dir;
             const test::WorkingDirectory cwd(dir.path());
-            for (const auto& [name, links] : site.pages) {
+            for (const auto& [name, links] : site.Pages) {
                 dir.write(name, pageLinkingTo(links));
             }
             TSites read;
-            ReadSite(site.pages.front().first, undirected, read, [&](const std::string& name) {
-                if (name == site.deleteWhenRead.first) {
-                    std::filesystem::remove(site.deleteWhenRead.second);
+            ReadSite(site.Pages.front().first, undirected, read, [&](const std::string& name) {
+                if (name == site.DeleteWhenRead.first) {
+                    std::filesystem::remove(site.DeleteWhenRead.second);
                 }
                 return ReadWholeFile(name);
             });
-            EXPECT_EQ(read.Files->lines(), site.files);
-            EXPECT_EQ(read.Count, static_cast<std::int32_t>(site.files.size()));
-            EXPECT_EQ(read.Links, undirected ? site.undirectedRows : site.rows);
-            EXPECT_EQ(read.InDegree, undirected ? site.undirectedInDegree : site.inDegree);
+            EXPECT_EQ(read.Files->lines(), site.Files);
+            EXPECT_EQ(read.Count, static_cast<std::int32_t>(site.Files.size()));
+            EXPECT_EQ(read.Links, undirected ? site.UndirectedRows : site.Rows);
+            EXPECT_EQ(read.InDegree, undirected ? site.UndirectedInDegree : site.InDegree);
         }
     }
 }
@@ -151,7 +151,7 @@ TEST(ReadSite, AnotherPathToAKnownFileIsAnotherPage) {
     ReadSite("0.html", false, sites);
     EXPECT_EQ(sites.Files->lines(),
               (Names{"0.html", "sub/../1.html", "1.html", "2.html", "sub/../2.html"}));
-    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {4}, {3}, {}, {}}));
+    EXPECT_EQ(sites.Links, (TRows{{1, 2}, {4}, {3}, {}, {}}));
 }
 
 TEST(ReadSite, PagesAreTheSameWithoutRegardToCase) {
@@ -167,7 +167,7 @@ TEST(ReadSite, PagesAreTheSameWithoutRegardToCase) {
     TSites sites;
     ReadSite("0.html", false, sites);
     EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "b.html", "\xC3\xA4.html"}));
-    EXPECT_EQ(sites.Links, (Rows{{1, 2}, {1, 2}, {}}));
+    EXPECT_EQ(sites.Links, (TRows{{1, 2}, {1, 2}, {}}));
 }
 
 // Once the directory answers from its listing, a known page spelt otherwise than its file is no
@@ -227,7 +227,7 @@ TEST(ReadSite, PageThatCannotBeOpenedLaterLeavesTheFailedState) {
               "Datei sock.html kann nicht geöffnet werden");
     ::close(socketFd);
     EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "a.html", "sock.html", "b.html", "c.html"}));
-    EXPECT_EQ(sites.Links, (Rows{{1, 2, 3}, {}, {}, {4}, {}})) << "rows of pages read are set";
+    EXPECT_EQ(sites.Links, (TRows{{1, 2, 3}, {}, {}, {4}, {}})) << "rows of pages read are set";
     EXPECT_EQ(sites.Count, 0);
     EXPECT_TRUE(sites.InDegree.empty());
     EXPECT_TRUE(sites.Matrix.empty());

@@ -14,7 +14,7 @@
 namespace kj {
 namespace {
 
-using Rows = std::vector<std::vector<std::int32_t>>;
+using TRows = std::vector<std::vector<std::int32_t>>;
 using Ints = std::vector<std::int32_t>;
 
 using test::siteOf;
@@ -23,13 +23,13 @@ using test::structureOf;
 // A decider as the comparison sees it: the answer, and the placement when there is one.
 using TDecider = std::function<bool(const TStructure&, const TSites&, Ints&)>;
 
-const TDecider theDecider = [](const TStructure& structure, const TSites& sites, Ints& placement) {
+const TDecider TheDecider = [](const TStructure& structure, const TSites& sites, Ints& placement) {
     return decideStructure(structure, sites, placement);
 };
 
 struct TComparison {
-    bool walk = false;        // the walk's answer
-    std::string disagreement; // empty when the decider agrees with the walk
+    bool Walk = false;        // the walk's answer
+    std::string Disagreement; // empty when the decider agrees with the walk
 };
 
 // Holds a decider against the walk on one input. The walk runs to its end (its trace counted,
@@ -41,19 +41,19 @@ TComparison compareWithTheWalk(const TDecider& decide, const TStructure& structu
     TComparison comparison;
     test::TLineCount lines;
     Ints walked;
-    comparison.walk = ContainsStructure(structure, sites, TSearchMode::Walk, lines, walked);
+    comparison.Walk = ContainsStructure(structure, sites, TSearchMode::Walk, lines, walked);
     const bool hasSteps = sites.Count > 0 && structure.FirstStep->Next != nullptr;
     Ints decided;
     const bool decision = decide(structure, sites, decided);
-    std::string& said = comparison.disagreement;
+    std::string& said = comparison.Disagreement;
     if ((lines.lines() > 0) != hasSteps) {
         said += "the walk made " + std::to_string(lines.lines()) + " lines; ";
     }
-    if (comparison.walk ? !test::isOccurrence(structure, sites, walked) : !walked.empty()) {
+    if (comparison.Walk ? !test::isOccurrence(structure, sites, walked) : !walked.empty()) {
         said += "the walk's placement is wrong; ";
     }
-    if (decision != comparison.walk) {
-        said += std::string("the walk says ") + (comparison.walk ? "yes" : "no") +
+    if (decision != comparison.Walk) {
+        said += std::string("the walk says ") + (comparison.Walk ? "yes" : "no") +
                 ", the decider " + (decision ? "yes" : "no") + "; ";
     }
     if (decision ? !test::isOccurrence(structure, sites, decided) : !decided.empty()) {
@@ -66,41 +66,41 @@ TComparison compareWithTheWalk(const TDecider& decide, const TStructure& structu
 void expectDecides(const TStructure& structure, const TSites& sites, bool contained) {
     Ints placement;
     EXPECT_EQ(decideStructure(structure, sites, placement), contained);
-    const TComparison comparison = compareWithTheWalk(theDecider, structure, sites);
-    EXPECT_EQ(comparison.disagreement, "");
-    EXPECT_EQ(comparison.walk, contained);
+    const TComparison comparison = compareWithTheWalk(TheDecider, structure, sites);
+    EXPECT_EQ(comparison.Disagreement, "");
+    EXPECT_EQ(comparison.Walk, contained);
 }
 
 constexpr std::int32_t Huge = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t Tiny = std::numeric_limits<std::int32_t>::min();
 
 struct DecideCase {
-    std::string name;
-    Rows rows;
-    std::int32_t m;
-    Ints minOut;
-    Ints minIn;
-    Ints vertices;
-    bool contained;
+    std::string Name;
+    TRows Rows;
+    std::int32_t M;
+    Ints MinOut;
+    Ints MinIn;
+    Ints Vertices;
+    bool Contained;
 };
 
 class Decide : public testing::TestWithParam<DecideCase> {};
 
 TEST_P(Decide, AnswersLikeTheWalk) {
     const DecideCase& c = GetParam();
-    expectDecides(*structureOf(c.m, c.minOut, c.minIn, c.vertices), siteOf(c.rows), c.contained);
+    expectDecides(*structureOf(c.M, c.MinOut, c.MinIn, c.Vertices), siteOf(c.Rows), c.Contained);
 }
 
 // 0 -> 1, 0 -> 2, 1 -> 2, 2 -> 0, page 3 alone.
-const Rows rowsA = {{1, 2}, {2}, {0}, {}};
+const TRows RowsA = {{1, 2}, {2}, {0}, {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Decide,
     testing::Values(
-        DecideCase{"FirstStepIgnoresItsMinima", rowsA, 2, {Huge, 0}, {Huge, 0}, {0, 1}, true},
-        DecideCase{"LaterStepsKeepTheirMinima", rowsA, 2, {0, 3}, {0, 0}, {0, 1}, false},
+        DecideCase{"FirstStepIgnoresItsMinima", RowsA, 2, {Huge, 0}, {Huge, 0}, {0, 1}, true},
+        DecideCase{"LaterStepsKeepTheirMinima", RowsA, 2, {0, 3}, {0, 0}, {0, 1}, false},
         // The exemption belongs to the first step's vertex, not to vertex 0.
-        DecideCase{"ExemptionFollowsTheFirstStep", rowsA, 2, {Huge, 0}, {0, 0}, {1, 0}, false},
+        DecideCase{"ExemptionFollowsTheFirstStep", RowsA, 2, {Huge, 0}, {0, 0}, {1, 0}, false},
         DecideCase{"ExemptionHoldsWhenTheVertexReturns",
                    {{1}, {0}},
                    2,
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Huge, 0},
                    {0, 1, 0},
                    true},
-        DecideCase{"TinyMinimaRuleOutNothing", rowsA, 2, {Tiny, Tiny}, {Tiny, -1}, {0, 1}, true},
+        DecideCase{"TinyMinimaRuleOutNothing", RowsA, 2, {Tiny, Tiny}, {Tiny, -1}, {0, 1}, true},
         DecideCase{"LoopNeedsALinkToItself", {{1}, {0}}, 2, {0, 0}, {0, 0}, {0, 0, 1}, false},
         DecideCase{"LoopOnASelfLinkedPage", {{1}, {1, 0}}, 2, {0, 0}, {0, 0}, {0, 1, 1}, true},
         DecideCase{"CycleOnOneLink", {{1}, {}}, 2, {0, 0}, {0, 0}, {0, 1, 0}, false},
@@ -133,14 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecideCase{"EmptySiteHoldsNoStep", {}, 1, {0}, {0}, {0}, false},
         DecideCase{"EmptySiteHoldsNoPath", {}, 2, {0, 0}, {0, 0}, {0, 1}, false},
         // Page 1 fails the in-degree minimum of vertex 1; page 2 takes it.
-        DecideCase{"TwoPathsOnSiteA", rowsA, 3, {1, 0, 1}, {0, 2, 0}, {0, 1, -1, 2, 1}, true}),
+        DecideCase{"TwoPathsOnSiteA", RowsA, 3, {1, 0, 1}, {0, 2, 0}, {0, 1, -1, 2, 1}, true}),
     test::CaseName{});
 
 // A random site of a few pages and a structure of a few vertices over a few steps, with minima
 // around the pages' degrees.
 struct RandomCase {
-    TSites sites;
-    std::unique_ptr<TStructure> structure;
+    TSites Sites;
+    std::unique_ptr<TStructure> Structure;
 };
 
 RandomCase randomCase(std::uint32_t seed) {
@@ -150,7 +150,7 @@ RandomCase randomCase(std::uint32_t seed) {
     };
     const int pageCount = draw(0, 9);
     const int density = draw(5, 80);
-    Rows rows(static_cast<std::size_t>(pageCount));
+    TRows rows(static_cast<std::size_t>(pageCount));
     for (int i = 0; i < pageCount; ++i) {
         for (int j = 0; j < pageCount; ++j) {
             if (draw(0, 99) < density) {
@@ -177,20 +177,20 @@ RandomCase randomCase(std::uint32_t seed) {
 }
 
 struct TRandomRun {
-    int contained = 0;     // inputs the walk finds the structure in
-    int disagreements = 0; // inputs on which the decider and the walk disagree
-    std::string first;     // the first disagreement, with its seed
+    int Contained = 0;     // inputs the walk finds the structure in
+    int Disagreements = 0; // inputs on which the decider and the walk disagree
+    std::string First;     // the first disagreement, with its seed
 };
 
 TRandomRun compareOnRandomInputs(const TDecider& decide, int seeds) {
     TRandomRun run;
     for (int seed = 0; seed < seeds; ++seed) {
         const RandomCase c = randomCase(static_cast<std::uint32_t>(seed));
-        const TComparison comparison = compareWithTheWalk(decide, *c.structure, c.sites);
-        run.contained += comparison.walk ? 1 : 0;
-        if (!comparison.disagreement.empty()) {
-            if (run.disagreements++ == 0) {
-                run.first = "seed " + std::to_string(seed) + ": " + comparison.disagreement;
+        const TComparison comparison = compareWithTheWalk(decide, *c.Structure, c.Sites);
+        run.Contained += comparison.Walk ? 1 : 0;
+        if (!comparison.Disagreement.empty()) {
+            if (run.Disagreements++ == 0) {
+                run.First = "seed " + std::to_string(seed) + ": " + comparison.Disagreement;
             }
         }
     }
@@ -199,20 +199,20 @@ TRandomRun compareOnRandomInputs(const TDecider& decide, int seeds) {
 
 TEST(Decide, AgreesWithTheWalkOnRandomInputs) {
     const int seeds = 4000;
-    const TRandomRun run = compareOnRandomInputs(theDecider, seeds);
-    EXPECT_EQ(run.disagreements, 0) << run.first;
+    const TRandomRun run = compareOnRandomInputs(TheDecider, seeds);
+    EXPECT_EQ(run.Disagreements, 0) << run.First;
     // Both answers are common, so the comparison tells something.
-    EXPECT_GT(run.contained, seeds / 5);
-    EXPECT_LT(run.contained, seeds * 4 / 5);
+    EXPECT_GT(run.Contained, seeds / 5);
+    EXPECT_LT(run.Contained, seeds * 4 / 5);
 }
 
 // The comparison can fail: deciders that are wrong everywhere, only in their placement, or only
 // now and then are each caught on the random inputs.
 TEST(Decide, TheComparisonCatchesAWrongDecider) {
     struct TWrong {
-        std::string name;
-        TDecider decide;
-        int atLeast; // disagreements out of the seeds
+        std::string Name;
+        TDecider Decide;
+        int AtLeast; // disagreements out of the seeds
     };
     const int seeds = 1000;
     const std::vector<TWrong> wrongs = {
@@ -246,8 +246,8 @@ TEST(Decide, TheComparisonCatchesAWrongDecider) {
          seeds / 50},
     };
     for (const TWrong& wrong : wrongs) {
-        SCOPED_TRACE(wrong.name);
-        EXPECT_GE(compareOnRandomInputs(wrong.decide, seeds).disagreements, wrong.atLeast);
+        SCOPED_TRACE(wrong.Name);
+        EXPECT_GE(compareOnRandomInputs(wrong.Decide, seeds).Disagreements, wrong.AtLeast);
     }
 }
 
@@ -271,20 +271,20 @@ TEST(Decide, BoundedTraceKeepsItsBytesAndTheAnswer) {
         TMemoryTrace whole;
         Ints walked;
         const bool contained =
-            ContainsStructure(*c.structure, c.sites, TSearchMode::Walk, whole, walked);
+            ContainsStructure(*c.Structure, c.Sites, TSearchMode::Walk, whole, walked);
         const auto bound = static_cast<std::size_t>(seed % 120);
         TMemoryTrace bounded(bound);
         Ints placement;
-        EXPECT_EQ(ContainsStructure(*c.structure, c.sites, TSearchMode::WalkThenDecide, bounded,
+        EXPECT_EQ(ContainsStructure(*c.Structure, c.Sites, TSearchMode::WalkThenDecide, bounded,
                                     placement),
                   contained);
         EXPECT_EQ(bounded.text(), cutTrace(whole.text(), bound));
         // The placement is the walk's when the trace took every line, the decider's otherwise.
         Ints decided;
-        decideStructure(*c.structure, c.sites, decided);
+        decideStructure(*c.Structure, c.Sites, decided);
         EXPECT_EQ(placement, bounded.truncated() ? decided : walked);
         if (contained) {
-            EXPECT_TRUE(test::isOccurrence(*c.structure, c.sites, placement));
+            EXPECT_TRUE(test::isOccurrence(*c.Structure, c.Sites, placement));
         }
         if (HasFailure()) {
             break;
@@ -315,7 +315,7 @@ TEST(Decide, ManyVerticesFewOfThemInSteps) {
 // the site has pages.
 TEST(Decide, PathOfThousandsOfVertices) {
     const std::int32_t n = 3000;
-    Rows rows(static_cast<std::size_t>(n));
+    TRows rows(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         rows[static_cast<std::size_t>(i)] = {(i + 1) % n, (i + 7) % n};
     }

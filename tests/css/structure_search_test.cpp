@@ -14,21 +14,21 @@
 namespace kj {
 namespace {
 
-using Rows = std::vector<std::vector<std::int32_t>>;
+using TRows = std::vector<std::vector<std::int32_t>>;
 using Ints = std::vector<std::int32_t>;
 
 using test::siteOf;
 using test::structureOf;
 
 struct Line {
-    std::string text;
-    bool newPath = false;
+    std::string Text;
+    bool NewPath = false;
 };
 
 std::string traceOf(const std::vector<Line>& lines) {
     std::string trace;
     for (const Line& line : lines) {
-        trace += "\r\n" + line.text + "\t" + (line.newPath ? " ( Neuer Weg)" : "");
+        trace += "\r\n" + line.Text + "\t" + (line.NewPath ? " ( Neuer Weg)" : "");
     }
     return trace;
 }
@@ -39,37 +39,37 @@ TSites siteA() {
 }
 
 struct TraceCase {
-    std::string name;
-    std::vector<std::string> pages;
-    Rows rows;
-    std::int32_t m;
-    Ints minOut;
-    Ints minIn;
-    Ints vertices;
-    bool contained;
-    std::vector<Line> lines;
+    std::string Name;
+    std::vector<std::string> Pages;
+    TRows Rows;
+    std::int32_t M;
+    Ints MinOut;
+    Ints MinIn;
+    Ints Vertices;
+    bool Contained;
+    std::vector<Line> Lines;
 };
 
 class SearchTrace : public testing::TestWithParam<TraceCase> {};
 
 TEST_P(SearchTrace, ResultAndTraceAreExact) {
     const TraceCase& c = GetParam();
-    const TSites sites = siteOf(c.pages, c.rows);
-    const auto structure = structureOf(c.m, c.minOut, c.minIn, c.vertices);
+    const TSites sites = siteOf(c.Pages, c.Rows);
+    const auto structure = structureOf(c.M, c.MinOut, c.MinIn, c.Vertices);
     TMemoryTrace trace;
-    EXPECT_EQ(ContainsStructure(*structure, sites, TSearchMode::Walk, trace), c.contained);
-    EXPECT_EQ(trace.text(), traceOf(c.lines));
+    EXPECT_EQ(ContainsStructure(*structure, sites, TSearchMode::Walk, trace), c.Contained);
+    EXPECT_EQ(trace.text(), traceOf(c.Lines));
 }
 
-const std::vector<std::string> pagesA = {"0.html", "1.html", "2.html", "3.html"};
-const Rows rowsA = {{1, 2}, {2}, {0}, {}};
+const std::vector<std::string> PagesA = {"0.html", "1.html", "2.html", "3.html"};
+const TRows RowsA = {{1, 2}, {2}, {0}, {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchTrace,
     testing::Values(
         TraceCase{"SiteAPath",
-                  pagesA,
-                  rowsA,
+                  PagesA,
+                  RowsA,
                   3,
                   {1, 1, 0},
                   {0, 1, 1},
@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {{"0, -1, -1 (0->1)"}, {"0, 1, -1 (1->2)"}}},
         TraceCase{"SiteATwoPaths",
-                  pagesA,
-                  rowsA,
+                  PagesA,
+                  RowsA,
                   3,
                   {1, 0, 1},
                   {0, 2, 0},
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1, 0},
                   false,
                   {{"a, -1 (0->1)"}, {"a, b (1->0)"}, {"b, -1 (0->1)"}}},
-        TraceCase{"SingleStepIgnoresItsBounds", pagesA, rowsA, 1, {9}, {9}, {0}, true, {}},
+        TraceCase{"SingleStepIgnoresItsBounds", PagesA, RowsA, 1, {9}, {9}, {0}, true, {}},
         TraceCase{"NoPages", {}, {}, 2, {0, 0}, {0, 0}, {0, 1}, false, {}},
         // Only the part after the last "/" counts, cut at its first full stop; a backslash is
         // an ordinary character. Vertex 1 occurs in no step and shows -1 throughout.
@@ -164,19 +164,19 @@ TEST(Search, RecordWithoutFilesListHasNoPages) {
 // A clipboard that records what it is given, or fails like a clipboard held by another program.
 class FakeClipboard : public TClipboard {
 public:
-    bool fail = false;
-    std::vector<std::string> texts;
-    int released = 0; // old texts let go as a search began
-    void releaseText() override { ++released; }
+    bool Fail = false;
+    std::vector<std::string> Texts;
+    int Released = 0; // old texts let go as a search began
+    void releaseText() override { ++Released; }
     void setText(std::vector<std::string> pieces) override {
-        if (fail) {
+        if (Fail) {
             throw errors::clipboard();
         }
         std::string text;
         for (const std::string& piece : pieces) {
             text += piece;
         }
-        texts.push_back(text);
+        Texts.push_back(text);
     }
 };
 
@@ -190,18 +190,18 @@ TEST(Search, EverySearchReplacesTheClipboardText) {
                                    TSearchMode::WalkThenDecide, trace));
     EXPECT_TRUE(ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites,
                                   TSearchMode::WalkThenDecide, trace));
-    ASSERT_EQ(clipboard.texts.size(), 3U);
-    EXPECT_EQ(clipboard.texts[0], "\r\n0, -1, -1 (0->1)\t\r\n0, 1, -1 (1->2)\t");
-    EXPECT_EQ(clipboard.texts[1],
+    ASSERT_EQ(clipboard.Texts.size(), 3U);
+    EXPECT_EQ(clipboard.Texts[0], "\r\n0, -1, -1 (0->1)\t\r\n0, 1, -1 (1->2)\t");
+    EXPECT_EQ(clipboard.Texts[1],
               "\r\n0, -1 (0->1)\t\r\n1, -1 (0->1)\t\r\n2, -1 (0->1)\t\r\n3, -1 (0->1)\t");
-    EXPECT_EQ(clipboard.texts[2], "");
-    EXPECT_EQ(clipboard.released, 3);
+    EXPECT_EQ(clipboard.Texts[2], "");
+    EXPECT_EQ(clipboard.Released, 3);
 }
 
 TEST(Search, ClipboardFailureLeavesWithoutResult) {
     const TSites sites = siteA();
     FakeClipboard clipboard;
-    clipboard.fail = true;
+    clipboard.Fail = true;
     TClipboardTrace trace(clipboard);
     try {
         ContainsStructure(*structureOf(1, {0}, {0}, {0}), sites, TSearchMode::WalkThenDecide,
@@ -230,14 +230,14 @@ TEST(Search, BoundedTraceRunsOnToTheResult) {
 // Transcribed from the recursive definition of the walk, one machine frame per step: the
 // reference for the result and the trace on small inputs.
 struct Reference {
-    const TStructure& structure;
-    const TSites& sites;
-    Ints assignment;
-    std::vector<bool> used;
-    std::string log;
+    const TStructure& Structure;
+    const TSites& Sites;
+    Ints Assignment;
+    std::vector<bool> Used;
+    std::string Log;
 
     std::string nameOf(std::int32_t page) const {
-        std::string name = (*sites.Files)[page];
+        std::string name = (*Sites.Files)[page];
         name = name.substr(name.rfind('/') + 1);
         return name.substr(0, name.find('.'));
     }
@@ -247,53 +247,53 @@ struct Reference {
             return true;
         }
         const TPathStep* next = step->Next;
-        const std::int32_t from = assignment.at(static_cast<std::size_t>(step->Vertex));
-        const std::int32_t to = assignment.at(static_cast<std::size_t>(next->Vertex));
-        log += "\r\n";
-        for (std::size_t v = 0; v < assignment.size(); ++v) {
-            log += (v > 0 ? ", " : "") + (assignment[v] == -1 ? "-1" : nameOf(assignment[v]));
+        const std::int32_t from = Assignment.at(static_cast<std::size_t>(step->Vertex));
+        const std::int32_t to = Assignment.at(static_cast<std::size_t>(next->Vertex));
+        Log += "\r\n";
+        for (std::size_t v = 0; v < Assignment.size(); ++v) {
+            Log += (v > 0 ? ", " : "") + (Assignment[v] == -1 ? "-1" : nameOf(Assignment[v]));
         }
-        log += " (" + std::to_string(step->Vertex) + "->" + std::to_string(next->Vertex) + ")\t";
-        log += next->NewPath ? " ( Neuer Weg)" : "";
+        Log += " (" + std::to_string(step->Vertex) + "->" + std::to_string(next->Vertex) + ")\t";
+        Log += next->NewPath ? " ( Neuer Weg)" : "";
         if (to != -1) {
-            return (sites.linked(from, to) || next->NewPath) && extend(next);
+            return (Sites.linked(from, to) || next->NewPath) && extend(next);
         }
         Ints candidates;
         if (next->NewPath) {
-            for (std::int32_t p = 0; p < sites.Count; ++p) {
+            for (std::int32_t p = 0; p < Sites.Count; ++p) {
                 candidates.push_back(p);
             }
         } else {
-            candidates = sites.Links.at(static_cast<std::size_t>(from));
+            candidates = Sites.Links.at(static_cast<std::size_t>(from));
         }
         const auto v = static_cast<std::size_t>(next->Vertex);
         for (const std::int32_t p : candidates) {
             const auto page = static_cast<std::size_t>(p);
-            if (used[page] || sites.InDegree[page] < structure.MinInDegree[v] ||
-                static_cast<std::int32_t>(sites.Links[page].size()) < structure.MinOutDegree[v]) {
+            if (Used[page] || Sites.InDegree[page] < Structure.MinInDegree[v] ||
+                static_cast<std::int32_t>(Sites.Links[page].size()) < Structure.MinOutDegree[v]) {
                 continue;
             }
-            used[page] = true;
-            assignment[v] = p;
+            Used[page] = true;
+            Assignment[v] = p;
             if (extend(next)) {
                 return true;
             }
-            used[page] = false;
+            Used[page] = false;
         }
-        assignment[v] = -1;
+        Assignment[v] = -1;
         return false;
     }
 
     bool contains() {
-        assignment.assign(static_cast<std::size_t>(structure.VertexCount), -1);
-        used.assign(static_cast<std::size_t>(sites.Count), false);
-        for (std::int32_t i = 0; i < sites.Count; ++i) {
-            used[static_cast<std::size_t>(i)] = true;
-            assignment[static_cast<std::size_t>(structure.FirstStep->Vertex)] = i;
-            if (extend(structure.FirstStep)) {
+        Assignment.assign(static_cast<std::size_t>(Structure.VertexCount), -1);
+        Used.assign(static_cast<std::size_t>(Sites.Count), false);
+        for (std::int32_t i = 0; i < Sites.Count; ++i) {
+            Used[static_cast<std::size_t>(i)] = true;
+            Assignment[static_cast<std::size_t>(Structure.FirstStep->Vertex)] = i;
+            if (extend(Structure.FirstStep)) {
                 return true;
             }
-            used[static_cast<std::size_t>(i)] = false;
+            Used[static_cast<std::size_t>(i)] = false;
         }
         return false;
     }
@@ -331,7 +331,7 @@ TEST_P(RandomSearch, AgreesWithBruteForceAndTheRecursiveWalk) {
     };
     const int pageCount = draw(0, 6);
     const int density = draw(10, 70);
-    Rows rows(static_cast<std::size_t>(pageCount));
+    TRows rows(static_cast<std::size_t>(pageCount));
     std::vector<std::string> names;
     for (int i = 0; i < pageCount; ++i) {
         names.push_back("d/p" + std::to_string(i) + ".html");
@@ -374,9 +374,9 @@ TEST_P(RandomSearch, AgreesWithBruteForceAndTheRecursiveWalk) {
     }
     Reference reference{*structure, sites, {}, {}, {}};
     EXPECT_EQ(contained, reference.contains());
-    EXPECT_EQ(trace.text(), reference.log);
+    EXPECT_EQ(trace.text(), reference.Log);
     if (contained) {
-        EXPECT_EQ(placement, reference.assignment);
+        EXPECT_EQ(placement, reference.Assignment);
     }
 }
 

@@ -10,15 +10,15 @@ namespace kj {
 namespace {
 
 using namespace std::chrono_literals;
-using Work = TProgress::Work;
+using Work = TProgress::TWork;
 
 using test::FakeClock;
 
 // What the watcher was told: the count at each telling.
 struct Told {
-    std::vector<std::uint64_t> counts;
-    TProgress::Watcher watcher() {
-        return [this](const TProgress& progress) { counts.push_back(progress.done()); };
+    std::vector<std::uint64_t> Counts;
+    TProgress::TWatcher watcher() {
+        return [this](const TProgress& progress) { Counts.push_back(progress.done()); };
     }
 };
 
@@ -62,7 +62,7 @@ TEST(TProgress, LooksAtTheClockOncePerStride) {
         EXPECT_EQ(clock.looks, before + 1) << static_cast<int>(work);
         steps(progress, 2 * stride);
         EXPECT_EQ(clock.looks, before + 3) << static_cast<int>(work);
-        EXPECT_TRUE(told.counts.empty()); // the clock stood still
+        EXPECT_TRUE(told.Counts.empty()); // the clock stood still
     }
 }
 
@@ -72,18 +72,18 @@ TEST(TProgress, TellsTheWatcherAtMostOncePerInterval) {
     TProgress progress(told.watcher(), 100ms, clock.now());
     progress.begin(Work::Searching);
     steps(progress, 4096 * 4);
-    EXPECT_TRUE(told.counts.empty()); // quick work shows nothing
+    EXPECT_TRUE(told.Counts.empty()); // quick work shows nothing
 
     clock.time += 100ms;
     steps(progress, 4096 * 2);
-    EXPECT_EQ(told.counts, (std::vector<std::uint64_t>{4096 * 5}));
+    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{4096 * 5}));
 
     clock.time += 99ms;
     steps(progress, 4096);
-    EXPECT_EQ(told.counts.size(), 1U);
+    EXPECT_EQ(told.Counts.size(), 1U);
     clock.time += 1ms;
     steps(progress, 4096);
-    EXPECT_EQ(told.counts, (std::vector<std::uint64_t>{4096 * 5, 4096 * 8}));
+    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{4096 * 5, 4096 * 8}));
 }
 
 TEST(TProgress, BeginTellsAtOnceWhenDue) {

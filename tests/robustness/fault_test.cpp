@@ -149,27 +149,27 @@ public:
 
 // One of the three writers, with the name it writes.
 struct Writer {
-    const char* what;
-    std::vector<std::string> call;
-    std::string target;
+    const char* What;
+    std::vector<std::string> Call;
+    std::string Target;
 };
 
 const std::vector<Writer>& writers() {
-    static const std::vector<Writer> all = {
+    static const std::vector<Writer> All = {
         {"page", {"generate", "--dir", "out", "-n", "5", "--seed", "7", "stern.stf"}, "out/2.html"},
         {"trace", {"search", "--trace", "out/t.txt", "0.html", "pfad.stf"}, "out/t.txt"},
         {"structure file",
          {"make-stf", "out/x.stf", "--name", std::string(200, 'N'), "--path", "0,1,2"},
          "out/x.stf"},
     };
-    return all;
+    return All;
 }
 
 // What one writer leaves in a fresh directory: every file in "out" with its bytes.
 std::map<std::string, std::string> filesWritten(const Writer& writer) {
     WriteDir dir;
-    const auto result = runCli(writer.call, dir.path());
-    EXPECT_EQ(result.exitCode, 0) << writer.what << ": " << result.err;
+    const auto result = runCli(writer.Call, dir.path());
+    EXPECT_EQ(result.exitCode, 0) << writer.What << ": " << result.err;
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir.file("out"))) {
         files["out/" + entry.path().filename().string()] = test::readBytes(entry.path());
@@ -181,50 +181,50 @@ std::map<std::string, std::string> filesWritten(const Writer& writer) {
 rlim_t fileSizeLimitFor(const std::map<std::string, std::string>& written, const Writer& w) {
     std::size_t before = 0;
     for (const auto& [name, bytes] : written) {
-        if (w.target == "out/2.html" && (name == "out/0.html" || name == "out/1.html")) {
+        if (w.Target == "out/2.html" && (name == "out/0.html" || name == "out/1.html")) {
             before = std::max(before, bytes.size());
         }
     }
-    const std::size_t target = written.at(w.target).size();
-    EXPECT_GT(target, before + 2) << w.what;
+    const std::size_t target = written.at(w.Target).size();
+    EXPECT_GT(target, before + 2) << w.What;
     const rlim_t limit = (before + target) / 2;
-    EXPECT_GT(limit, 100U) << w.what << ": the error message must fit";
+    EXPECT_GT(limit, 100U) << w.What << ": the error message must fit";
     return limit;
 }
 
 // What stands at a writer's name before it runs, and whether it is replaced or refused.
 struct Place {
-    const char* what;
-    void (*make)(const WriteDir& dir, const std::string& target);
-    bool replaced;
-    bool fullDisk = false;
-    bool wholeFolder = false; // the fault hits every name in "out", so the first name fails
+    const char* What;
+    void (*Make)(const WriteDir& dir, const std::string& target);
+    bool Replaced;
+    bool FullDisk = false;
+    bool WholeFolder = false; // the fault hits every name in "out", so the first name fails
 };
 
 void runPlaces(const std::vector<Place>& places) {
     for (const Writer& writer : writers()) {
         const std::map<std::string, std::string> reference = filesWritten(writer);
         for (const Place& place : places) {
-            const std::string what = std::string(writer.what) + " at " + place.what;
+            const std::string what = std::string(writer.What) + " at " + place.What;
             WriteDir dir;
-            const std::string target = dir.file(writer.target);
-            place.make(dir, target);
+            const std::string target = dir.file(writer.Target);
+            place.Make(dir, target);
             const std::string before = kindOf(target);
             test::CliSetup setup;
             setup.cwd = dir.path();
             setup.timeoutSeconds = 60; // a writer that waits on a FIFO fails, not hangs
-            if (place.fullDisk) {
+            if (place.FullDisk) {
                 setup.fileSizeLimit = fileSizeLimitFor(reference, writer);
             }
-            const auto result = runCli(writer.call, setup);
-            if (place.replaced) {
+            const auto result = runCli(writer.Call, setup);
+            if (place.Replaced) {
                 EXPECT_EQ(result.exitCode, 0) << what;
                 EXPECT_EQ(result.err, "") << what;
-                EXPECT_EQ(kindOf(target), "Datei " + reference.at(writer.target)) << what;
+                EXPECT_EQ(kindOf(target), "Datei " + reference.at(writer.Target)) << what;
             } else {
                 EXPECT_EQ(result.exitCode, 1) << what;
                 const std::string failed =
-                    place.wholeFolder ? reference.begin()->first : writer.target;
+                    place.WholeFolder ? reference.begin()->first : writer.Target;
                 EXPECT_EQ(result.err, "Datei " + failed + " kann nicht erstellt werden\n") << what;
                 EXPECT_EQ(kindOf(target), before) << what;
             }
@@ -233,20 +233,20 @@ void runPlaces(const std::vector<Place>& places) {
             EXPECT_EQ(kindOf(dir.file("anderswo/neu.txt")), "nichts") << what;
             for (const auto& entry : fs::directory_iterator(dir.file("out"))) {
                 const std::string name = "out/" + entry.path().filename().string();
-                if (name == writer.target) {
+                if (name == writer.Target) {
                     continue;
                 }
                 // Pages before the failed one stay written; the later ones are not written.
                 const bool expected =
                     reference.contains(name) &&
-                    (place.replaced ||
-                     (!place.wholeFolder && (name == "out/0.html" || name == "out/1.html")));
+                    (place.Replaced ||
+                     (!place.WholeFolder && (name == "out/0.html" || name == "out/1.html")));
                 EXPECT_TRUE(expected) << what << ": " << name;
                 if (expected) {
                     EXPECT_EQ(kindOf(entry.path()), "Datei " + reference.at(name)) << what;
                 }
             }
-            if (place.replaced) {
+            if (place.Replaced) {
                 for (const auto& [name, bytes] : reference) {
                     EXPECT_EQ(kindOf(dir.file(name)), "Datei " + bytes) << what << ": " << name;
                 }
@@ -332,7 +332,7 @@ TEST(FaultWrite, NewFilesGetTheUsualModeOfANewFile) {
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ASSERT_EQ(runCli(writers().at(2).call, dir.path()).exitCode, 0);
+    ASSERT_EQ(runCli(writers().at(2).Call, dir.path()).exitCode, 0);
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
@@ -342,10 +342,10 @@ TEST(FaultWrite, NewFilesGetTheUsualModeOfANewFile) {
 // taken by a file the command writes.
 TEST(FaultWrite, StandardOutput) {
     struct Case {
-        const char* what;
-        std::vector<std::string> call;
-        test::CliOutput output;
-        int exitCode;
+        const char* What;
+        std::vector<std::string> Call;
+        test::CliOutput Output;
+        int ExitCode;
     };
     const std::vector<Case> cases = {
         {"read to a full disk", {"read", "0.html"}, test::CliOutput::DevFull, 1},
@@ -361,18 +361,18 @@ TEST(FaultWrite, StandardOutput) {
          {"search", "--trace", "-", "0.html", "pfad.stf"},
          test::CliOutput::DevFull,
          1},
-        {"generate, closed", writers().at(0).call, test::CliOutput::Closed, 0},
-        {"make-stf, closed", writers().at(2).call, test::CliOutput::Closed, 0},
+        {"generate, closed", writers().at(0).Call, test::CliOutput::Closed, 0},
+        {"make-stf, closed", writers().at(2).Call, test::CliOutput::Closed, 0},
     };
     for (const Case& c : cases) {
         WriteDir dir;
         test::CliSetup setup;
         setup.cwd = dir.path();
-        setup.output = c.output;
-        const auto result = runCli(c.call, setup);
-        EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
-        EXPECT_EQ(result.err, c.exitCode == 0 ? "" : "Ausgabe kann nicht geschrieben werden\n")
-            << c.what;
+        setup.output = c.Output;
+        const auto result = runCli(c.Call, setup);
+        EXPECT_EQ(result.exitCode, c.ExitCode) << c.What;
+        EXPECT_EQ(result.err, c.ExitCode == 0 ? "" : "Ausgabe kann nicht geschrieben werden\n")
+            << c.What;
     }
     for (const std::size_t w : {0U, 2U}) {
         const std::map<std::string, std::string> reference = filesWritten(writers().at(w));
@@ -380,7 +380,7 @@ TEST(FaultWrite, StandardOutput) {
         test::CliSetup setup;
         setup.cwd = dir.path();
         setup.output = test::CliOutput::Closed;
-        ASSERT_EQ(runCli(writers().at(w).call, setup).exitCode, 0);
+        ASSERT_EQ(runCli(writers().at(w).Call, setup).exitCode, 0);
         for (const auto& [name, bytes] : reference) {
             EXPECT_EQ(kindOf(dir.file(name)), "Datei " + bytes) << name;
         }
@@ -389,10 +389,10 @@ TEST(FaultWrite, StandardOutput) {
 
 TEST(FaultGenerate, BrokenQuotationFiles) {
     struct Case {
-        const char* what;
-        std::string quotations;
-        int exitCode;
-        std::string err;
+        const char* What;
+        std::string Quotations;
+        int ExitCode;
+        std::string Err;
     };
     const std::vector<Case> cases = {
         {"empty", "", 1, "Fehler bei Bereichsprüfung\n"},
@@ -401,12 +401,12 @@ TEST(FaultGenerate, BrokenQuotationFiles) {
     };
     for (const Case& c : cases) {
         GenerateDir dir;
-        dir.write("zitate.html", c.quotations);
+        dir.write("zitate.html", c.Quotations);
         fs::create_directories(dir.file("out"));
         const auto result = runCli({"generate", "--dir", "out", "-n", "6", "pfad.stf"}, dir.path());
-        EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
-        EXPECT_EQ(result.err, c.err) << c.what;
-        EXPECT_EQ(dir.hasPage("out/", 0), c.exitCode == 0) << c.what;
+        EXPECT_EQ(result.exitCode, c.ExitCode) << c.What;
+        EXPECT_EQ(result.err, c.Err) << c.What;
+        EXPECT_EQ(dir.hasPage("out/", 0), c.ExitCode == 0) << c.What;
     }
 }
 

@@ -8,7 +8,7 @@ namespace kj::test {
 // Names each row of a parameterised test after the row's `name` member.
 struct CaseName {
     template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& row) const {
-        return row.param.name;
+        return row.param.Name;
     }
 };
 

@@ -6,9 +6,9 @@ namespace kj::test {
 
 // A clock the test moves by hand, counting how often the progress looks at it.
 struct FakeClock {
-    TProgress::Clock::time_point time{};
+    TProgress::TClock::time_point time{};
     int looks = 0;
-    TProgress::Now now() {
+    TProgress::TNow now() {
         return [this] {
             ++looks;
             return time;

@@ -21,9 +21,9 @@ std::string messageOfThrow(const std::function<void()>& raise) {
 
 TEST(MessageOf, EveryExceptionBecomesAGermanMessage) {
     struct Case {
-        const char* name;
-        std::function<void()> raise;
-        std::string message;
+        const char* Name;
+        std::function<void()> Raise;
+        std::string Message;
     };
     const Case cases[] = {
         {"own error", [] { throw errors::fileOpen("a.html"); },
@@ -35,7 +35,7 @@ TEST(MessageOf, EveryExceptionBecomesAGermanMessage) {
         {"not a standard exception", [] { throw 42; }, "Unbekannter Fehler"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(messageOfThrow(c.raise), c.message) << c.name;
+        EXPECT_EQ(messageOfThrow(c.Raise), c.Message) << c.Name;
     }
 }
 

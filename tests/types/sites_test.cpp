@@ -18,19 +18,19 @@ TSites sitesWithRows(const Rows& rows) {
     return sites;
 }
 
-const Rows exampleRows = {{1, 2}, {4}, {1, 3}, {}, {}};
+const Rows ExampleRows = {{1, 2}, {4}, {1, 3}, {}, {}};
 
 TEST(LinkGraph, RuleADirectedCountsInDegreesAndKeepsRows) {
-    TSites sites = sitesWithRows(exampleRows);
+    TSites sites = sitesWithRows(ExampleRows);
     linksIntoMatrix(sites, false);
     EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{0, 2, 1, 1, 1}));
-    EXPECT_EQ(sites.Links, exampleRows);
+    EXPECT_EQ(sites.Links, ExampleRows);
     EXPECT_TRUE(sites.linked(0, 2));
     EXPECT_FALSE(sites.linked(2, 0));
 }
 
 TEST(LinkGraph, RuleAUndirectedThenRuleBGivesSymmetricAscendingRows) {
-    TSites sites = sitesWithRows(exampleRows);
+    TSites sites = sitesWithRows(ExampleRows);
     linksIntoMatrix(sites, true);
     EXPECT_EQ(sites.InDegree, (std::vector<std::int32_t>{2, 3, 3, 1, 1}));
     rowsFromMatrix(sites, false);
@@ -57,7 +57,7 @@ TEST(LinkGraph, RuleBCanCountInDegrees) {
 
 TEST(LinkGraph, BothRuleBVariantsGiveTheSameRows) {
     for (const Rows& rows :
-         {exampleRows, Rows{{0, 1}, {0}}, Rows{{}}, Rows{{2, 1}, {2}, {0, 1, 2}}}) {
+         {ExampleRows, Rows{{0, 1}, {0}}, Rows{{}}, Rows{{2, 1}, {2}, {0, 1, 2}}}) {
         TSites fromMatrix = sitesWithRows(rows);
         linksIntoMatrix(fromMatrix, true);
         TSites fromRows = sitesWithRows(rows);

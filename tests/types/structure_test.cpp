@@ -13,8 +13,8 @@ using test::structureBytes;
 using test::structureOf;
 
 struct Step {
-    std::int32_t vertex;
-    bool newPath;
+    std::int32_t Vertex;
+    bool NewPath;
     bool operator==(const Step&) const = default;
 };
 
@@ -72,17 +72,17 @@ TEST(StructureFile, MinusOneSeparatesPathsWithoutEmptyOnes) {
 }
 
 struct ReachedCase {
-    const char* name;
-    std::int32_t m;
-    std::vector<std::int32_t> vertices;
-    std::vector<std::uint8_t> reached;
+    const char* Name;
+    std::int32_t M;
+    std::vector<std::int32_t> Vertices;
+    std::vector<std::uint8_t> Reached;
 };
 
 class ReachedFlags : public testing::TestWithParam<ReachedCase> {};
 
 TEST_P(ReachedFlags, FollowFileOrder) {
-    const auto structure = structureOf(GetParam().m, GetParam().vertices);
-    EXPECT_EQ(structure->Reached, GetParam().reached);
+    const auto structure = structureOf(GetParam().M, GetParam().Vertices);
+    EXPECT_EQ(structure->Reached, GetParam().Reached);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,25 +99,25 @@ TEST(StructureFile, ChainStartsAtFirstVertexOfFile) {
 }
 
 struct MalformedCase {
-    const char* name;
-    std::string bytes;
-    std::string message;
+    const char* Name;
+    std::string Bytes;
+    std::string Message;
 };
 
 class MalformedFile : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedFile, FailsWithItsError) {
     try {
-        TStructure::fromBytes(GetParam().bytes, "x.stf");
+        TStructure::fromBytes(GetParam().Bytes, "x.stf");
         FAIL() << "loaded";
     } catch (const TError& error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().message);
+        EXPECT_EQ(std::string(error.what()), GetParam().Message);
     }
 }
 
-const std::string range = "Fehler bei Bereichsprüfung";
-const std::string truncated = "Strukturdatei x.stf ist unvollständig";
-const std::string noSteps = "Strukturdatei x.stf enthält keinen Weg";
+const std::string Range = "Fehler bei Bereichsprüfung";
+const std::string Truncated = "Strukturdatei x.stf ist unvollständig";
+const std::string NoSteps = "Strukturdatei x.stf enthält keinen Weg";
 
 // Just the vertex count, followed by some zero bytes: what a file claiming m vertices starts with.
 std::string claim(std::int32_t m) {
@@ -137,20 +137,20 @@ std::string withoutTail(std::string bytes, std::size_t cut) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedFile,
     testing::Values(
-        MalformedCase{"VertexEqualToM", structureBytes(3, "S", {0, 3}), range},
-        MalformedCase{"VertexMinusTwo", structureBytes(3, "S", {0, -2}), range},
-        MalformedCase{"ZeroVertices", structureBytes(0, "S", {0}), range},
-        MalformedCase{"NegativeVertexCount", structureBytes(-5, "S", {0}), range},
-        MalformedCase{"ArrayBytesBeyond32Bits", claim(536870912), range},
-        MalformedCase{"EmptyFile", "", truncated},
-        MalformedCase{"EmptyName", structureBytes(1, "", {0}), range},
-        MalformedCase{"EndsAfterName", structureBytes(1, "A", {}), noSteps},
-        MalformedCase{"OnlyPathEnds", structureBytes(2, "A", {-1, -1}), noSteps},
-        MalformedCase{"EndsInsideDegrees", structureBytes(2, "A", {0}).substr(0, 10), truncated},
-        MalformedCase{"EndsInsideName", structureBytes(1, "Name", {0}).substr(0, 18), truncated},
+        MalformedCase{"VertexEqualToM", structureBytes(3, "S", {0, 3}), Range},
+        MalformedCase{"VertexMinusTwo", structureBytes(3, "S", {0, -2}), Range},
+        MalformedCase{"ZeroVertices", structureBytes(0, "S", {0}), Range},
+        MalformedCase{"NegativeVertexCount", structureBytes(-5, "S", {0}), Range},
+        MalformedCase{"ArrayBytesBeyond32Bits", claim(536870912), Range},
+        MalformedCase{"EmptyFile", "", Truncated},
+        MalformedCase{"EmptyName", structureBytes(1, "", {0}), Range},
+        MalformedCase{"EndsAfterName", structureBytes(1, "A", {}), NoSteps},
+        MalformedCase{"OnlyPathEnds", structureBytes(2, "A", {-1, -1}), NoSteps},
+        MalformedCase{"EndsInsideDegrees", structureBytes(2, "A", {0}).substr(0, 10), Truncated},
+        MalformedCase{"EndsInsideName", structureBytes(1, "Name", {0}).substr(0, 18), Truncated},
         MalformedCase{"EndsInsideVertex", withoutTail(structureBytes(2, "A", {0, 1}), 2),
-                      truncated},
-        MalformedCase{"HugeClaimInShortFile", claim(500000000), truncated}),
+                      Truncated},
+        MalformedCase{"HugeClaimInShortFile", claim(500000000), Truncated}),
     test::CaseName());
 
 TEST(StructureFile, MillionsOfStepsLoadAndRelease) {

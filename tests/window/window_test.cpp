@@ -47,16 +47,16 @@ int overrideShape() {
 class RecordingDialogs : public TDialogs {
 public:
     void showMessage(QWidget*, const QString& text) override {
-        messages.append(text);
-        boxCursors.push_back(overrideShape());
+        Messages.append(text);
+        BoxCursors.push_back(overrideShape());
     }
     void showError(QWidget*, const QString& text) override {
-        errors.append(text);
-        boxCursors.push_back(overrideShape());
+        Errors.append(text);
+        BoxCursors.push_back(overrideShape());
     }
-    QStringList messages;
-    QStringList errors;
-    std::vector<int> boxCursors; // the override cursor while each box was open
+    QStringList Messages;
+    QStringList Errors;
+    std::vector<int> BoxCursors; // the override cursor while each box was open
 };
 
 TStringList quotationLines() {
@@ -65,7 +65,7 @@ TStringList quotationLines() {
     return lines;
 }
 
-constexpr auto& page = test::pageLinkingTo;
+constexpr auto& Page = test::pageLinkingTo;
 
 } // namespace
 
@@ -145,9 +145,9 @@ void WindowTest::write(const std::string& name, const std::string& bytes) {
 }
 
 void WindowTest::writeExampleSite() {
-    write("0.html", page({"b.html", "C.html"}));
-    write("b.html", page({"C.html"}));
-    write("C.html", page({"0.html"}));
+    write("0.html", Page({"b.html", "C.html"}));
+    write("b.html", Page({"C.html"}));
+    write("C.html", Page({"0.html"}));
     write("pfad.stf", test::structureBytes(3, "Pfad", {0, 1, 2}));
     write("lang.stf", test::structureBytes(4, "Lang", {0, 1, 2, 3}));
     write("kante.stf", test::structureBytes(2, "Kante", {0, 1}));
@@ -409,8 +409,8 @@ void WindowTest::loadReadAndSearch() {
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "", ""}));
     QCOMPARE(selectedRows(w.structureList), QStringList{"pfad.stf"});
     QCOMPARE(w.structureFileName->currentText(), QStringLiteral("pfad.stf"));
-    QVERIFY(dialogs_->messages.isEmpty());
-    QVERIFY(dialogs_->errors.isEmpty());
+    QVERIFY(dialogs_->Messages.isEmpty());
+    QVERIFY(dialogs_->Errors.isEmpty());
 }
 
 void WindowTest::selectingARowByMouseThenUnloading() {
@@ -425,7 +425,7 @@ void WindowTest::selectingARowByMouseThenUnloading() {
     QCOMPARE(w.structureFileName->currentText(), QStringLiteral("lang.stf"));
 
     click(w.loadStructure);
-    QCOMPARE(dialogs_->messages, QStringList{"Struktur schon in der Liste enthalten"});
+    QCOMPARE(dialogs_->Messages, QStringList{"Struktur schon in der Liste enthalten"});
     click(w.deleteStructure);
     QCOMPARE(rowTexts(1), QStringList{"pfad.stf"});
     QVERIFY(selectedRows(w.structureList).isEmpty());
@@ -441,14 +441,14 @@ void WindowTest::boxesAreShownThroughTheDialogs() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     click(w.loadStructure);
-    QCOMPARE(dialogs_->messages, QStringList{"Struktur nicht vorhanden"});
+    QCOMPARE(dialogs_->Messages, QStringList{"Struktur nicht vorhanden"});
     type(w.startFileName, QStringLiteral("fehlt.html"));
     click(w.loadSites);
-    QCOMPARE(dialogs_->errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
+    QCOMPARE(dialogs_->Errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
     // The window stays usable.
     type(w.structureFileName, QStringLiteral("auch-nicht.stf"));
     click(w.loadStructure);
-    QCOMPARE(dialogs_->messages.size(), 2);
+    QCOMPARE(dialogs_->Messages.size(), 2);
 }
 
 void WindowTest::generationAppendsTheSlash() {
@@ -468,16 +468,16 @@ void WindowTest::generationAppendsTheSlash() {
 
     type(w.siteCount, QStringLiteral("12 "));
     click(w.createSelectedStructure);
-    QCOMPARE(dialogs_->errors, QStringList{"'12 ' ist kein gültiger Integerwert"});
+    QCOMPARE(dialogs_->Errors, QStringList{"'12 ' ist kein gültiger Integerwert"});
 }
 
 void WindowTest::pagesFillColumnsWhenThePanelResizes() {
     std::vector<std::string> links;
     for (int i = 1; i < 40; ++i) {
         links.push_back(std::to_string(i) + ".html");
-        write(links.back(), page({}));
+        write(links.back(), Page({}));
     }
-    write("0.html", page(links));
+    write("0.html", Page(links));
     openWindow();
     TfrmMaschenwart& w = *window_;
     click(w.loadSites);
@@ -513,7 +513,7 @@ public:
     explicit PaintedStatuses(QTreeView* list) : list_(list) {
         list->viewport()->installEventFilter(this);
     }
-    std::vector<QStringList> seen;
+    std::vector<QStringList> Seen;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -523,7 +523,7 @@ protected:
             for (int i = 0; i < rows->rowCount(); ++i) {
                 statuses.append(rows->index(i, 2).data().toString());
             }
-            seen.push_back(statuses);
+            Seen.push_back(statuses);
         }
         return false;
     }
@@ -544,8 +544,8 @@ void WindowTest::statusIsPaintedBeforeEachSearch() {
     const std::vector<QStringList> expected = {{"wird getestet", ""},
                                                {"enthalten", "wird getestet"}};
     for (const QStringList& statuses : expected) {
-        QVERIFY2(std::find(painted.seen.begin(), painted.seen.end(), statuses) !=
-                     painted.seen.end(),
+        QVERIFY2(std::find(painted.Seen.begin(), painted.Seen.end(), statuses) !=
+                     painted.Seen.end(),
                  qPrintable(statuses.join(QStringLiteral(", "))));
     }
 }
@@ -559,14 +559,14 @@ void WindowTest::aNameThatIsNotUtf8LoadsFromTheList() {
     type(w.structureFileName, QString());
     w.structureFileName->lineEdit()->insert(QStringLiteral("ähnlich.stf")); // not ASCII to type
     click(w.loadStructure);
-    QCOMPARE(dialogs_->messages, QStringList{"Struktur nicht vorhanden"});
+    QCOMPARE(dialogs_->Messages, QStringList{"Struktur nicht vorhanden"});
     // Picked from the list, it keeps its bytes.
     type(w.structureFileName, QString());
     w.structureFileName->setFocus();
     QTest::keyClick(w.structureFileName, Qt::Key_Down);
     QCOMPARE(w.structureFileName->currentText(), QStringLiteral("ähnlich.stf"));
     click(w.loadStructure);
-    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->Messages.size(), 1);
     QCOMPARE(rowTexts(0), QStringList{"Ähnlich"});
     QCOMPARE(w.state().rows().at(0).FileName, "\xE4hnlich.stf");
 }
@@ -593,21 +593,21 @@ void WindowTest::waitCursorDuringLongCommandsOnly() {
     // The box of a generation waits for the user, with the arrow; then the pages are written.
     type(w.siteCount, QStringLiteral("4"));
     click(w.createSelectedStructure);
-    QCOMPARE(dialogs_->messages.size(), 1);
-    QCOMPARE(dialogs_->boxCursors, std::vector<int>{Qt::ArrowCursor});
+    QCOMPARE(dialogs_->Messages.size(), 1);
+    QCOMPARE(dialogs_->BoxCursors, std::vector<int>{Qt::ArrowCursor});
     QCOMPARE(overrideShape(), -1);
 
     // A read that fails has its cursor back before the error box.
     type(w.startFileName, QStringLiteral("fehlt.html"));
     click(w.loadSites);
-    QCOMPARE(dialogs_->errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
-    QCOMPARE(dialogs_->boxCursors, (std::vector<int>{Qt::ArrowCursor, -1}));
+    QCOMPARE(dialogs_->Errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
+    QCOMPARE(dialogs_->BoxCursors, (std::vector<int>{Qt::ArrowCursor, -1}));
     QCOMPARE(overrideShape(), -1);
 
     // Loading a structure is quick and shows no wait cursor, not even for its box.
     type(w.structureFileName, QStringLiteral("fehlt.stf"));
     click(w.loadStructure);
-    QCOMPARE(dialogs_->boxCursors, (std::vector<int>{Qt::ArrowCursor, -1, -1}));
+    QCOMPARE(dialogs_->BoxCursors, (std::vector<int>{Qt::ArrowCursor, -1, -1}));
 }
 
 QString accessibleName(QObject* object) {
@@ -660,9 +660,9 @@ void WindowTest::comboBoxKeepsItsNameWhateverItHolds() {
 void WindowTest::errorBoxIsTitledAsOne() {
     TDialogs dialogs;
     struct Seen {
-        QString title;
-        QString name;
-        QString button;
+        QString Title;
+        QString Name;
+        QString Button;
     };
     const auto showAndClose = [](const std::function<void()>& show) {
         Seen seen;
@@ -678,10 +678,10 @@ void WindowTest::errorBoxIsTitledAsOne() {
     const Seen error = showAndClose([&] { dialogs.showError(nullptr, QStringLiteral("kaputt")); });
     const Seen message =
         showAndClose([&] { dialogs.showMessage(nullptr, QStringLiteral("Hinweis")); });
-    QCOMPARE(error.title, QStringLiteral("Fehler"));
-    QVERIFY2(error.name.contains(QStringLiteral("Fehler")), qPrintable(error.name));
-    QVERIFY(!message.name.contains(QStringLiteral("Fehler")));
-    QCOMPARE(error.button, QStringLiteral("OK"));
+    QCOMPARE(error.Title, QStringLiteral("Fehler"));
+    QVERIFY2(error.Name.contains(QStringLiteral("Fehler")), qPrintable(error.Name));
+    QVERIFY(!message.Name.contains(QStringLiteral("Fehler")));
+    QCOMPARE(error.Button, QStringLiteral("OK"));
 }
 
 void WindowTest::returnAndEnterPressTheFocusedButton() {
@@ -698,7 +698,7 @@ void WindowTest::returnAndEnterPressTheFocusedButton() {
     w.loadSites->setFocus();
     QTest::keyClick(w.loadSites, Qt::Key_Enter);
     QCOMPARE(w.filesInSite->model()->rowCount(), 3);
-    QVERIFY(dialogs_->messages.isEmpty());
+    QVERIFY(dialogs_->Messages.isEmpty());
 }
 
 void WindowTest::arrowKeysStartAtTheFirstRow() {
@@ -736,11 +736,11 @@ void WindowTest::qtTextsReadGerman() {
 }
 
 void WindowTest::longPageNamesAreNotCutInColumns() {
-    write("start.html", page({"a.html", "b.html", "c.html", "d.html", "sub/../solo.html"}));
+    write("start.html", Page({"a.html", "b.html", "c.html", "d.html", "sub/../solo.html"}));
     for (const std::string name : {"a.html", "b.html", "c.html", "d.html", "solo.html"}) {
-        write(name, page({}));
+        write(name, Page({}));
     }
-    write("sub/leer.html", page({}));
+    write("sub/leer.html", Page({}));
     openWindow();
     TfrmMaschenwart& w = *window_;
     type(w.startFileName, QStringLiteral("start.html"));
