@@ -1,12 +1,13 @@
 #pragma once
 
-// The knobs of the decider's search. None of them changes an answer: each one only decides how
-// much work a pruning may spend before it is skipped, and a pruning left undone costs search
-// steps, never correctness. The placement found may change with them, since the search order
-// follows the domain sizes that the prunings leave.
+// The knobs of the decider's search. None of them changes an answer: each one only bounds what a
+// pruning may spend before it is skipped, and a pruning left undone costs search steps, never
+// correctness. The placement found may change with them, since the search order follows the
+// domain sizes that the prunings leave.
 //
-// Costs are counted in two units: a word (one pass over a domain costs words = pages / 64 of
-// them) and a link (one entry of a page's row or of its reversed row).
+// Costs are counted in two units: a word (a pass over one domain costs pages / WordBits words)
+// and a link (one entry of a page's row or of its reversed row). The figures below come from the
+// instances of bench/decide_bench, each value halved and doubled in turn.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,29 +17,32 @@ namespace kj::decider {
 struct TDeciderParameters {
     // Arc consistency: a domain that shrank to at most this many pages narrows the domains of
     // its pattern neighbours to the pages its own pages link to (or are linked from), and a
-    // neighbour that shrank far enough does the same in turn. The image of a domain costs the
-    // links of all its pages: 256 pages with about eight links each, a typical page's handful,
-    // are the 2,048 links that ImageLinks grants on any site. A larger domain's image is
-    // seldom smaller than its neighbour's domain, so it would cost links and narrow nothing.
+    // neighbour that shrank that far does the same in turn. The bound must let through the
+    // domains that carry a refutation: in a site whose links go from layer to layer, a domain
+    // is a whole layer, and the benchmark's cycles over 400 pages in two or three layers are
+    // cut short by propagation at 256 but take 15 times the nodes at 128. Above 256 the images
+    // grow with the domains and seldom narrow more: 512 costs a third more time on random
+    // patterns for no fewer nodes.
     std::int32_t PropagateLimit = 256;
 
     // What one image of a domain may visit: ImageWords passes' worth of words plus ImageLinks
-    // links (and never more than the propagation has left). The image serves at least one
-    // narrowing, which costs a pass over the words, and is emptied with another; eight passes
-    // keep the image within a small multiple of the narrowing it feeds on a large site, and the
-    // fixed part lets a domain at PropagateLimit be imaged on a small site, where a pass is only
-    // a few words.
+    // links, and never more than the propagation has left. The image serves at least one
+    // narrowing, a pass over the words, and is emptied with another, so a few passes' worth
+    // keeps it in proportion on a large site; the fixed part lets a domain at PropagateLimit
+    // with eight links a page be imaged on a small site, where a pass is a few words. Halving
+    // or doubling either part moves no family's time by more than a sixth, the noise of a
+    // shared machine.
     std::size_t ImageWords = 8;
     std::size_t ImageLinks = 2048;
 
     // What the arc consistency after one placement may spend in all: PropagationWords passes'
     // worth of words, plus PropagationLinksPerLink links per link of the site but at most
-    // PropagationLinks. The placement's own forward checking costs a pass per pattern neighbour,
-    // so sixteen passes bound the propagation to a few times that. The links part lets a small
-    // site be swept a few times over, about what a propagation to the fixpoint takes, without
-    // chasing its own narrowings round and round; on a large site 32,768 links keep a
-    // placement's propagation to some tens of microseconds. Narrowing far from the last
-    // placement rarely pays.
+    // PropagationLinks. The placement's own forward checking costs a pass per pattern
+    // neighbour, and sixteen passes bound the propagation to a few times that. The links part
+    // lets a small site be swept a few times over: at two sweeps the layered cycles need eight
+    // times the nodes, at eight the random patterns take a tenth longer. The cap keeps a
+    // placement's propagation on a large site to some tens of microseconds; halving or doubling
+    // it, or the words part, moves no family's time by more than a twentieth.
     std::size_t PropagationWords = 16;
     std::size_t PropagationLinksPerLink = 4;
     std::size_t PropagationLinks = 32768;
@@ -47,13 +51,17 @@ struct TDeciderParameters {
     // placement: the unplaced vertices, by ascending domain size, must together have at least as
     // many free pages as they are many. The test passes once over the domains of all unplaced
     // vertices, so it is skipped when those hold more than 2^15 words (256 KiB, what a core's
-    // second-level cache holds): beyond that it costs more than the branches it cuts.
+    // second-level cache holds), which keeps one test to some tens of microseconds. The bound
+    // only bites for a hundred unplaced vertices on 20,000 pages or 25 on 85,000; the
+    // benchmark's patterns stay below it, and without the test its cliques take a quarter more
+    // nodes.
     std::size_t HallWords = std::size_t{1} << 15U;
 
-    // Interchangeable vertices (twins) are looked for only in a pattern of at most this many
+    // Interchangeable vertices (twins) are looked for only in patterns of at most this many
     // vertices: the search compares each vertex with the classes found so far, up to k * k / 2
     // comparisons of whole domains, while long patterns (paths and chains of thousands of
-    // vertices) have their vertices' neighbours all different and so no twins to find.
+    // vertices) have different neighbours at every vertex and so no twins to find. Where twins
+    // exist they matter: without them the benchmark's cliques take 45 times the nodes.
     std::int32_t TwinVertices = 256;
 };
 

@@ -7,6 +7,10 @@
 
 namespace kj::decider {
 
+// The helpers of the innermost steps (undo, the narrowings to links and ranges, the image, the
+// queue's clearing) are marked inline: each runs once per search step or narrowing from one or
+// two places, and as calls they cost the benchmark's cliques two percent more instructions.
+
 TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
                                const TPattern& pattern, const TReverse& reverse,
                                const TDeciderParameters& parameters)
