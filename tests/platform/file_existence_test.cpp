@@ -2,6 +2,7 @@
 #include "platform/file_reading.h"
 #include "support/temp_dir.h"
 
+#include <climits>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,53 @@ TEST(TFileExistence, AnswersAsTheSystemDoes) {
     existence.newMoment();
     EXPECT_FALSE(existence.isExistingFile("missing.html"));
     expectSystemAnswers();
+}
+
+// Names the system cannot look up (ENAMETOOLONG) are answered as it does, also from a listed
+// folder that holds their last part: right after writing and after the folder has been quiet.
+// Slashes keep the folder part short enough to be listed while the whole name grows.
+TEST(TFileExistence, LongNamesAreAnsweredAsTheSystemDoes) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    const std::string longPart(200, 'n');
+    dir.write(longPart, "");
+    dir.write("a.html", "");
+    // "." and slashes in front: a name of the given size in the working folder.
+    auto padded = [](std::size_t size, const std::string& last) {
+        return "." + std::string(size - last.size() - 1, '/') + last;
+    };
+    struct TCase {
+        std::string Name;
+        bool Exists;
+    };
+    const std::vector<TCase> cases = {
+        {padded(PATH_MAX - 1, longPart), true}, // the longest the system takes
+        {padded(PATH_MAX, longPart), false},
+        {padded(PATH_MAX + 100, longPart), false},
+        {padded(PATH_MAX, "a.html"), false},
+        {std::string(NAME_MAX + 1, 'n'), false},
+        {longPart, true},
+        {"a.html", true},
+    };
+    for (const TCase& c : cases) {
+        ASSERT_EQ(isExistingFile(c.Name), c.Exists) << c.Name.size();
+    }
+    TFileExistence existence;
+    auto expectSystemAnswers = [&](const char* when) {
+        for (int round = 0; round < 200; ++round) {
+            for (const TCase& c : cases) {
+                ASSERT_EQ(existence.isExistingFile(c.Name), c.Exists)
+                    << c.Name.size() << " bytes " << when << ", round " << round;
+            }
+        }
+    };
+    expectSystemAnswers("right after writing");
+    EXPECT_EQ(existence.listingsMade(), 0U);
+    test::waitUntilQuiet(dir.path());
+    existence.newMoment();
+    expectSystemAnswers("once quiet");
+    EXPECT_GT(existence.listingsMade(), 0U);
+    EXPECT_GT(existence.answersFromListings(), 0U);
 }
 
 } // namespace
