@@ -3,8 +3,10 @@
 #include "support/temp_dir.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace kj {
 namespace {
@@ -133,6 +135,36 @@ TEST(TFileExistence, LongNamesAreAnsweredAsTheSystemDoes) {
     expectSystemAnswers("once quiet");
     EXPECT_GT(existence.listingsMade(), 0U);
     EXPECT_GT(existence.answersFromListings(), 0U);
+}
+
+// A few questions in a folder of many files make no listing, questions about most of it do.
+TEST(TFileExistence, ListsAFolderOnlyForQuestionsInProportionToItsSize) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    constexpr int FileCount = 20000;
+    for (int i = 0; i < FileCount; ++i) {
+        const int fd = ::open((std::to_string(i) + ".html").c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    test::waitUntilQuiet(dir.path());
+
+    TFileExistence existence;
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(existence.isExistingFile(std::to_string(i * 7) + ".html"));
+        }
+        ASSERT_FALSE(existence.isExistingFile("missing.html"));
+    }
+    EXPECT_EQ(existence.listingsMade(), 0U);
+
+    for (int i = 0; i < FileCount; ++i) {
+        ASSERT_TRUE(existence.isExistingFile(std::to_string(i) + ".html")) << i;
+    }
+    ASSERT_FALSE(existence.isExistingFile("missing.html"));
+    EXPECT_EQ(existence.listingsMade(), 1U);
+    EXPECT_GT(existence.answersFromListings(), FileCount * 3U / 4U);
 }
 
 } // namespace
