@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,11 +23,33 @@ namespace kj {
 namespace {
 
 // A directory is listed once it has been asked this often: listing costs more than a few looks.
-constexpr std::uint32_t ListingThreshold = 64;
+constexpr std::uint64_t ListingThreshold = 64;
+// ... and once it has been asked about as often as an eighth of the entries it holds: listing an
+// entry costs a fraction of a look, so the listing never costs much more than the looks it may
+// save, and a few pages in a folder of a million files never pay for the folder. The entries are
+// told by the directory's size, which is cheap: ext4 gives its blocks (about 27 bytes per entry
+// with short names), tmpfs 20 bytes per entry, btrfs twice the bytes of the names. At 32 bytes
+// an entry the estimate is rather low than high, so that a site that is most of its folder is
+// listed early.
+constexpr std::uint64_t DirectoryBytesPerEntry = 32;
+constexpr std::uint64_t EntriesPerQuestion = 8;
 // A directory that keeps changing is asked name by name after this many listings.
 constexpr std::uint32_t MaxListings = 16;
 // Beyond this many names a listing would cost more memory than the looks it saves are worth.
 constexpr std::size_t MaxListedNames = std::size_t{1} << 20U;
+
+// The questions after which listing the directory pays.
+std::uint64_t questionsWorthListing(const struct stat& info) {
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+    return std::max(ListingThreshold, size / (DirectoryBytesPerEntry * EntriesPerQuestion));
+}
+
+// Whether the system can look the name up at all given that it can its directory part (a name
+// of PATH_MAX bytes or more, or a last part longer than NAME_MAX, it answers with ENAMETOOLONG),
+// so that a listing may answer for it.
+bool isNameTheSystemTakes(std::string_view fileName, std::string_view directoryName) {
+    return fileName.size() < PATH_MAX && fileName.size() - directoryName.size() <= NAME_MAX;
+}
 
 TFileExistenceStamp stampOf(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev),
@@ -60,21 +83,27 @@ bool TFileExistence::isExistingFile(const std::string& fileName, std::uint64_t& 
         return false;
     }
     const std::string_view directoryName = directoryPart(fileName);
+    if (!isNameTheSystemTakes(fileName, directoryName)) {
+        return ask(fileName);
+    }
     // A site's names mostly share one directory: the last one is found without hashing.
     if (last_ == nullptr || last_->first != directoryName) {
         auto found = directories_.find(directoryName);
         if (found == directories_.end()) {
             found = directories_.try_emplace(std::string(directoryName)).first;
+            found->second.NextTry = ListingThreshold;
         }
         last_ = &*found;
     }
     TDirectory& directory = last_->second;
-    if (directory.Questions < ListingThreshold) {
-        ++directory.Questions;
+    ++directory.Questions;
+    if (directory.Questions <= directory.NextTry) {
         return ask(fileName);
     }
     if (!current(directory, directoryName.empty() ? "." : last_->first)) {
-        directory.Questions = 0; // tried again after as many questions as the first time
+        // Tried again after as many questions as the first time, or when listing pays.
+        directory.NextTry =
+            std::max(directory.Questions + ListingThreshold, directory.WorthListingAt);
         return ask(fileName);
     }
     if (answeredBy == directory.ListingNumber) {
@@ -127,6 +156,10 @@ bool TFileExistence::current(TDirectory& directory, const std::string& path) {
     directory.ListingNumber = 0;
     directory.Names.clear();
     directory.NeedsLook.clear();
+    directory.WorthListingAt = questionsWorthListing(info);
+    if (directory.Questions < directory.WorthListingAt) {
+        return false;
+    }
     const std::int64_t quietSince = static_cast<std::int64_t>(now.tv_sec) - 1;
     if (std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) >= quietSince) {
         return false;

@@ -25,10 +25,12 @@ struct TFileExistenceStamp {
 // name. A moment ends when the caller says that time has passed in which others may have changed
 // files (newMoment), and with every call this object makes. A directory asked often is listed
 // once and its names answered from the listing for as long as its identity and change times stay
-// the same, checked once per moment. Only where the listing is known to answer exactly: a
-// directory that this process may search, on a local file system comparing names byte for byte
-// (ext2/3/4, tmpfs, btrfs; not a directory that folds case), unchanged for a second before it was
-// listed, so that any later change gives it new change times. Everything else, symbolic links
+// the same, checked once per moment; "often" is in proportion to the directory's size, so that a
+// few names in a huge folder never pay for listing it. Only where the listing is known to answer
+// exactly, and only for names the system can look up at all: a directory that this process may
+// search, on a local file system comparing names byte for byte (ext2/3/4, tmpfs, btrfs; not a
+// directory that folds case), unchanged for a second before it was listed, so that any later
+// change gives it new change times. Everything else, symbolic links
 // and directories that keep changing included, is asked of the system name by name.
 // That relies on the wall clock (CLOCK_REALTIME_COARSE), by which the system stamps the change
 // times, not stepping back: a directory whose change times are a second older than the clock is
@@ -60,7 +62,9 @@ private:
         }
     };
     struct TDirectory {
-        std::uint32_t Questions = 0;
+        std::uint64_t Questions = 0;
+        std::uint64_t NextTry = 0;        // asked of the system up to this many questions
+        std::uint64_t WorthListingAt = 0; // the questions after which listing pays, by its size
         std::uint32_t Listings = 0;
         bool Listed = false;
         std::uint64_t ListingNumber = 0; // the number of the listing in Names, 0 while none

@@ -2,8 +2,11 @@
 #include "platform/file_reading.h"
 #include "support/temp_dir.h"
 
+#include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace kj {
 namespace {
@@ -85,6 +88,83 @@ TEST(TFileExistence, AnswersAsTheSystemDoes) {
     existence.newMoment();
     EXPECT_FALSE(existence.isExistingFile("missing.html"));
     expectSystemAnswers();
+}
+
+// Names the system cannot look up (ENAMETOOLONG) are answered as it does, also from a listed
+// folder that holds their last part: right after writing and after the folder has been quiet.
+// Slashes keep the folder part short enough to be listed while the whole name grows.
+TEST(TFileExistence, LongNamesAreAnsweredAsTheSystemDoes) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    const std::string longPart(200, 'n');
+    dir.write(longPart, "");
+    dir.write("a.html", "");
+    // "." and slashes in front: a name of the given size in the working folder.
+    auto padded = [](std::size_t size, const std::string& last) {
+        return "." + std::string(size - last.size() - 1, '/') + last;
+    };
+    struct TCase {
+        std::string Name;
+        bool Exists;
+    };
+    const std::vector<TCase> cases = {
+        {padded(PATH_MAX - 1, longPart), true}, // the longest the system takes
+        {padded(PATH_MAX, longPart), false},
+        {padded(PATH_MAX + 100, longPart), false},
+        {padded(PATH_MAX, "a.html"), false},
+        {std::string(NAME_MAX + 1, 'n'), false},
+        {longPart, true},
+        {"a.html", true},
+    };
+    for (const TCase& c : cases) {
+        ASSERT_EQ(isExistingFile(c.Name), c.Exists) << c.Name.size();
+    }
+    TFileExistence existence;
+    auto expectSystemAnswers = [&](const char* when) {
+        for (int round = 0; round < 200; ++round) {
+            for (const TCase& c : cases) {
+                ASSERT_EQ(existence.isExistingFile(c.Name), c.Exists)
+                    << c.Name.size() << " bytes " << when << ", round " << round;
+            }
+        }
+    };
+    expectSystemAnswers("right after writing");
+    EXPECT_EQ(existence.listingsMade(), 0U);
+    test::waitUntilQuiet(dir.path());
+    existence.newMoment();
+    expectSystemAnswers("once quiet");
+    EXPECT_GT(existence.listingsMade(), 0U);
+    EXPECT_GT(existence.answersFromListings(), 0U);
+}
+
+// A few questions in a folder of many files make no listing, questions about most of it do.
+TEST(TFileExistence, ListsAFolderOnlyForQuestionsInProportionToItsSize) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    constexpr int FileCount = 20000;
+    for (int i = 0; i < FileCount; ++i) {
+        const int fd = ::open((std::to_string(i) + ".html").c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    test::waitUntilQuiet(dir.path());
+
+    TFileExistence existence;
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(existence.isExistingFile(std::to_string(i * 7) + ".html"));
+        }
+        ASSERT_FALSE(existence.isExistingFile("missing.html"));
+    }
+    EXPECT_EQ(existence.listingsMade(), 0U);
+
+    for (int i = 0; i < FileCount; ++i) {
+        ASSERT_TRUE(existence.isExistingFile(std::to_string(i) + ".html")) << i;
+    }
+    ASSERT_FALSE(existence.isExistingFile("missing.html"));
+    EXPECT_EQ(existence.listingsMade(), 1U);
+    EXPECT_GT(existence.answersFromListings(), FileCount * 3U / 4U);
 }
 
 } // namespace
