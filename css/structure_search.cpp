@@ -24,10 +24,10 @@ struct TChoice {
 // The state of one search.
 struct TStructureSearchStructure {
     TStructureSearchStructure(const TStructure& structure, const TSites& sites, TTraceSink& log,
-                              TProgress& steps, bool handsOver)
+                              TProgress& steps)
         : Assignment(static_cast<std::size_t>(structure.VertexCount), -1),
           Used(sites.Links.size(), 0), Sites(sites), Structure(structure), Log(log), Steps(steps),
-          HandsOver(handsOver), ShortNames(sites.Links.size()) {}
+          ShortNames(sites.Links.size()) {}
 
     std::vector<std::int32_t> Assignment; // page of each vertex, -1 while it has none
     std::vector<std::uint8_t> Used;       // 1 while some vertex stands on the page
@@ -35,7 +35,6 @@ struct TStructureSearchStructure {
     const TStructure& Structure;
     TTraceSink& Log;
     TProgress& Steps;
-    bool HandsOver; // whether the walk gives up once the trace keeps no more lines
 
     std::string Line; // every trace line is built here, so no line allocates
     // The name of each page as the trace shows it, a view into Files made on first use; a view
@@ -139,10 +138,12 @@ std::int32_t nextCandidate(const TStructureSearchStructure& search, TChoice& cho
 // (or begin a path), and a vertex without a page opens a choice over its candidate pages. The
 // open choices are kept on a stack of their own rather than the machine's, since a chain may
 // have millions of steps; a step whose vertex is placed already opens no choice, so the stack
-// never holds more choices than the structure has vertices. When the walk hands over, it gives up
-// once the trace keeps no more lines, and its caller takes the answer from the decider.
+// never holds more choices than the structure has vertices. A walk that hands over gives up once
+// the trace keeps no more lines, and its caller takes the answer from the decider; the choice is
+// made once per search, not per line.
 enum class TWalk { Placed, Failed, GivenUp };
 
+template <bool HandsOver>
 TWalk extendMatch(TStructureSearchStructure& search, const TPathStep* step) {
     std::vector<TChoice>& choices = search.Choices;
     choices.clear();
@@ -155,8 +156,10 @@ TWalk extendMatch(TStructureSearchStructure& search, const TPathStep* step) {
         const std::int32_t to = at(search.Assignment, next->Vertex);
         appendTraceLine(search, *step, *next);
         search.Steps.step();
-        if (search.HandsOver && !search.Log.keepsLines()) {
-            return TWalk::GivenUp;
+        if constexpr (HandsOver) {
+            if (!search.Log.keepsLines()) {
+                return TWalk::GivenUp;
+            }
         }
         if (to != -1) {
             if (next->NewPath || search.Sites.linked(from, to)) {
@@ -211,13 +214,14 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TSearch
         trace.endSearch();
         return contained;
     }
-    TStructureSearchStructure search(structure, sites, trace, steps, handsOver);
+    TStructureSearchStructure search(structure, sites, trace, steps);
     const std::int32_t pageCount = count32(sites.Links);
     for (std::int32_t i = 0; i < pageCount; ++i) {
         // The first step's page is never tested against the degree minima.
         at(search.Used, i) = 1;
         at(search.Assignment, first->Vertex) = i;
-        const TWalk walk = extendMatch(search, first);
+        const TWalk walk =
+            handsOver ? extendMatch<true>(search, first) : extendMatch<false>(search, first);
         if (walk == TWalk::Placed) {
             trace.endSearch();
             placement = std::move(search.Assignment);
