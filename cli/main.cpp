@@ -1,6 +1,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "platform/signal_cleanup.h"
 #include "types/error.h"
 #include "types/messages.h"
 #include "types/text.h"
@@ -34,6 +35,7 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kj::installSignalCleanup();
     kj::cli::guardStandardStreams();
     try {
         const int code = run(argc, argv);

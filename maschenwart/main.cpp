@@ -1,6 +1,7 @@
 #include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/qt_text.h"
+#include "platform/signal_cleanup.h"
 #include "types/error.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <optional>
 
 int main(int argc, char* argv[]) {
+    kj::installSignalCleanup();
     kj::setLargeBlockPolicy();
     // The application object comes first: the error box of a failed start needs it.
     QApplication application(argc, argv);
