@@ -53,7 +53,11 @@ TEST_F(ProgressCount, TheCrawlCountsThePagesItReads) {
     ReadSite(dir.file("0.html"), false, sites, &watched.progress);
     EXPECT_EQ(watched.progress.work(), Work::Reading);
     EXPECT_EQ(watched.progress.done(), 4U);
-    EXPECT_EQ(watched.told, std::vector<Telling>{Telling(Work::Reading, 0, 0)});
+    // The clock runs a second per look, so every page is a telling; none before the first.
+    EXPECT_EQ(watched.told, (std::vector<Telling>{{Work::Reading, 1, 0},
+                                                  {Work::Reading, 2, 0},
+                                                  {Work::Reading, 3, 0},
+                                                  {Work::Reading, 4, 0}}));
 }
 
 TEST_F(ProgressCount, TheSearchCountsEachStepItEntersAndLeavesTheWorkToItsCaller) {
@@ -102,7 +106,21 @@ TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) 
     ASSERT_EQ(messages.seen.size(), 1U);
     EXPECT_EQ(std::get<0>(messages.seen.front()), Work::Building);
     EXPECT_GT(std::get<1>(messages.seen.front()), 0U);
-    EXPECT_EQ(watched.told, (std::vector<Telling>{{Work::Building, 0, 0}, {Work::Writing, 0, 7}}));
+    // Building first, with the steps it counts, then every page written; no work is told before
+    // its first unit.
+    ASSERT_FALSE(watched.told.empty());
+    EXPECT_EQ(std::get<0>(watched.told.front()), Work::Building);
+    EXPECT_GT(std::get<1>(watched.told.front()), 0U);
+    const auto writing =
+        std::find_if(watched.told.begin(), watched.told.end(),
+                     [](const Telling& t) { return std::get<0>(t) == Work::Writing; });
+    EXPECT_TRUE(std::all_of(watched.told.begin(), writing,
+                            [](const Telling& t) { return std::get<0>(t) == Work::Building; }));
+    std::vector<Telling> pagesWritten;
+    for (std::uint64_t page = 1; page <= 7; ++page) {
+        pagesWritten.emplace_back(Work::Writing, page, 7);
+    }
+    EXPECT_EQ(std::vector<Telling>(writing, watched.told.end()), pagesWritten);
     EXPECT_EQ(watched.progress.work(), Work::Writing);
     EXPECT_EQ(watched.progress.done(), 7U);
 }
