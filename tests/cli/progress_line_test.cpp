@@ -99,13 +99,13 @@ TEST(TProgressLine, RedrawsInPlaceAndIsClearedBeforeTheResultAndAtTheEnd) {
 // The line never reaches a terminal's last column, where it would wrap; it is cut between
 // characters, not within one.
 TEST(TProgressLine, FitsTheTerminalWidth) {
-    struct Case {
-        std::string text;
-        std::size_t columns;
-        std::string fitted;
+    struct TCase {
+        std::string Text;
+        std::size_t Columns;
+        std::string Fitted;
     };
     const std::string pages = "Seiten eingelesen: 46.340"; // 25 characters
-    const std::vector<Case> cases = {
+    const std::vector<TCase> cases = {
         {pages, 0, pages}, // width not known
         {pages, 80, pages},
         {pages, 26, pages},
@@ -118,8 +118,8 @@ TEST(TProgressLine, FitsTheTerminalWidth) {
         {"Grüße: 1.234", 12, "Grüße: 1.23"},
         {"\xE2\x82\xAC 5", 2, "\xE2\x82\xAC"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(cli::fitToColumns(c.text, c.columns), c.fitted) << c.text << " " << c.columns;
+    for (const TCase& c : cases) {
+        EXPECT_EQ(cli::fitToColumns(c.Text, c.Columns), c.Fitted) << c.Text << " " << c.Columns;
     }
 
     // Cut to 20 columns every count falls away: the same text is not drawn again.
@@ -300,41 +300,41 @@ TEST(TProgressLine, ANarrowTerminalKeepsNoStaleRows) {
     writeSite(dir, 3000); // read long enough that a terminal sees the line
     dir.write("lang.stf", test::structureBytes(6, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1000000},
                                                "Lang", {0, 1, -1, 2, 3, -1, 4, 5}));
-    struct Case {
-        const char* what;
-        std::vector<std::string> call;
-        unsigned short columns;
-        int signal; // sent once a search line shows; 0: the command ends by itself
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Call;
+        unsigned short Columns;
+        int Signal; // sent once a search line shows; 0: the command ends by itself
     };
     // The walk over three separate links, the last wanting more incoming links than any page
     // has, tries every placement and never ends by itself.
     const std::vector<std::string> endless = {"search", "--trace", "t.txt", "0.html", "lang.stf"};
-    const std::vector<Case> cases = {
+    const std::vector<TCase> cases = {
         {"read", {"read", "0.html"}, 20, 0},
         {"SIGINT", endless, 30, SIGINT},
         {"SIGTERM", endless, 30, SIGTERM},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         test::TChildSetup setup;
-        setup.cwd = dir.path();
-        setup.terminalColumns = c.columns;
-        test::TChild child(c.call, setup);
-        if (c.signal != 0) {
+        setup.Cwd = dir.path();
+        setup.TerminalColumns = c.Columns;
+        test::TChild child(c.Call, setup);
+        if (c.Signal != 0) {
             ASSERT_TRUE(child.waitUntil(
                 [&] { return child.terminal().find("Suche nach") != std::string::npos; },
                 std::chrono::seconds(60)))
-                << c.what;
-            child.signal(c.signal);
+                << c.What;
+            child.signal(c.Signal);
         }
         const auto result = child.wait();
-        EXPECT_EQ(result.exitCode, c.signal == 0 ? 0 : 128 + c.signal) << c.what;
+        EXPECT_EQ(result.exitCode, c.Signal == 0 ? 0 : 128 + c.Signal) << c.What;
         const auto lines = linesDrawn(result.err);
-        EXPECT_FALSE(lines.empty()) << c.what << ": the line never showed";
+        EXPECT_FALSE(lines.empty()) << c.What << ": the line never showed";
         for (const auto& [text, width] : lines) {
-            EXPECT_LT(width, c.columns) << c.what << ": " << text;
+            EXPECT_LT(width, c.Columns) << c.What << ": " << text;
         }
-        for (const std::string& row : screenAfter(result.err, c.columns)) {
-            EXPECT_EQ(row, "") << c.what << ": a row stays on the screen";
+        for (const std::string& row : screenAfter(result.err, c.Columns)) {
+            EXPECT_EQ(row, "") << c.What << ": a row stays on the screen";
         }
     }
 }

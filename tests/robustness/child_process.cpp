@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
             ::_exit(127);
         }
     };
-    require(::chdir(setup.cwd.c_str()) == 0);
+    require(::chdir(setup.Cwd.c_str()) == 0);
     const int in = ::open("/dev/null", O_RDONLY);
     require(in >= 0 && ::dup2(in, 0) == 0);
     const int out = ::open(outName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -50,8 +50,8 @@ namespace fs = std::filesystem;
     sigset_t none;
     sigemptyset(&none);
     require(::sigprocmask(SIG_SETMASK, &none, nullptr) == 0);
-    if (setup.fileSizeLimit) {
-        const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+    if (setup.FileSizeLimit) {
+        const rlimit limit{*setup.FileSizeLimit, *setup.FileSizeLimit};
         require(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
     }
     ::execve(cliPath, argv, environ);
@@ -61,11 +61,11 @@ namespace fs = std::filesystem;
 } // namespace
 
 TChild::TChild(const std::vector<std::string>& arguments, const TChildSetup& setup) {
-    capturedOutput_ = setup.outputFile.empty();
+    capturedOutput_ = setup.OutputFile.empty();
     const std::string outName =
         capturedOutput_ ? capture_->file("out")
-                        : (setup.outputFile.front() == '/' ? setup.outputFile
-                                                           : setup.cwd + "/" + setup.outputFile);
+                        : (setup.OutputFile.front() == '/' ? setup.OutputFile
+                                                           : setup.Cwd + "/" + setup.OutputFile);
     const std::string errName = capture_->file("err");
 
     std::vector<std::string> words{cliPath};
@@ -77,13 +77,13 @@ TChild::TChild(const std::vector<std::string>& arguments, const TChildSetup& set
     argv.push_back(nullptr);
 
     int slave = -1;
-    onTerminal_ = setup.terminalColumns > 0;
+    onTerminal_ = setup.TerminalColumns > 0;
     if (onTerminal_) {
         termios raw{};
         ::cfmakeraw(&raw);
         winsize size{};
         size.ws_row = 24;
-        size.ws_col = setup.terminalColumns;
+        size.ws_col = setup.TerminalColumns;
         if (::openpty(&master_, &slave, nullptr, &raw, &size) != 0) {
             throw std::runtime_error("cannot open a pseudo-terminal");
         }

@@ -18,14 +18,14 @@ namespace kj::test {
 // gets the signals' default actions whatever the test runner ignores (SIGXFSZ included), so
 // that it meets a file-size limit and a signal as a program started from a shell does.
 struct TChildSetup {
-    std::string cwd = ".";
+    std::string Cwd = ".";
     // Standard output into this file (relative to cwd); empty: a file of the test's own,
     // read into the result.
-    std::string outputFile;
-    std::optional<rlim_t> fileSizeLimit; // RLIMIT_FSIZE
+    std::string OutputFile;
+    std::optional<rlim_t> FileSizeLimit; // RLIMIT_FSIZE
     // Standard error on a pseudo-terminal of this many columns (raw mode, so that the bytes
     // arrive as written); 0: a file of the test's own.
-    unsigned short terminalColumns = 0;
+    unsigned short TerminalColumns = 0;
 };
 
 class TChild {

@@ -228,8 +228,8 @@ void runPlaces(const std::vector<Place>& places) {
             test::CliResult result;
             if (place.limitSignal) {
                 test::TChildSetup child;
-                child.cwd = dir.path();
-                child.fileSizeLimit = setup.fileSizeLimit;
+                child.Cwd = dir.path();
+                child.FileSizeLimit = setup.fileSizeLimit;
                 result = test::TChild(writer.call, child).wait();
             } else {
                 result = runCli(writer.call, setup);
@@ -451,9 +451,9 @@ TEST(FaultWrite, StandardOutputPastTheFileSizeLimit) {
         std::set<std::string> expected = entriesUnder(dir.path());
         expected.insert("ausgabe.txt");
         test::TChildSetup setup;
-        setup.cwd = dir.path();
-        setup.outputFile = "ausgabe.txt";
-        setup.fileSizeLimit = limit;
+        setup.Cwd = dir.path();
+        setup.OutputFile = "ausgabe.txt";
+        setup.FileSizeLimit = limit;
         const auto result = test::TChild(call, setup).wait();
         EXPECT_EQ(result.exitCode, 1) << call.front();
         EXPECT_EQ(result.err, message) << call.front();
@@ -483,7 +483,7 @@ TEST(FaultWrite, ASignalInTheMiddleOfALongWriteLeavesNothingBehind) {
         dir.write("out/t.txt", "alt");
         const std::set<std::string> before = entriesUnder(dir.path());
         test::TChildSetup setup;
-        setup.cwd = dir.path();
+        setup.Cwd = dir.path();
         test::TChild child({"search", "--trace", "out/t.txt", "0.html", "lang.stf"}, setup);
         const std::string out = dir.file("out");
         const bool writing = child.waitUntil(
@@ -549,15 +549,15 @@ TEST(FaultWrite, NamesNearTheLengthLimitsAreWritten) {
     ASSERT_TRUE(plainlyWritable(deep + "/y.stf"));
     ASSERT_TRUE(plainlyWritable(dir.file("out/" + longest)));
     ASSERT_FALSE(plainlyWritable(dir.file("out/" + longest + "n"))) << "a last part too long";
-    struct Case {
-        const char* what;
-        std::vector<std::string> call;
-        std::vector<std::string> written;
-        bool oldFiles;
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Call;
+        std::vector<std::string> Written;
+        bool OldFiles;
     };
     const std::string stf = deep + "/x.stf";
     const std::vector<std::string> pages = test::pagesNamed(deep + "/", 5);
-    const std::vector<Case> cases = {
+    const std::vector<TCase> cases = {
         {"make-stf", {"make-stf", stf, "--name", "N", "--path", "0,1"}, {stf}, false},
         {"make-stf over an old file",
          {"make-stf", stf, "--name", "N", "--path", "0,1"},
@@ -577,23 +577,23 @@ TEST(FaultWrite, NamesNearTheLengthLimitsAreWritten) {
          {dir.file("out/" + longest)},
          true},
     };
-    for (const Case& c : cases) {
-        for (const std::string& name : c.written) {
+    for (const TCase& c : cases) {
+        for (const std::string& name : c.Written) {
             ::unlink(name.c_str());
-            if (c.oldFiles) {
+            if (c.OldFiles) {
                 putFile(name, "alt");
             }
         }
-        const auto result = runCli(c.call, dir.path());
-        EXPECT_EQ(result.exitCode, 0) << c.what;
-        EXPECT_EQ(result.err, "") << c.what;
-        for (const std::string& name : c.written) {
+        const auto result = runCli(c.Call, dir.path());
+        EXPECT_EQ(result.exitCode, 0) << c.What;
+        EXPECT_EQ(result.err, "") << c.What;
+        for (const std::string& name : c.Written) {
             const std::string kind = kindOf(name);
-            EXPECT_TRUE(kind.starts_with("Datei ") && kind != "Datei alt") << c.what;
+            EXPECT_TRUE(kind.starts_with("Datei ") && kind != "Datei alt") << c.What;
         }
         for (const std::string& folder : {deep, dir.file("out")}) {
             for (const auto& entry : fs::directory_iterator(folder)) {
-                EXPECT_NE(entry.path().filename().string().front(), '.') << c.what;
+                EXPECT_NE(entry.path().filename().string().front(), '.') << c.What;
             }
         }
     }
