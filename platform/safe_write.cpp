@@ -61,9 +61,11 @@ TReplacingFile::TReplacingFile(std::string fileName, TTemporary temporary)
     }
     const std::string folder = directory.empty() ? std::string(".") : std::string(directory);
     folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0 || !mayReplace()) {
+    const TStanding standing = folder_ < 0 ? TStanding::Refused : standingAtName();
+    if (standing == TStanding::Refused) {
         fail();
     }
+    occupied_ = standing == TStanding::Replaceable;
     if (temporary == TTemporary::Named || !openUnnamed()) {
         openNamed();
     }
@@ -73,18 +75,19 @@ TReplacingFile::~TReplacingFile() {
     discard();
 }
 
-// Whether something may be written at the name: nothing there yet, a link (replaced, not
-// followed), or a regular file the user may write. A read-only file stays protected as it
-// would be from any other writer.
-bool TReplacingFile::mayReplace() const {
+// What stands at the name: nothing yet, or something that may be replaced (a link, replaced and
+// not followed, or a regular file the user may write), or something refused. A read-only file
+// stays protected as it would be from any other writer.
+TReplacingFile::TStanding TReplacingFile::standingAtName() const {
     struct stat info {};
     if (::fstatat(folder_, base_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT;
+        return errno == ENOENT ? TStanding::Nothing : TStanding::Refused;
     }
-    if (S_ISLNK(info.st_mode)) {
-        return true;
+    if (S_ISLNK(info.st_mode) ||
+        (S_ISREG(info.st_mode) && ::faccessat(folder_, base_.c_str(), W_OK, AT_EACCESS) == 0)) {
+        return TStanding::Replaceable;
     }
-    return S_ISREG(info.st_mode) && ::faccessat(folder_, base_.c_str(), W_OK, AT_EACCESS) == 0;
+    return TStanding::Refused;
 }
 
 bool TReplacingFile::openUnnamed() {
@@ -175,21 +178,23 @@ void TReplacingFile::write(std::string_view bytes) {
 }
 
 // An unnamed file takes the name directly where nothing stands there, and is then complete in
-// place. Otherwise it is linked under a hidden name, which then replaces what stands at the
-// name in one rename, as a named file's does.
+// place. Otherwise (or when something came meanwhile) it is linked under a hidden name, which
+// then replaces what stands at the name in one rename, as a named file's does.
 bool TReplacingFile::tookFreeName() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), folder_, base_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            ::unlinkat(folder_, base_.c_str(), 0); // nothing stood there before
+    if (!occupied_) {
+        if (::linkat(AT_FDCWD, self.c_str(), folder_, base_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            const int fd = fd_;
+            fd_ = -1;
+            if (::close(fd) != 0) {
+                ::unlinkat(folder_, base_.c_str(), 0); // nothing stood there before
+                fail();
+            }
+            return true;
+        }
+        if (errno != EEXIST) {
             fail();
         }
-        return true;
-    }
-    if (errno != EEXIST) {
-        fail();
     }
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         std::string candidate = hiddenName();

@@ -46,17 +46,19 @@ public:
 private:
     [[noreturn]] void fail();
     void discard() noexcept;
-    bool mayReplace() const;
+    enum class TStanding : std::uint8_t { Nothing, Replaceable, Refused };
+    TStanding standingAtName() const;
     bool openUnnamed();
     void openNamed();
     std::string hiddenName() const;
     [[nodiscard]] bool tookFreeName();
 
     std::string fileName_;
-    std::string base_;   // the last part of the name, which is all the calls below name
-    int folder_ = -1;    // the folder of the name, opened as a path only
-    int fd_ = -1;        // the file being written
-    std::string hidden_; // the hidden name in the folder while one exists
+    std::string base_;      // the last part of the name, which is all the calls below name
+    int folder_ = -1;       // the folder of the name, opened as a path only
+    int fd_ = -1;           // the file being written
+    bool occupied_ = false; // something stood at the name when the writer began
+    std::string hidden_;    // the hidden name in the folder while one exists
     TTemporaryName guard_;
 };
 
