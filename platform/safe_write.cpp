@@ -107,10 +107,8 @@ bool TReplacingFile::openUnnamed() {
 
 std::string TReplacingFile::hiddenName() const {
     static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
-    const long limit = ::fpathconf(folder_, _PC_NAME_MAX);
-    const std::size_t nameMax = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
     // ".", the kept part, "." and the letters.
-    const std::size_t kept = nameMax > RandomLetters + 2 ? nameMax - RandomLetters - 2 : 0;
+    const std::size_t kept = nameMax_ > RandomLetters + 2 ? nameMax_ - RandomLetters - 2 : 0;
     std::string name = ".";
     name.append(base_, 0, std::min(kept, base_.size())).append(".");
     std::uint64_t bits = randomBits();
@@ -119,6 +117,18 @@ std::string TReplacingFile::hiddenName() const {
         bits /= letters.size();
     }
     return name;
+}
+
+// Names are taken to be at most 255 bytes, as on every common file system; the folder is asked
+// for its limit only when a hidden name turns out too long, which spares the question on every
+// file written. Says whether the hidden names are shorter now.
+bool TReplacingFile::learnNameLimit() {
+    const long limit = ::fpathconf(folder_, _PC_NAME_MAX);
+    if (limit <= 0 || static_cast<std::size_t>(limit) >= nameMax_) {
+        return false;
+    }
+    nameMax_ = static_cast<std::size_t>(limit);
+    return true;
 }
 
 void TReplacingFile::openNamed() {
@@ -133,7 +143,7 @@ void TReplacingFile::openNamed() {
         const int error = errno;
         guard_.release();
         hidden_.clear();
-        if (error != EEXIST && error != EINTR) {
+        if (error != EEXIST && error != EINTR && (error != ENAMETOOLONG || !learnNameLimit())) {
             break;
         }
     }
@@ -203,7 +213,7 @@ bool TReplacingFile::tookFreeName() {
             hidden_ = std::move(candidate);
             return false;
         }
-        if (errno != EEXIST) {
+        if (errno != EEXIST && (errno != ENAMETOOLONG || !learnNameLimit())) {
             break;
         }
     }

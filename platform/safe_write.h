@@ -2,6 +2,8 @@
 
 #include "platform/signal_cleanup.h"
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,14 +53,16 @@ private:
     bool openUnnamed();
     void openNamed();
     std::string hiddenName() const;
+    bool learnNameLimit();
     [[nodiscard]] bool tookFreeName();
 
     std::string fileName_;
-    std::string base_;      // the last part of the name, which is all the calls below name
-    int folder_ = -1;       // the folder of the name, opened as a path only
-    int fd_ = -1;           // the file being written
-    bool occupied_ = false; // something stood at the name when the writer began
-    std::string hidden_;    // the hidden name in the folder while one exists
+    std::string base_;               // the last part of the name, which is all the calls below name
+    int folder_ = -1;                // the folder of the name, opened as a path only
+    int fd_ = -1;                    // the file being written
+    bool occupied_ = false;          // something stood at the name when the writer began
+    std::size_t nameMax_ = NAME_MAX; // the longest name in the folder, as far as known
+    std::string hidden_;             // the hidden name in the folder while one exists
     TTemporaryName guard_;
 };
 
