@@ -24,11 +24,12 @@ namespace kj {
 // whenever its folder can be opened and its last part fits the file system's limit.
 //
 // What a writer that dies leaves: an unnamed file (O_TMPFILE) vanishes with its descriptor, on
-// any death. Where the file system makes no unnamed files, the file grows under a hidden name
-// (".<name>.<random letters>"), which installSignalCleanup()'s handler removes on SIGINT, SIGTERM
-// and SIGHUP; only SIGKILL or a power cut leaves it. An unnamed file that cannot take its name
-// directly (something stands there) passes under a hidden name for the moment between linking
-// and renaming, guarded the same way.
+// any death. Where the file system makes no unnamed files (or /proc, through which an unnamed
+// file is linked, is missing), the file grows under a hidden name, which installSignalCleanup()'s
+// handler removes on SIGINT, SIGTERM and SIGHUP; only SIGKILL or a power cut leaves it. An
+// unnamed file that cannot take its name directly (something stands there) passes under a hidden
+// name for the moment between linking and renaming, guarded the same way. A hidden name is ".",
+// the name, "." and 12 random letters, the name cut so that the whole fits the folder's limit.
 class TReplacingFile {
 public:
     enum class TTemporary : std::uint8_t {
