@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/version.h"
+#include "platform/signal_cleanup.h"
 #include "types/error.h"
 #include "types/messages.h"
 #include "types/text.h"
@@ -64,6 +65,7 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kj::installSignalCleanup();
     kj::cli::guardStandardStreams();
     try {
         const int code = run(argc, argv);

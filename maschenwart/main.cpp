@@ -2,6 +2,7 @@
 #include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/qt_text.h"
+#include "platform/signal_cleanup.h"
 #include "types/error.h"
 #include "types/messages.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> code = answerQuestion(argc, argv)) {
         return *code;
     }
+    kj::installSignalCleanup();
     kj::setLargeBlockPolicy();
     // The application object comes first: the error box of a failed start needs it.
     QApplication application(argc, argv);

@@ -1,15 +1,12 @@
 #include "platform/progress.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kj {
 
 TProgress::TProgress(TWatcher watcher, TClock::duration interval, TNow now)
-    : watcher_(std::move(watcher)), interval_(interval), now_(std::move(now)) {
-    if (watcher_) {
-        nextTelling_ = now_() + interval_;
-    }
-}
+    : watcher_(std::move(watcher)), interval_(interval), now_(std::move(now)) {}
 
 std::uint64_t TProgress::strideOf(TWork work) {
     switch (work) {
@@ -29,8 +26,10 @@ void TProgress::begin(TWork work, std::uint64_t total) {
     total_ = total;
     done_ = 0;
     if (watcher_) {
-        due_ = strideOf(work);
-        tellIfDue();
+        stride_ = 1;
+        due_ = stride_;
+        lastLook_ = now_();
+        nextTelling_ = lastLook_ + interval_;
     }
 }
 
@@ -40,12 +39,20 @@ void TProgress::setItem(std::uint64_t item, std::uint64_t items) {
 }
 
 void TProgress::checkpoint() {
-    due_ = done_ + strideOf(work_);
-    tellIfDue();
-}
-
-void TProgress::tellIfDue() {
     const TClock::time_point now = now_();
+    const TClock::duration since = now - lastLook_;
+    lastLook_ = now;
+    if (since < interval_ / 16) {
+        stride_ = std::min(stride_ * 2, strideOf(work_));
+    } else if (since > interval_ / 4) {
+        // Aim at a look every eighth of the interval. The stride is at most a few thousand and
+        // the interval a fraction of a second in the clock's units: the product stays far
+        // within 64 bits.
+        const auto aim = static_cast<std::uint64_t>((interval_ / 8).count());
+        const auto took = static_cast<std::uint64_t>(since.count());
+        stride_ = std::max<std::uint64_t>(1, stride_ * aim / took);
+    }
+    due_ = done_ + stride_;
     if (now >= nextTelling_) {
         nextTelling_ = now + interval_;
         watcher_(*this);

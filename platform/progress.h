@@ -11,9 +11,15 @@ namespace kj {
 // calls step() once per unit: a page read, a step of a search, a page written. step() is one
 // counter and one comparison, so that it may sit in a search's innermost loop; only every few
 // units does the progress look at the clock, and only when an interval has passed since the
-// watcher was last told does it tell the watcher again. The first telling comes an interval
-// after the progress was made, so that quick work shows nothing at all. Without a watcher the
-// progress only counts and never looks at the clock.
+// watcher was last told does it tell the watcher again. Each begin() starts a quiet interval of
+// its own, so that quick work, the second structure of a search as much as the first, shows
+// nothing at all. Without a watcher the progress only counts and never looks at the clock.
+//
+// How many units pass between looks adapts to what a unit costs: it starts at one with each
+// begin(), doubles while looks come quicker than a sixteenth of the interval, up to strideOf()
+// the work, and shrinks at once in proportion when a look comes later than a quarter of it. So
+// a search step of nanoseconds costs a look every few thousand steps, and a step of a large
+// structure that takes a millisecond still lets the watcher be told on time.
 class TProgress {
 public:
     enum class TWork : std::uint8_t {
@@ -48,13 +54,12 @@ public:
     std::uint64_t item() const { return item_; }
     std::uint64_t items() const { return items_; }
 
-    // How many units of the work pass between two looks at the clock: a page costs a file
-    // access, far more than the look; a search step costs nanoseconds.
+    // How many units of the work pass at most between two looks at the clock: a page costs a
+    // file access, far more than the look; a search step costs nanoseconds.
     static std::uint64_t strideOf(TWork work);
 
 private:
     void checkpoint();
-    void tellIfDue();
 
     std::uint64_t done_ = 0;
     std::uint64_t due_ = std::numeric_limits<std::uint64_t>::max(); // the count of the next look
@@ -65,6 +70,8 @@ private:
     TWatcher watcher_;
     TClock::duration interval_{};
     TNow now_;
+    std::uint64_t stride_ = 1; // units between two looks, now
+    TClock::time_point lastLook_{};
     TClock::time_point nextTelling_{}; // the watcher is not told before then
 };
 

@@ -4,9 +4,11 @@
 #include "types/checked.h"
 #include "types/error.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -17,11 +19,10 @@ namespace kj {
 
 namespace {
 
-// Temporary names are hidden, start with the name they stand in for (cut, so that a long name
-// stays within the system's limit), and end in random letters: nobody can guess them ahead to
-// block the writer, and O_EXCL makes a name that is taken all the same a retry, never a write
-// into someone else's file.
-constexpr std::size_t KeptNameBytes = 96;
+// Hidden names start with the name they stand in for (cut, so that the whole stays within the
+// file system's limit for one name) and end in random letters: nobody can guess them ahead to
+// block the writer, and O_EXCL or linkat's refusal of a taken name makes a collision a retry,
+// never a write into someone else's file.
 constexpr std::size_t RandomLetters = 12;
 constexpr int Attempts = 64;
 
@@ -37,10 +38,79 @@ std::uint64_t randomBits() {
            (++counter * 0x9E3779B97F4A7C15ULL);
 }
 
-std::string temporaryName(std::string_view directory, std::string_view base) {
+// An unnamed file gets its name through its entry in /proc: linkat with AT_EMPTY_PATH would
+// need a privilege on most kernels. Without /proc, files are named from the start.
+bool unnamedFilesCanBeNamed() {
+    static const bool ProcMounted = ::access("/proc/self/fd", X_OK) == 0;
+    return ProcMounted;
+}
+
+bool isNoUnnamedFiles(int error) {
+    // EISDIR: a kernel that knows no O_TMPFILE sees only its O_DIRECTORY part.
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+} // namespace
+
+TReplacingFile::TReplacingFile(std::string fileName, TTemporary temporary)
+    : fileName_(std::move(fileName)) {
+    const std::string_view directory = directoryPart(fileName_);
+    base_ = fileName_.substr(directory.size());
+    if (base_.empty() || !isFileName(fileName_)) {
+        throw errors::fileCreate(fileName_);
+    }
+    const std::string folder = directory.empty() ? std::string(".") : std::string(directory);
+    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const TStanding standing = folder_ < 0 ? TStanding::Refused : standingAtName();
+    if (standing == TStanding::Refused) {
+        fail();
+    }
+    occupied_ = standing == TStanding::Replaceable;
+    if (temporary == TTemporary::Named || !openUnnamed()) {
+        openNamed();
+    }
+}
+
+TReplacingFile::~TReplacingFile() {
+    discard();
+}
+
+// What stands at the name: nothing yet, or something that may be replaced (a link, replaced and
+// not followed, or a regular file the user may write), or something refused. A read-only file
+// stays protected as it would be from any other writer.
+TReplacingFile::TStanding TReplacingFile::standingAtName() const {
+    struct stat info {};
+    if (::fstatat(folder_, base_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? TStanding::Nothing : TStanding::Refused;
+    }
+    if (S_ISLNK(info.st_mode) ||
+        (S_ISREG(info.st_mode) && ::faccessat(folder_, base_.c_str(), W_OK, AT_EACCESS) == 0)) {
+        return TStanding::Replaceable;
+    }
+    return TStanding::Refused;
+}
+
+bool TReplacingFile::openUnnamed() {
+    if (!unnamedFilesCanBeNamed()) {
+        return false;
+    }
+    // 0666 as for any new file: the umask decides, as the user expects.
+    fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+        return true;
+    }
+    if (!isNoUnnamedFiles(errno)) {
+        fail(); // a read-only folder, a full disk: a named file would fare no better
+    }
+    return false;
+}
+
+std::string TReplacingFile::hiddenName() const {
     static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name(directory);
-    name.append(".").append(base.substr(0, KeptNameBytes)).append(".");
+    // ".", the kept part, "." and the letters.
+    const std::size_t kept = nameMax_ > RandomLetters + 2 ? nameMax_ - RandomLetters - 2 : 0;
+    std::string name = ".";
+    name.append(base_, 0, std::min(kept, base_.size())).append(".");
     std::uint64_t bits = randomBits();
     for (std::size_t i = 0; i < RandomLetters; ++i) {
         name.push_back(at(Letters, bits % Letters.size()));
@@ -49,45 +119,35 @@ std::string temporaryName(std::string_view directory, std::string_view base) {
     return name;
 }
 
-// Whether something may be written at the name: nothing there yet, a link (replaced, not
-// followed), or a regular file the user may write. A read-only file stays protected as it
-// would be from any other writer.
-bool mayReplace(const std::string& fileName) {
-    struct stat info {};
-    if (::lstat(fileName.c_str(), &info) != 0) {
-        return errno == ENOENT;
+// Names are taken to be at most 255 bytes, as on every common file system; the folder is asked
+// for its limit only when a hidden name turns out too long, which spares the question on every
+// file written. Says whether the hidden names are shorter now.
+bool TReplacingFile::learnNameLimit() {
+    const long limit = ::fpathconf(folder_, _PC_NAME_MAX);
+    if (limit <= 0 || static_cast<std::size_t>(limit) >= nameMax_) {
+        return false;
     }
-    if (S_ISLNK(info.st_mode)) {
-        return true;
-    }
-    return S_ISREG(info.st_mode) && ::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) == 0;
+    nameMax_ = static_cast<std::size_t>(limit);
+    return true;
 }
 
-} // namespace
-
-TReplacingFile::TReplacingFile(std::string fileName) : fileName_(std::move(fileName)) {
-    const std::string_view directory = directoryPart(fileName_);
-    const std::string_view base = std::string_view(fileName_).substr(directory.size());
-    if (base.empty() || fileName_.find('\0') != std::string::npos || !mayReplace(fileName_)) {
-        throw errors::fileCreate(fileName_);
-    }
+void TReplacingFile::openNamed() {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        std::string candidate = temporaryName(directory, base);
-        // 0666 as for any new file: the umask decides, as the user expects.
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        hidden_ = hiddenName();
+        guard_.hold(folder_, hidden_);
+        fd_ = ::openat(folder_, hidden_.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0) {
-            tempName_ = std::move(candidate);
             return;
         }
-        if (errno != EEXIST && errno != EINTR) {
+        const int error = errno;
+        guard_.release();
+        hidden_.clear();
+        if (error != EEXIST && error != EINTR && (error != ENAMETOOLONG || !learnNameLimit())) {
             break;
         }
     }
-    throw errors::fileCreate(fileName_);
-}
-
-TReplacingFile::~TReplacingFile() {
-    discard();
+    fail();
 }
 
 void TReplacingFile::discard() noexcept {
@@ -95,9 +155,14 @@ void TReplacingFile::discard() noexcept {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!tempName_.empty()) {
-        ::unlink(tempName_.c_str());
-        tempName_.clear();
+    if (!hidden_.empty()) {
+        ::unlinkat(folder_, hidden_.c_str(), 0);
+        hidden_.clear();
+    }
+    guard_.release();
+    if (folder_ >= 0) {
+        ::close(folder_);
+        folder_ = -1;
     }
 }
 
@@ -122,6 +187,39 @@ void TReplacingFile::write(std::string_view bytes) {
     }
 }
 
+// An unnamed file takes the name directly where nothing stands there, and is then complete in
+// place. Otherwise (or when something came meanwhile) it is linked under a hidden name, which
+// then replaces what stands at the name in one rename, as a named file's does.
+bool TReplacingFile::tookFreeName() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (!occupied_) {
+        if (::linkat(AT_FDCWD, self.c_str(), folder_, base_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            const int fd = fd_;
+            fd_ = -1;
+            if (::close(fd) != 0) {
+                ::unlinkat(folder_, base_.c_str(), 0); // nothing stood there before
+                fail();
+            }
+            return true;
+        }
+        if (errno != EEXIST) {
+            fail();
+        }
+    }
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        std::string candidate = hiddenName();
+        guard_.hold(folder_, candidate);
+        if (::linkat(AT_FDCWD, self.c_str(), folder_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            hidden_ = std::move(candidate);
+            return false;
+        }
+        if (errno != EEXIST && (errno != ENAMETOOLONG || !learnNameLimit())) {
+            break;
+        }
+    }
+    fail();
+}
+
 // No fsync: it would cost a disk flush per page, thousands per command, and guards only
 // against a crash of the whole system, which no writer here claims to survive. A failing
 // write or close, which the user can see, is what leaves the old file in place.
@@ -129,12 +227,19 @@ void TReplacingFile::commit() {
     if (fd_ < 0) {
         fail();
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 || ::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
-        fail();
+    // A file without a hidden name is the unnamed one.
+    const bool inPlace = hidden_.empty() && tookFreeName();
+    if (!inPlace) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 || ::renameat(folder_, hidden_.c_str(), folder_, base_.c_str()) != 0) {
+            fail();
+        }
+        hidden_.clear();
     }
-    tempName_.clear();
+    guard_.release();
+    ::close(folder_);
+    folder_ = -1;
 }
 
 void writeFileBytes(const std::string& fileName, std::string_view bytes) {

@@ -1,12 +1,15 @@
 // The progress line drawn with an injected "is a terminal" flag and a clock moved by hand, and
 // the program run with its standard error on a pseudo-terminal and on a file.
 #include "cli/progress_line.h"
+#include "robustness/child_process.h"
 #include "support/fake_clock.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -52,6 +55,17 @@ TEST(TProgressLine, TextsOfEachWork) {
     }
 }
 
+// Units that cost a millisecond each: the clock moves before each step.
+void dearSteps(TProgress& progress, FakeClock& clock, std::uint64_t count,
+               std::chrono::milliseconds each = 1ms) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        clock.time += each;
+        progress.step();
+    }
+}
+
+// At a millisecond a unit the progress looks at 1, 3, 7 and then every 8 units, and tells at
+// the first look of each tenth of a second: 103, 207, ...
 TEST(TProgressLine, RedrawsInPlaceAndIsClearedBeforeTheResultAndAtTheEnd) {
     std::ostringstream out;
     FakeClock clock;
@@ -59,28 +73,65 @@ TEST(TProgressLine, RedrawsInPlaceAndIsClearedBeforeTheResultAndAtTheEnd) {
         TProgressLine line(out, true, clock.now());
         TProgress& progress = line.progress();
         progress.begin(TWork::Reading);
-        steps(progress, 40); // within the first interval: nothing
+        dearSteps(progress, clock, 99); // within the first interval: nothing
         EXPECT_EQ(out.str(), "");
-        clock.time += 100ms;
-        steps(progress, 8); // the look at 48
-        clock.time += 100ms;
-        steps(progress, 16);
+        dearSteps(progress, clock, 120);
         line.clear(); // before a result
         line.clear(); // nothing left to clear
-        clock.time += 100ms;
         progress.setItem(1, 2);
         progress.begin(TWork::Searching);
-        clock.time += 100ms;
-        progress.begin(TWork::Searching); // the same text is not drawn again
-        clock.time += 100ms;
+        dearSteps(progress, clock, 99); // a structure done within its own interval: nothing
+        line.clear();
+        progress.setItem(2, 2);
+        progress.begin(TWork::Searching);
+        dearSteps(progress, clock, 110);
         progress.begin(TWork::Writing, 3);
-        EXPECT_EQ(out.str(), "\rSeiten eingelesen: 48\x1b[K"
-                             "\rSeiten eingelesen: 64\x1b[K"
+        dearSteps(progress, clock, 3, 40ms);
+        EXPECT_EQ(out.str(), "\rSeiten eingelesen: 103\x1b[K"
+                             "\rSeiten eingelesen: 207\x1b[K"
                              "\r\x1b[K"
-                             "\rSuche nach Struktur 1 von 2: 0 Schritte\x1b[K"
-                             "\rSeiten geschrieben: 0 von 3\x1b[K");
+                             "\rSuche nach Struktur 2 von 2: 103 Schritte\x1b[K"
+                             "\rSeiten geschrieben: 3 von 3\x1b[K");
     }
-    EXPECT_TRUE(out.str().ends_with("\rSeiten geschrieben: 0 von 3\x1b[K\r\x1b[K"));
+    EXPECT_TRUE(out.str().ends_with("\rSeiten geschrieben: 3 von 3\x1b[K\r\x1b[K"));
+}
+
+// The line never reaches a terminal's last column, where it would wrap; it is cut between
+// characters, not within one.
+TEST(TProgressLine, FitsTheTerminalWidth) {
+    struct TCase {
+        std::string Text;
+        std::size_t Columns;
+        std::string Fitted;
+    };
+    const std::string pages = "Seiten eingelesen: 46.340"; // 25 characters
+    const std::vector<TCase> cases = {
+        {pages, 0, pages}, // width not known
+        {pages, 80, pages},
+        {pages, 26, pages},
+        {pages, 25, "Seiten eingelesen: 46.34"},
+        {pages, 10, "Seiten ei"},
+        {pages, 1, ""},
+        {"Grüße: 1.234", 4, "Grü"},
+        {"Grüße: 1.234", 3, "Gr"},
+        {"Grüße: 1.234", 13, "Grüße: 1.234"},
+        {"Grüße: 1.234", 12, "Grüße: 1.23"},
+        {"\xE2\x82\xAC 5", 2, "\xE2\x82\xAC"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(cli::fitToColumns(c.Text, c.Columns), c.Fitted) << c.Text << " " << c.Columns;
+    }
+
+    // Cut to 20 columns every count falls away: the same text is not drawn again.
+    std::ostringstream out;
+    FakeClock clock;
+    {
+        TProgressLine line(out, true, clock.now(), [] { return std::size_t{20}; });
+        line.progress().setItem(1, 1);
+        line.progress().begin(TWork::Searching);
+        dearSteps(line.progress(), clock, 1000);
+    }
+    EXPECT_EQ(out.str(), "\rSuche nach Struktur\x1b[K\r\x1b[K");
 }
 
 TEST(TProgressLine, WithoutATerminalWritesNothingAndNeverLooksAtTheClock) {
@@ -183,6 +234,110 @@ TEST(TProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
     const auto missing = runCli({"read", "fehlt.html"}, dir.path(), test::ErrorOutput::Terminal);
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "Datei fehlt.html kann nicht geöffnet werden\n");
+}
+
+// What a terminal of this width shows after these bytes: its rows, as far as they were written.
+// Characters (UTF-8) take a column each; one written past the last column first wraps to the
+// next row, as terminals do; "\r" goes back to the row's start, "\n" down a row, and
+// "\x1b[K" erases to the row's end.
+std::vector<std::string> screenAfter(const std::string& bytes, std::size_t columns) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::size_t row = 0;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (bytes.compare(i, 3, "\x1b[K") == 0) {
+            rows[row].resize(std::min(rows[row].size(), column));
+            i += 2;
+        } else if (byte == '\r') {
+            column = 0;
+        } else if (byte == '\n') {
+            ++row;
+        } else if ((byte & 0xC0U) == 0x80U && column > 0) {
+            rows[row][column - 1] += static_cast<char>(byte);
+        } else {
+            if (column == columns) {
+                ++row;
+                column = 0;
+            }
+            rows.resize(std::max(rows.size(), row + 1));
+            rows[row].resize(std::max(rows[row].size(), column + 1), " ");
+            rows[row][column++] = std::string(1, static_cast<char>(byte));
+        }
+        rows.resize(std::max(rows.size(), row + 1));
+    }
+    std::vector<std::string> screen;
+    for (const auto& cells : rows) {
+        std::string text;
+        for (const std::string& cell : cells) {
+            text += cell;
+        }
+        screen.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return screen;
+}
+
+// Every text the line drew, with its width in characters.
+std::vector<std::pair<std::string, std::size_t>> linesDrawn(const std::string& bytes) {
+    std::vector<std::pair<std::string, std::size_t>> lines;
+    std::size_t start = 0;
+    while ((start = bytes.find('\r', start)) != std::string::npos) {
+        const std::size_t end = bytes.find("\x1b[K", start);
+        const std::string text = bytes.substr(start + 1, end - start - 1);
+        lines.emplace_back(
+            text, static_cast<std::size_t>(std::count_if(
+                      text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; })));
+        start = end;
+    }
+    return lines;
+}
+
+// On a terminal narrower than the line, the line never wraps, so that nothing stays behind on
+// the screen: neither when the command clears it at its end, nor when a signal ends the command
+// while the line shows.
+TEST(TProgressLine, ANarrowTerminalKeepsNoStaleRows) {
+    const Environment terminal("TERM", "xterm");
+    test::TempDir dir;
+    writeSite(dir, 3000); // read long enough that a terminal sees the line
+    dir.write("lang.stf", test::structureBytes(6, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1000000},
+                                               "Lang", {0, 1, -1, 2, 3, -1, 4, 5}));
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Call;
+        unsigned short Columns;
+        int Signal; // sent once a search line shows; 0: the command ends by itself
+    };
+    // The walk over three separate links, the last wanting more incoming links than any page
+    // has, tries every placement and never ends by itself.
+    const std::vector<std::string> endless = {"search", "--trace", "t.txt", "0.html", "lang.stf"};
+    const std::vector<TCase> cases = {
+        {"read", {"read", "0.html"}, 20, 0},
+        {"SIGINT", endless, 30, SIGINT},
+        {"SIGTERM", endless, 30, SIGTERM},
+    };
+    for (const TCase& c : cases) {
+        test::ChildSetup setup;
+        setup.Cwd = dir.path();
+        setup.TerminalColumns = c.Columns;
+        test::Child child(c.Call, setup);
+        if (c.Signal != 0) {
+            ASSERT_TRUE(child.waitUntil(
+                [&] { return child.terminal().find("Suche nach") != std::string::npos; },
+                std::chrono::seconds(60)))
+                << c.What;
+            child.signal(c.Signal);
+        }
+        const auto result = child.wait();
+        EXPECT_EQ(result.exitCode, c.Signal == 0 ? 0 : 128 + c.Signal) << c.What;
+        const auto lines = linesDrawn(result.err);
+        EXPECT_FALSE(lines.empty()) << c.What << ": the line never showed";
+        for (const auto& [text, width] : lines) {
+            EXPECT_LT(width, c.Columns) << c.What << ": " << text;
+        }
+        for (const std::string& row : screenAfter(result.err, c.Columns)) {
+            EXPECT_EQ(row, "") << c.What << ": a row stays on the screen";
+        }
+    }
 }
 
 // Without a terminal every command writes exactly the bytes it writes with --quiet.

@@ -53,7 +53,11 @@ TEST_F(ProgressCount, TheCrawlCountsThePagesItReads) {
     ReadSite(dir_.file("0.html"), false, sites, &watched.Progress);
     EXPECT_EQ(watched.Progress.work(), Work::Reading);
     EXPECT_EQ(watched.Progress.done(), 4U);
-    EXPECT_EQ(watched.Told, std::vector<Telling>{Telling(Work::Reading, 0, 0)});
+    // The clock runs a second per look, so every page is a telling; none before the first.
+    EXPECT_EQ(watched.Told, (std::vector<Telling>{{Work::Reading, 1, 0},
+                                                  {Work::Reading, 2, 0},
+                                                  {Work::Reading, 3, 0},
+                                                  {Work::Reading, 4, 0}}));
 }
 
 TEST_F(ProgressCount, TheSearchCountsEachStepItEntersAndLeavesTheWorkToItsCaller) {
@@ -102,7 +106,21 @@ TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) 
     ASSERT_EQ(messages.Seen.size(), 1U);
     EXPECT_EQ(std::get<0>(messages.Seen.front()), Work::Building);
     EXPECT_GT(std::get<1>(messages.Seen.front()), 0U);
-    EXPECT_EQ(watched.Told, (std::vector<Telling>{{Work::Building, 0, 0}, {Work::Writing, 0, 7}}));
+    // Building first, with the steps it counts, then every page written; no work is told before
+    // its first unit.
+    ASSERT_FALSE(watched.Told.empty());
+    EXPECT_EQ(std::get<0>(watched.Told.front()), Work::Building);
+    EXPECT_GT(std::get<1>(watched.Told.front()), 0U);
+    const auto writing =
+        std::find_if(watched.Told.begin(), watched.Told.end(),
+                     [](const Telling& t) { return std::get<0>(t) == Work::Writing; });
+    EXPECT_TRUE(std::all_of(watched.Told.begin(), writing,
+                            [](const Telling& t) { return std::get<0>(t) == Work::Building; }));
+    std::vector<Telling> pagesWritten;
+    for (std::uint64_t page = 1; page <= 7; ++page) {
+        pagesWritten.emplace_back(Work::Writing, page, 7);
+    }
+    EXPECT_EQ(std::vector<Telling>(writing, watched.Told.end()), pagesWritten);
     EXPECT_EQ(watched.Progress.work(), Work::Writing);
     EXPECT_EQ(watched.Progress.done(), 7U);
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
+#include <tuple>
 #include <vector>
 
 namespace kj {
@@ -44,61 +46,102 @@ TEST(TProgress, WithoutAWatcherItOnlyCounts) {
     EXPECT_EQ(progress.items(), 3U);
 }
 
-TEST(TProgress, LooksAtTheClockOncePerStride) {
+// Units that cost this long each: the clock moves before each step.
+void dearSteps(TProgress& progress, FakeClock& clock, std::uint64_t count,
+               std::chrono::microseconds each) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        clock.time += each;
+        progress.step();
+    }
+}
+
+// Units that cost nothing (the clock stands still): the stride doubles from one unit at each
+// look up to the work's stride, and stays there.
+TEST(TProgress, CheapUnitsAreCountedBetweenRareLooks) {
     for (const auto& [work, stride] : std::vector<std::pair<Work, std::uint64_t>>{
              {Work::Reading, 16},
              {Work::Searching, 4096},
              {Work::Building, 4096},
              {Work::Writing, 16},
          }) {
+        EXPECT_EQ(TProgress::strideOf(work), stride);
         FakeClock clock;
         Told told;
         TProgress progress(told.watcher(), 100ms, clock.now());
         progress.begin(work);
         const int before = clock.looks;
+        const int doublings = std::bit_width(stride) - 1;
+        steps(progress, stride - 1); // 1 + 2 + 4 + ... + stride / 2
+        EXPECT_EQ(clock.looks, before + doublings) << static_cast<int>(work);
         steps(progress, stride - 1);
-        EXPECT_EQ(clock.looks, before) << static_cast<int>(work);
+        EXPECT_EQ(clock.looks, before + doublings) << static_cast<int>(work);
         progress.step();
-        EXPECT_EQ(clock.looks, before + 1) << static_cast<int>(work);
+        EXPECT_EQ(clock.looks, before + doublings + 1) << static_cast<int>(work);
         steps(progress, 2 * stride);
-        EXPECT_EQ(clock.looks, before + 3) << static_cast<int>(work);
+        EXPECT_EQ(clock.looks, before + doublings + 3) << static_cast<int>(work);
         EXPECT_TRUE(told.Counts.empty()); // the clock stood still
     }
 }
 
+// A unit of a millisecond: the stride grows to 8 units, the first whose looks come later than a
+// sixteenth of the interval, and the watcher is told at the first look of each interval.
 TEST(TProgress, TellsTheWatcherAtMostOncePerInterval) {
     FakeClock clock;
     Told told;
     TProgress progress(told.watcher(), 100ms, clock.now());
     progress.begin(Work::Searching);
-    steps(progress, 4096 * 4);
-    EXPECT_TRUE(told.Counts.empty()); // quick work shows nothing
-
-    clock.time += 100ms;
-    steps(progress, 4096 * 2);
-    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{4096 * 5}));
-
-    clock.time += 99ms;
-    steps(progress, 4096);
-    EXPECT_EQ(told.Counts.size(), 1U);
-    clock.time += 1ms;
-    steps(progress, 4096);
-    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{4096 * 5, 4096 * 8}));
+    dearSteps(progress, clock, 1000, 1ms);
+    // Looks at 1, 3, 7, then every 8 units: 15, 23, ...
+    EXPECT_EQ(told.Counts,
+              (std::vector<std::uint64_t>{103, 207, 311, 415, 519, 623, 727, 831, 935}));
 }
 
-TEST(TProgress, BeginTellsAtOnceWhenDue) {
+// A search step that takes long (a structure of thousands of vertices) still moves the line:
+// a look that comes late shrinks the stride at once, in proportion.
+TEST(TProgress, DearUnitsAreLookedAtOften) {
+    FakeClock clock;
+    Told told;
+    TProgress progress(told.watcher(), 100ms, clock.now());
+    progress.begin(Work::Searching);
+    steps(progress, 4095); // cheap: the stride is at its largest, 4096
+    const int before = clock.looks;
+    steps(progress, 4095);
+    clock.time += 100ms; // a look an interval late, where 12.5 ms are aimed at
+    progress.step();
+    EXPECT_EQ(clock.looks, before + 1);
+    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{8191}));
+    steps(progress, 511);
+    EXPECT_EQ(clock.looks, before + 1);
+    progress.step();
+    EXPECT_EQ(clock.looks, before + 2); // 512 units later
+
+    // Units that take longer than a look should come apart: a look at every unit.
+    progress.begin(Work::Searching);
+    const int atBegin = clock.looks;
+    dearSteps(progress, clock, 10, 40ms);
+    EXPECT_EQ(clock.looks, atBegin + 10);
+    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{8191, 3, 6, 9}));
+}
+
+// The quiet interval starts anew with each work, however long the work before it took.
+TEST(TProgress, EachWorkStartsQuiet) {
     FakeClock clock;
     std::vector<std::tuple<Work, std::uint64_t, std::uint64_t>> told;
     TProgress progress(
         [&told](const TProgress& p) { told.emplace_back(p.work(), p.done(), p.total()); }, 100ms,
         clock.now());
     progress.begin(Work::Reading);
-    steps(progress, 20);
-    clock.time += 100ms;
-    progress.begin(Work::Writing, 9);
-    progress.begin(Work::Building); // not due again yet
+    dearSteps(progress, clock, 150, 1ms);
+    clock.time += 1s;
+    progress.begin(Work::Writing, 900);
+    progress.begin(Work::Building);
+    progress.setItem(2, 2);
+    progress.begin(Work::Searching);
+    dearSteps(progress, clock, 99, 1ms); // the look at 95 is within the interval
+    progress.begin(Work::Writing, 900);
+    dearSteps(progress, clock, 150, 1ms);
     using Telling = std::tuple<Work, std::uint64_t, std::uint64_t>;
-    EXPECT_EQ(told, (std::vector<Telling>{{Work::Writing, 0, 9}}));
+    EXPECT_EQ(told, (std::vector<Telling>{{Work::Reading, 103, 0}, {Work::Writing, 103, 900}}));
 }
 
 } // namespace

@@ -1,13 +1,19 @@
+#include "robustness/child_process.h"
 #include "support/fixtures.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -199,6 +205,9 @@ struct Place {
     bool Replaced;
     bool FullDisk = false;
     bool WholeFolder = false; // the fault hits every name in "out", so the first name fails
+    // The full disk is a file-size limit with SIGXFSZ at its default action, as from a shell
+    // after "ulimit -f".
+    bool LimitSignal = false;
 };
 
 void runPlaces(const std::vector<Place>& places) {
@@ -216,7 +225,15 @@ void runPlaces(const std::vector<Place>& places) {
             if (place.FullDisk) {
                 setup.fileSizeLimit = fileSizeLimitFor(reference, writer);
             }
-            const auto result = runCli(writer.Call, setup);
+            test::CliResult result;
+            if (place.LimitSignal) {
+                test::ChildSetup child;
+                child.Cwd = dir.path();
+                child.FileSizeLimit = setup.fileSizeLimit;
+                result = test::Child(writer.Call, child).wait();
+            } else {
+                result = runCli(writer.Call, setup);
+            }
             if (place.Replaced) {
                 EXPECT_EQ(result.exitCode, 0) << what;
                 EXPECT_EQ(result.err, "") << what;
@@ -294,6 +311,9 @@ TEST(FaultWrite, LinksAreReplacedAndOtherFilesRefusedByEveryWriter) {
          false},
         {"an old file on a disk that fills up",
          [](const WriteDir&, const std::string& t) { putFile(t, "alt"); }, false, true},
+        {"an old file past the file-size limit and its signal",
+         [](const WriteDir&, const std::string& t) { putFile(t, "alt"); }, false, true, false,
+         true},
     };
     if (runningAsRoot()) { // only root may make a device node
         places.push_back({"a device node",
@@ -383,6 +403,198 @@ TEST(FaultWrite, StandardOutput) {
         ASSERT_EQ(runCli(writers().at(w).Call, setup).exitCode, 0);
         for (const auto& [name, bytes] : reference) {
             EXPECT_EQ(kindOf(dir.file(name)), "Datei " + bytes) << name;
+        }
+    }
+}
+
+// Every entry under a folder, hidden ones included, by its path below the folder.
+std::set<std::string> entriesUnder(const std::string& folder) {
+    std::set<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        entries.insert(fs::relative(entry.path(), folder).string());
+    }
+    return entries;
+}
+
+// The entries that came ("+name") and went ("-name"), one a line.
+std::string changedEntries(const std::set<std::string>& before,
+                           const std::set<std::string>& after) {
+    std::string changes;
+    for (const std::string& name : after) {
+        if (!before.contains(name)) {
+            changes += "+" + name + "\n";
+        }
+    }
+    for (const std::string& name : before) {
+        if (!after.contains(name)) {
+            changes += "-" + name + "\n";
+        }
+    }
+    return changes;
+}
+
+// Standard output into a file past the file-size limit, with the limit's signal at its default
+// action ("ulimit -f" and "read > file" in a shell): the command says so and ends with 1, and
+// the file holds what fitted.
+TEST(FaultWrite, StandardOutputPastTheFileSizeLimit) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"read", "0.html"},
+        {"dot", "0.html"},
+        {"search", "--trace", "-", "0.html", "pfad.stf"},
+    };
+    const std::string message = "Ausgabe kann nicht geschrieben werden\n";
+    for (const auto& call : calls) {
+        WriteDir dir;
+        const std::string whole = runCli(call, dir.path()).out;
+        const rlim_t limit = whole.size() / 2;
+        ASSERT_GT(limit, message.size()) << call.front() << ": the error message must fit";
+        std::set<std::string> expected = entriesUnder(dir.path());
+        expected.insert("ausgabe.txt");
+        test::ChildSetup setup;
+        setup.Cwd = dir.path();
+        setup.OutputFile = "ausgabe.txt";
+        setup.FileSizeLimit = limit;
+        const auto result = test::Child(call, setup).wait();
+        EXPECT_EQ(result.exitCode, 1) << call.front();
+        EXPECT_EQ(result.err, message) << call.front();
+        EXPECT_EQ(test::readBytes(dir.file("ausgabe.txt")), whole.substr(0, limit)) << call.front();
+        EXPECT_EQ(changedEntries(expected, entriesUnder(dir.path())), "") << call.front();
+    }
+}
+
+// A writer ended by a signal in the middle of a long trace leaves nothing behind: the trace grows
+// in a file without a name, which goes with the program on any death, SIGKILL included (on file
+// systems that make such files, as the test folder's do). The old file stays as it was.
+TEST(FaultWrite, ASignalInTheMiddleOfALongWriteLeavesNothingBehind) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        const std::string what = ::strsignal(number);
+        test::TempDir dir;
+        // 300 pages, each linking to the next ten; three separate links, the last wanting more
+        // incoming links than any page has: the walk tries every placement, a line each.
+        for (int i = 0; i < 300; ++i) {
+            std::vector<std::string> targets;
+            for (int k = 1; k <= 10; ++k) {
+                targets.push_back(std::to_string((i + k) % 300) + ".html");
+            }
+            dir.write(std::to_string(i) + ".html", pageLinkingTo(targets));
+        }
+        dir.write("lang.stf", test::structureBytes(6, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1000000},
+                                                   "Lang", {0, 1, -1, 2, 3, -1, 4, 5}));
+        dir.write("out/t.txt", "alt");
+        const std::set<std::string> before = entriesUnder(dir.path());
+        test::ChildSetup setup;
+        setup.Cwd = dir.path();
+        test::Child child({"search", "--trace", "out/t.txt", "0.html", "lang.stf"}, setup);
+        const std::string out = dir.file("out");
+        const bool writing = child.waitUntil(
+            [&] {
+                const auto open = test::filesOpenIn(child.pid(), out);
+                return std::any_of(open.begin(), open.end(),
+                                   [](const auto& file) { return file.second >= (1 << 20); });
+            },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(writing) << what << ": no megabyte of trace written";
+        child.signal(number);
+        const auto result = child.wait();
+        EXPECT_EQ(result.exitCode, 128 + number) << what;
+        EXPECT_EQ(result.err, "") << what;
+        EXPECT_EQ(changedEntries(before, entriesUnder(dir.path())), "") << what;
+        EXPECT_EQ(test::readBytes(dir.file("out/t.txt")), "alt") << what;
+    }
+}
+
+// A folder tree whose path is this long, made a level at a time below root: a path near the
+// system's limit cannot be made in one call.
+std::string deepFolder(const std::string& root, std::size_t length) {
+    constexpr std::size_t Longest = 250;
+    std::string path = root;
+    int folder = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (folder >= 0 && path.size() + 1 < length) {
+        const std::size_t rest = length - path.size() - 1;
+        // Not a last part of nothing: its "/" would be one byte too many.
+        const std::size_t size = rest <= Longest       ? rest
+                                 : rest - Longest >= 2 ? Longest
+                                                       : Longest - 10;
+        const std::string part(size, 'd');
+        const int next = ::mkdirat(folder, part.c_str(), 0700) == 0
+                             ? ::openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                             : -1;
+        ::close(folder);
+        folder = next;
+        path += "/" + part;
+    }
+    if (folder < 0 || path.size() != length) {
+        throw std::runtime_error("cannot make a folder tree of " + std::to_string(length));
+    }
+    ::close(folder);
+    return path;
+}
+
+// Whether a name can be written the plain way (as "echo > name" does), then removed again.
+bool plainlyWritable(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return ::unlink(name.c_str()) == 0;
+}
+
+// Only the last part of a name must fit its limit: every writer writes a name of 4,090 bytes and
+// a last part of 255, as the plain way can, also where a file stands at the name already.
+TEST(FaultWrite, NamesNearTheLengthLimitsAreWritten) {
+    WriteDir dir;
+    const std::string deep = deepFolder(dir.path(), 4090 - std::string("/x.stf").size());
+    const std::string longest(255, 'n');
+    ASSERT_TRUE(plainlyWritable(deep + "/y.stf"));
+    ASSERT_TRUE(plainlyWritable(dir.file("out/" + longest)));
+    ASSERT_FALSE(plainlyWritable(dir.file("out/" + longest + "n"))) << "a last part too long";
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Call;
+        std::vector<std::string> Written;
+        bool OldFiles;
+    };
+    const std::string stf = deep + "/x.stf";
+    const std::vector<std::string> pages = test::pagesNamed(deep + "/", 5);
+    const std::vector<TCase> cases = {
+        {"make-stf", {"make-stf", stf, "--name", "N", "--path", "0,1"}, {stf}, false},
+        {"make-stf over an old file",
+         {"make-stf", stf, "--name", "N", "--path", "0,1"},
+         {stf},
+         true},
+        {"a trace",
+         {"search", "--trace", deep + "/t.txt", "0.html", "pfad.stf"},
+         {deep + "/t.txt"},
+         true},
+        {"pages", {"generate", "--dir", deep, "-n", "5", "--seed", "7", "stern.stf"}, pages, true},
+        {"the longest last part",
+         {"make-stf", "out/" + longest, "--name", "N", "--path", "0,1"},
+         {dir.file("out/" + longest)},
+         false},
+        {"the longest last part over an old file",
+         {"make-stf", "out/" + longest, "--name", "N", "--path", "0,1"},
+         {dir.file("out/" + longest)},
+         true},
+    };
+    for (const TCase& c : cases) {
+        for (const std::string& name : c.Written) {
+            ::unlink(name.c_str());
+            if (c.OldFiles) {
+                putFile(name, "alt");
+            }
+        }
+        const auto result = runCli(c.Call, dir.path());
+        EXPECT_EQ(result.exitCode, 0) << c.What;
+        EXPECT_EQ(result.err, "") << c.What;
+        for (const std::string& name : c.Written) {
+            const std::string kind = kindOf(name);
+            EXPECT_TRUE(kind.starts_with("Datei ") && kind != "Datei alt") << c.What;
+        }
+        for (const std::string& folder : {deep, dir.file("out")}) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                EXPECT_NE(entry.path().filename().string().front(), '.') << c.What;
+            }
         }
     }
 }

@@ -1,0 +1,186 @@
+#include "robustness/child_process.h"
+
+#include "support/temp_dir.h"
+#include "test_paths.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kj::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Between fork and exec only async-signal-safe calls; a failure ends the child with 127.
+[[noreturn]] void startChild(const ChildSetup& setup, const char* outName, const char* errName,
+                             int terminal, char* const* argv) {
+    const auto require = [](bool ok) {
+        if (!ok) {
+            ::_exit(127);
+        }
+    };
+    require(::chdir(setup.Cwd.c_str()) == 0);
+    const int in = ::open("/dev/null", O_RDONLY);
+    require(in >= 0 && ::dup2(in, 0) == 0);
+    const int out = ::open(outName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    require(out >= 0 && ::dup2(out, 1) == 1);
+    const int err = terminal >= 0 ? terminal : ::open(errName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    require(err >= 0 && ::dup2(err, 2) == 2);
+    for (int fd = 3; fd < 64; ++fd) {
+        ::close(fd);
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    for (const int number : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        require(::sigaction(number, &fallback, nullptr) == 0);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    require(::sigprocmask(SIG_SETMASK, &none, nullptr) == 0);
+    if (setup.FileSizeLimit) {
+        const rlimit limit{*setup.FileSizeLimit, *setup.FileSizeLimit};
+        require(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    }
+    ::execve(cliPath, argv, environ);
+    ::_exit(127);
+}
+
+} // namespace
+
+Child::Child(const std::vector<std::string>& arguments, const ChildSetup& setup) {
+    capturedOutput_ = setup.OutputFile.empty();
+    const std::string outName =
+        capturedOutput_ ? capture_->file("out")
+                        : (setup.OutputFile.front() == '/' ? setup.OutputFile
+                                                           : setup.Cwd + "/" + setup.OutputFile);
+    const std::string errName = capture_->file("err");
+
+    std::vector<std::string> words{cliPath};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    int slave = -1;
+    onTerminal_ = setup.TerminalColumns > 0;
+    if (onTerminal_) {
+        termios raw{};
+        ::cfmakeraw(&raw);
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = setup.TerminalColumns;
+        if (::openpty(&master_, &slave, nullptr, &raw, &size) != 0) {
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        }
+        ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        startChild(setup, outName.c_str(), errName.c_str(), slave, argv.data());
+    }
+    if (slave >= 0) {
+        ::close(slave);
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("cannot start knotenjagd");
+    }
+}
+
+Child::~Child() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) {
+        ::close(master_);
+    }
+}
+
+void Child::readTerminal(std::chrono::milliseconds limit) {
+    if (master_ < 0) {
+        std::this_thread::sleep_for(limit);
+        return;
+    }
+    pollfd ready{master_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(limit.count())) <= 0) {
+        return;
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+        terminal_.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno != EINTR && errno != EAGAIN) {
+        ::close(master_); // Linux answers EIO once no one holds the other end
+        master_ = -1;
+    } else if (got == 0) {
+        ::close(master_);
+        master_ = -1;
+    }
+}
+
+bool Child::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        readTerminal(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void Child::signal(int number) const {
+    ::kill(pid_, number);
+}
+
+CliResult Child::wait() {
+    while (master_ >= 0) {
+        readTerminal(std::chrono::milliseconds(1000));
+    }
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    CliResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (capturedOutput_) {
+        result.out = readBytes(capture_->file("out"));
+    }
+    result.err = onTerminal_ ? terminal_ : readBytes(capture_->file("err"));
+    return result;
+}
+
+std::vector<std::pair<std::string, long long>> filesOpenIn(pid_t pid, const std::string& folder) {
+    std::vector<std::pair<std::string, long long>> files;
+    const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(entry.path(), linkError).string();
+        if (linkError || !target.starts_with(folder + "/")) {
+            continue;
+        }
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            files.emplace_back(target, static_cast<long long>(info.st_size));
+        }
+    }
+    return files;
+}
+
+} // namespace kj::test
