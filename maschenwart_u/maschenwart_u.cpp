@@ -4,6 +4,7 @@
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
 #include "platform/huge_pages.h"
+#include "platform/memory_file.h"
 #include "types/error.h"
 #include "types/messages.h"
 #include "types/text.h"
@@ -36,9 +37,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <malloc.h>
+#include <optional>
 
 namespace kj {
 
@@ -422,6 +425,67 @@ void TDialogs::showError(QWidget* parent, const QString& text) {
     showBox(parent, QMessageBox::Critical, toQString(texts::errorBoxTitle), text);
 }
 
+namespace {
+
+// The trace on the clipboard as plain text. It is shown by the text rule only when someone asks
+// for it (a paste, a clipboard manager): the search does not wait for a text of hundreds of
+// megabytes that may never be pasted. Showing it lets the memory file go block by block, so the
+// trace and its shown form are not held at once; the shown form then answers later requests.
+class TTraceMimeData : public QMimeData {
+public:
+    explicit TTraceMimeData(TMemoryFile text) : text_(std::move(text)) {}
+    QStringList formats() const override { return {plainText()}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == plainText(); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        if (mimeType != plainText()) {
+            return {};
+        }
+        if (!shown_) {
+            shown_ = show();
+        }
+        return shown_ ? *shown_ : QByteArray();
+    }
+
+private:
+    static QString plainText() { return QStringLiteral("text/plain"); }
+
+    // Measured first, so that the shown text is made once, in its final size.
+    std::optional<QByteArray> show() const {
+        try {
+            std::size_t size = 0;
+            const TShownText::TOut count = [&size](std::string_view run) { size += run.size(); };
+            TShownText measure;
+            text_.read([&](std::string_view block) { measure.put(block, count); });
+            measure.finish(count);
+            if (size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
+                throw errors::overflow();
+            }
+            QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+            preferHugePages(bytes.data(), size);
+            char* out = bytes.data();
+            const TShownText::TOut write = [&out](std::string_view run) {
+                std::memcpy(out, run.data(), run.size());
+                out += run.size();
+            };
+            TShownText shown;
+            text_.consume([&](std::string_view block) { shown.put(block, write); });
+            shown.finish(write);
+            return bytes;
+        } catch (...) {
+            // A request for the text comes from the clipboard's own work, where no error box
+            // can be shown: the asker gets no text, and may ask again.
+            return std::nullopt;
+        }
+    }
+
+    mutable TMemoryFile text_;
+    mutable std::optional<QByteArray> shown_;
+};
+
+} // namespace
+
 class TfrmMaschenwart::TServices : public TWindowServices, public TClipboard {
 public:
     TServices(TfrmMaschenwart& window, TDialogs& dialogs) : window_(window), dialogs_(dialogs) {}
@@ -436,20 +500,8 @@ public:
         dialogs_.showError(&window_, toQString(text));
     }
     TClipboard& clipboard() override { return *this; }
-    // The shown text is built once, in its final size, while the pieces are let go one by one:
-    // a long trace is held about once, not as pieces, joined bytes and a wide string at once.
-    void setText(std::vector<std::string> pieces) override {
-        QClipboard* clipboard = systemClipboard();
-        const std::size_t size = shownSize(pieces);
-        if (size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
-            throw errors::overflow();
-        }
-        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-        preferHugePages(bytes.data(), size);
-        showPiecesInto(pieces, bytes.data());
-        auto* data = new QMimeData;
-        data->setData(QStringLiteral("text/plain"), bytes);
-        clipboard->setMimeData(data);
+    void setText(TMemoryFile text) override {
+        systemClipboard()->setMimeData(new TTraceMimeData(std::move(text)));
     }
     void releaseText() override { systemClipboard()->clear(); }
     void processPendingMessages() override { QCoreApplication::processEvents(); }

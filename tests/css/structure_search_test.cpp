@@ -166,15 +166,11 @@ public:
     std::vector<std::string> texts;
     int released = 0; // old texts let go as a search began
     void releaseText() override { ++released; }
-    void setText(std::vector<std::string> pieces) override {
+    void setText(TMemoryFile text) override {
         if (fail) {
             throw errors::clipboard();
         }
-        std::string text;
-        for (const std::string& piece : pieces) {
-            text += piece;
-        }
-        texts.push_back(text);
+        texts.push_back(text.bytes());
     }
 };
 

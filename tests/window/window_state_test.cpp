@@ -27,15 +27,11 @@ public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showError(const std::string& text) override { errors.push_back(text); }
     TClipboard& clipboard() override { return *this; }
-    void setText(std::vector<std::string> pieces) override {
+    void setText(TMemoryFile text) override {
         if (clipboardFails) {
             throw errors::clipboard();
         }
-        std::string text;
-        for (const std::string& piece : pieces) {
-            text += piece;
-        }
-        clipboardTexts.push_back(text);
+        clipboardTexts.push_back(text.bytes());
     }
     void processPendingMessages() override {
         ++processed;
