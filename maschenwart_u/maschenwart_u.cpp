@@ -277,12 +277,12 @@ protected:
     }
 
 private:
-    static constexpr int statusColumn = 2;
+    static constexpr int StatusColumn = 2;
 
     void showStatusTip() {
         const QModelIndex current = currentIndex();
         const QModelIndex status =
-            current.isValid() ? current.siblingAtColumn(statusColumn) : QModelIndex();
+            current.isValid() ? current.siblingAtColumn(StatusColumn) : QModelIndex();
         const QString tip = status.data(Qt::ToolTipRole).toString();
         if (tip.isEmpty()) {
             QToolTip::hideText();
