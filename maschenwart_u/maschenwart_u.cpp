@@ -42,6 +42,7 @@
 #include <limits>
 #include <malloc.h>
 #include <optional>
+#include <vector>
 
 namespace kj {
 
