@@ -1,22 +1,10 @@
 #include "css/trace_sink.h"
 
-#include "platform/huge_pages.h"
 #include "types/error.h"
-
-#include <algorithm>
 
 namespace kj {
 
 namespace {
-
-// A new chunk holds an eighth of what is kept so far: the unused tail of the last chunk then
-// stays below an eighth of the trace, and a long trace needs few allocations.
-constexpr std::size_t SmallestChunk = std::size_t{4} << 10U;
-constexpr std::size_t LargestChunk = std::size_t{16} << 20U;
-
-std::size_t chunkSizeFor(std::size_t kept) {
-    return std::clamp(kept / 8, SmallestChunk, LargestChunk);
-}
 
 // Lines are gathered and written in blocks of this size.
 constexpr std::size_t FileBufferSize = std::size_t{1} << 20U;
@@ -26,8 +14,7 @@ constexpr std::size_t FileBufferSize = std::size_t{1} << 20U;
 TMemoryTrace::TMemoryTrace(std::size_t bound) : bound_(bound) {}
 
 void TMemoryTrace::beginSearch() {
-    chunks_.clear();
-    size_ = 0;
+    kept_.clear();
     truncated_ = false;
 }
 
@@ -35,56 +22,38 @@ void TMemoryTrace::append(std::string_view bytes) {
     if (truncated_) {
         return;
     }
-    if (bytes.size() > bound_ - size_) {
+    if (bytes.size() > bound_ - kept_.size()) {
         truncated_ = true;
         return;
     }
-    while (!bytes.empty()) {
-        if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
-            chunks_.emplace_back().reserve(chunkSizeFor(size_));
-            preferHugePages(chunks_.back().data(), chunks_.back().capacity());
-        }
-        std::string& chunk = chunks_.back();
-        const std::size_t room = std::min(chunk.capacity() - chunk.size(), bytes.size());
-        chunk.append(bytes.substr(0, room));
-        bytes.remove_prefix(room);
-        size_ += room;
-    }
+    kept_.append(bytes);
 }
 
 void TMemoryTrace::endSearch() {}
 
 std::string TMemoryTrace::text() const {
-    std::string whole;
-    whole.reserve(size());
-    for (const std::string& chunk : chunks_) {
-        whole += chunk;
-    }
+    std::string whole = kept_.bytes();
     if (truncated_) {
         whole += CutMark;
     }
     return whole;
 }
 
-std::vector<std::string> TMemoryTrace::takePieces() {
-    std::vector<std::string> pieces = std::move(chunks_);
+TMemoryFile TMemoryTrace::takeText() {
+    TMemoryFile taken = std::move(kept_);
     if (truncated_) {
-        pieces.emplace_back(CutMark);
+        taken.append(CutMark);
     }
     TMemoryTrace::beginSearch();
-    return pieces;
+    return taken;
 }
 
 std::size_t TMemoryTrace::size() const {
-    return size_ + (truncated_ ? CutMark.size() : 0);
+    return kept_.size() + (truncated_ ? CutMark.size() : 0);
 }
 
 std::size_t TMemoryTrace::reservedBytes() const {
-    std::size_t reserved = chunks_.capacity() * sizeof(std::string);
-    for (const std::string& chunk : chunks_) {
-        reserved += chunk.capacity();
-    }
-    return reserved;
+    return kept_.reservedBytes();
 }
 
 TClipboardTrace::TClipboardTrace(TClipboard& clipboard, std::size_t bound)
@@ -97,7 +66,7 @@ void TClipboardTrace::beginSearch() {
 
 void TClipboardTrace::endSearch() {
     TMemoryTrace::endSearch();
-    clipboard_.setText(takePieces());
+    clipboard_.setText(takeText());
 }
 
 TFileTrace::TFileTrace(std::string fileName) : fileName_(std::move(fileName)) {}

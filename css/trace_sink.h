@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/memory_file.h"
 #include "platform/safe_write.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kj {
 
@@ -26,21 +26,21 @@ public:
 };
 
 // The system clipboard as the search sees it: its whole content replaced by plain 8-bit text,
-// handed over as pieces that follow one another, so that a long text is never joined into a copy.
+// handed over as the memory file that holds it, so that a long text is never copied on the way.
 // Raises "Zwischenablage kann nicht geöffnet werden" (errors::clipboard()) when it cannot be
 // opened.
 class TClipboard {
 public:
     virtual ~TClipboard() = default;
-    virtual void setText(std::vector<std::string> pieces) = 0;
+    virtual void setText(TMemoryFile text) = 0;
     // A search begins that will replace the text: a clipboard may let the old text go now, so
     // that two long traces are not held at once.
     virtual void releaseText() {}
 };
 
-// Keeps the trace of the current search in memory, in chunks so that a long trace costs little
-// more than its own bytes. Past the bound, further lines are dropped and the trace ends with
-// CR LF "[Protokoll abgeschnitten]".
+// Keeps the trace of the current search in memory, in a memory file: a long trace costs little
+// more than its own bytes, and no page faults. Past the bound, further lines are dropped and the
+// trace ends with CR LF "[Protokoll abgeschnitten]".
 class TMemoryTrace : public TTraceSink {
 public:
     static constexpr std::size_t DefaultBound = std::size_t{512} << 20U;
@@ -54,8 +54,8 @@ public:
     void endSearch() override;
 
     std::string text() const; // the trace, with the cut mark when it was cut
-    // The pieces of text(), in order; the trace is empty afterwards.
-    std::vector<std::string> takePieces();
+    // The bytes of text(); the trace is empty afterwards.
+    TMemoryFile takeText();
     std::size_t size() const;          // bytes of text()
     std::size_t reservedBytes() const; // memory held for the trace
     bool truncated() const { return truncated_; }
@@ -63,8 +63,7 @@ public:
 
 private:
     std::size_t bound_;
-    std::vector<std::string> chunks_;
-    std::size_t size_ = 0; // kept bytes, without the cut mark
+    TMemoryFile kept_; // without the cut mark
     bool truncated_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_design.h"
 #include "platform/huge_pages.h"
+#include "platform/memory_file.h"
 #include "types/error.h"
 #include "types/messages.h"
 #include "types/text.h"
@@ -29,14 +30,20 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
 #include <QTranslator>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <malloc.h>
+#include <optional>
+#include <vector>
 
 namespace kj {
 
@@ -102,6 +109,8 @@ public:
     using QComboBox::QComboBox;
 };
 
+// Besides the name, what a stock combo box shows on the bus: its drop-down list (hidden while
+// closed; the list names its parent the combo box) with one item per entry, then the text field.
 class TNamedComboAccessible : public QAccessibleWidget {
 public:
     explicit TNamedComboAccessible(QComboBox* combo)
@@ -111,6 +120,42 @@ public:
             return combo()->currentText();
         }
         return QAccessibleWidget::text(which); // the name is the buddy label's text
+    }
+    int childCount() const override { return combo()->isEditable() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0) {
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        }
+        if (index == 1 && combo()->isEditable()) {
+            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        }
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) {
+            return -1;
+        }
+        if (child->object() == combo()->view()) {
+            return 0;
+        }
+        if (combo()->isEditable() && child->object() == combo()->lineEdit()) {
+            return 1;
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = childCount() - 1; i >= 0; --i) {
+            QAccessibleInterface* part = child(i);
+            if (part != nullptr && !part->state().invisible && part->rect().contains(x, y)) {
+                return part;
+            }
+        }
+        return nullptr;
+    }
+    // The text field takes no focus of its own (the combo box is its focus proxy) but is the
+    // part that edits.
+    QAccessibleInterface* focusChild() const override {
+        return combo()->isEditable() ? child(1) : QAccessibleWidget::focusChild();
     }
     QStringList actionNames() const override {
         return QAccessibleWidget::actionNames() << showMenuAction();
@@ -127,16 +172,151 @@ private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
-QAccessibleInterface* namedComboFactory(const QString&, QObject* object) {
+// The window's parts on the bus are its three panels and the two splitter bars between them, top
+// to bottom: the stack that lays them out and the line that marks a drag are no objects a user
+// meets, so they are left out, and the parts name the window as their parent.
+class TWindowAccessible : public QAccessibleWidget {
+public:
+    explicit TWindowAccessible(TfrmMaschenwart* window)
+        : QAccessibleWidget(window, QAccessible::Window) {}
+    int childCount() const override { return static_cast<int>(parts().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QWidget*> shown = parts();
+        if (index < 0 || index >= static_cast<int>(shown.size())) {
+            return nullptr;
+        }
+        return QAccessible::queryAccessibleInterface(shown[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QWidget*> shown = parts();
+        const auto found =
+            child == nullptr ? shown.end() : std::find(shown.begin(), shown.end(), child->object());
+        return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+    }
+
+private:
+    std::vector<QWidget*> parts() const {
+        const auto* window = static_cast<const TfrmMaschenwart*>(widget());
+        std::vector<QWidget*> shown;
+        for (QWidget* part :
+             std::initializer_list<QWidget*>{window->Panel1, window->Splitter1, window->Panel2,
+                                             window->Splitter2, window->Panel3}) {
+            if (part != nullptr) {
+                shown.push_back(part);
+            }
+        }
+        return shown;
+    }
+};
+
+// A panel or splitter bar of the stack: its parent on the bus is the stack's parent.
+class TStackPartAccessible : public QAccessibleWidget {
+public:
+    TStackPartAccessible(QWidget* part, QAccessible::Role role) : QAccessibleWidget(part, role) {}
+    QAccessibleInterface* parent() const override {
+        QWidget* above = widget()->parentWidget();
+        if (qobject_cast<TPanelStack*>(above) != nullptr && above->parentWidget() != nullptr) {
+            return QAccessible::queryAccessibleInterface(above->parentWidget());
+        }
+        return QAccessibleWidget::parent();
+    }
+};
+
+QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
     if (auto* combo = dynamic_cast<TNamedComboBox*>(object)) {
         return new TNamedComboAccessible(combo);
+    }
+    if (auto* window = qobject_cast<TfrmMaschenwart*>(object)) {
+        return new TWindowAccessible(window);
+    }
+    if (auto* panel = qobject_cast<TAnchorPanel*>(object)) {
+        return new TStackPartAccessible(panel, QAccessible::Grouping);
+    }
+    // A bar that no key moves: for a screen reader it marks where one panel ends.
+    if (auto* bar = qobject_cast<TSplitterBar*>(object)) {
+        return new TStackPartAccessible(bar, QAccessible::Separator);
     }
     return nullptr;
 }
 
+// The placement of a contained structure is its status cell's tooltip. The mouse shows it by
+// hovering; here the keys show it too: when they make another row current, and when the list
+// gets the focus by Tab. Qt tells the bus nothing of a shown tooltip, so that a screen reader
+// reads it, the list does.
+class TStructureListView : public TStartAtFirstRow<QTreeView> {
+public:
+    using TStartAtFirstRow<QTreeView>::TStartAtFirstRow;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QModelIndex current = currentIndex();
+        const QModelIndexList selected = selectionModel()->selectedRows();
+        TStartAtFirstRow<QTreeView>::keyPressEvent(event);
+        if (currentIndex() != current || selectionModel()->selectedRows() != selected) {
+            showStatusTip();
+        }
+    }
+    // Every focus change hides a tooltip, and the one that brings the focus here is not over
+    // when this runs: the tip waits for it.
+    void focusInEvent(QFocusEvent* event) override {
+        TStartAtFirstRow<QTreeView>::focusInEvent(event);
+        const Qt::FocusReason reason = event->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason) {
+            QTimer::singleShot(0, this, [this] {
+                if (hasFocus()) {
+                    showStatusTip();
+                }
+            });
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "qtooltip_label") {
+            watched->removeEventFilter(this);
+            announce(watched);
+        }
+        return TStartAtFirstRow<QTreeView>::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int StatusColumn = 2;
+
+    void showStatusTip() {
+        const QModelIndex current = currentIndex();
+        const QModelIndex status =
+            current.isValid() ? current.siblingAtColumn(StatusColumn) : QModelIndex();
+        const QString tip = status.data(Qt::ToolTipRole).toString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            return;
+        }
+        const QRect cell = visualRect(status);
+        QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), tip, viewport());
+        // The tip may fade in: the bus hears of it when it is shown.
+        for (auto* label : viewport()->findChildren<QLabel*>(QStringLiteral("qtooltip_label"),
+                                                             Qt::FindDirectChildrenOnly)) {
+            if (label->isVisible()) {
+                announce(label);
+            } else {
+                label->installEventFilter(this);
+            }
+        }
+    }
+
+    static void announce(QObject* tip) {
+        QAccessibleEvent shown(tip, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+};
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+// The name of a splitter bar on the bus, after the panels it parts.
+QString boundaryName(const QString& above, const QString& below) {
+    return QStringLiteral("Grenze zwischen %1 und %2").arg(above, below);
 }
 
 // Made inside its panel, so that it is measured in the panel's font.
@@ -247,6 +427,67 @@ void TDialogs::showError(QWidget* parent, const QString& text) {
     showBox(parent, QMessageBox::Critical, toQString(texts::ErrorBoxTitle), text);
 }
 
+namespace {
+
+// The trace on the clipboard as plain text. It is shown by the text rule only when someone asks
+// for it (a paste, a clipboard manager): the search does not wait for a text of hundreds of
+// megabytes that may never be pasted. Showing it lets the memory file go block by block, so the
+// trace and its shown form are not held at once; the shown form then answers later requests.
+class TTraceMimeData : public QMimeData {
+public:
+    explicit TTraceMimeData(TMemoryFile text) : text_(std::move(text)) {}
+    QStringList formats() const override { return {plainText()}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == plainText(); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        if (mimeType != plainText()) {
+            return {};
+        }
+        if (!shown_) {
+            shown_ = show();
+        }
+        return shown_ ? *shown_ : QByteArray();
+    }
+
+private:
+    static QString plainText() { return QStringLiteral("text/plain"); }
+
+    // Measured first, so that the shown text is made once, in its final size.
+    std::optional<QByteArray> show() const {
+        try {
+            std::size_t size = 0;
+            const TShownText::TOut count = [&size](std::string_view run) { size += run.size(); };
+            TShownText measure;
+            text_.read([&](std::string_view block) { measure.put(block, count); });
+            measure.finish(count);
+            if (size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
+                throw errors::overflow();
+            }
+            QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+            preferHugePages(bytes.data(), size);
+            char* out = bytes.data();
+            const TShownText::TOut write = [&out](std::string_view run) {
+                std::memcpy(out, run.data(), run.size());
+                out += run.size();
+            };
+            TShownText shown;
+            text_.consume([&](std::string_view block) { shown.put(block, write); });
+            shown.finish(write);
+            return bytes;
+        } catch (...) {
+            // A request for the text comes from the clipboard's own work, where no error box
+            // can be shown: the asker gets no text, and may ask again.
+            return std::nullopt;
+        }
+    }
+
+    mutable TMemoryFile text_;
+    mutable std::optional<QByteArray> shown_;
+};
+
+} // namespace
+
 class TfrmMaschenwart::TServices : public TWindowServices, public TClipboard {
 public:
     TServices(TfrmMaschenwart& window, TDialogs& dialogs) : window_(window), dialogs_(dialogs) {}
@@ -261,20 +502,8 @@ public:
         dialogs_.showError(&window_, toQString(text));
     }
     TClipboard& clipboard() override { return *this; }
-    // The shown text is built once, in its final size, while the pieces are let go one by one:
-    // a long trace is held about once, not as pieces, joined bytes and a wide string at once.
-    void setText(std::vector<std::string> pieces) override {
-        QClipboard* clipboard = systemClipboard();
-        const std::size_t size = shownSize(pieces);
-        if (size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
-            throw errors::overflow();
-        }
-        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-        preferHugePages(bytes.data(), size);
-        showPiecesInto(pieces, bytes.data());
-        auto* data = new QMimeData;
-        data->setData(QStringLiteral("text/plain"), bytes);
-        clipboard->setMimeData(data);
+    void setText(TMemoryFile text) override {
+        systemClipboard()->setMimeData(new TTraceMimeData(std::move(text)));
     }
     void releaseText() override { systemClipboard()->clear(); }
     void processPendingMessages() override { QCoreApplication::processEvents(); }
@@ -312,7 +541,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
     : QWidget(parent), services_(std::make_unique<TServices>(*this, dialogs)),
       state_(*services_, quotations) {
     static const bool FactoryInstalled = [] {
-        QAccessible::installFactory(namedComboFactory);
+        QAccessible::installFactory(accessibleFactory);
         return true;
     }();
     static_cast<void>(FactoryInstalled);
@@ -383,7 +612,7 @@ void TfrmMaschenwart::buildPanel1() {
     Label1 = makeLabel(Panel1, "Label1", texts::StructureHeading, true);
     Panel1->placeLabel(Label1, WindowDesign.Label1, AkLeft | AkTop);
 
-    structureList = new TStartAtFirstRow<QTreeView>;
+    structureList = new TStructureListView;
     structureList->setObjectName(QStringLiteral("structureList"));
     structureList->setAccessibleName(Label1->text());
     structureList->setModel(&state_.structureRows());
@@ -413,6 +642,7 @@ void TfrmMaschenwart::buildPanel1() {
     structureFileName->setCompleter(nullptr);
     Label5->setBuddy(structureFileName);
     structureFileName->lineEdit()->setAccessibleName(Label5->text());
+    structureFileName->view()->setAccessibleName(Label5->text());
     Panel1->place(structureFileName, WindowDesign.StructureFileName, AkLeft | AkRight | AkBottom);
 
     loadStructure = makeButton("loadStructure", texts::LoadCaption);
@@ -476,6 +706,8 @@ void TfrmMaschenwart::connectEvents() {
     Panel1->setAccessibleName(Label1->text());
     Panel2->setAccessibleName(Label6->text());
     Panel3->setAccessibleName(Label7->text());
+    Splitter1->setAccessibleName(boundaryName(Label1->text(), Label6->text()));
+    Splitter2->setAccessibleName(boundaryName(Label6->text(), Label7->text()));
 
     // busy: the command reads, searches or generates, which may take long; the wait cursor goes
     // before the error box of a command that fails.

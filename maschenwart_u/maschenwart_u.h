@@ -52,35 +52,37 @@ public:
 
     const TMaschenwartState& state() const { return state_; }
 
-    QComboBox* structureFileName;
-    QPushButton* loadStructure;
-    QTreeView* structureList;
-    QPushButton* deleteStructure;
-    QPushButton* loadSites;
-    QLineEdit* startFileName;
-    QListView* filesInSite;
-    QListView* linksInFile;
-    QCheckBox* LinksAreNotOriented;
-    QPushButton* searchSelectedStructure;
-    QPushButton* searchAllStructures;
-    QPushButton* createSelectedStructure;
-    QLineEdit* aimDirectory;
-    QLineEdit* siteCount;
-    QCheckBox* donotCreateOtherStructures;
-    QLabel* Label5;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label1;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label9;
-    TSplitterBar* Splitter1;
-    TSplitterBar* Splitter2;
-    TAnchorPanel* Panel1;
-    TAnchorPanel* Panel2;
-    TAnchorPanel* Panel3;
+    // Null until the constructor makes them: the accessibility bus may ask for the window's
+    // parts while it is being built.
+    QComboBox* structureFileName = nullptr;
+    QPushButton* loadStructure = nullptr;
+    QTreeView* structureList = nullptr;
+    QPushButton* deleteStructure = nullptr;
+    QPushButton* loadSites = nullptr;
+    QLineEdit* startFileName = nullptr;
+    QListView* filesInSite = nullptr;
+    QListView* linksInFile = nullptr;
+    QCheckBox* LinksAreNotOriented = nullptr;
+    QPushButton* searchSelectedStructure = nullptr;
+    QPushButton* searchAllStructures = nullptr;
+    QPushButton* createSelectedStructure = nullptr;
+    QLineEdit* aimDirectory = nullptr;
+    QLineEdit* siteCount = nullptr;
+    QCheckBox* donotCreateOtherStructures = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    TSplitterBar* Splitter1 = nullptr;
+    TSplitterBar* Splitter2 = nullptr;
+    TAnchorPanel* Panel1 = nullptr;
+    TAnchorPanel* Panel2 = nullptr;
+    TAnchorPanel* Panel3 = nullptr;
 
 private:
     class TServices;
@@ -98,7 +100,7 @@ private:
 
     std::unique_ptr<TServices> services_;
     TMaschenwartState state_;
-    TPanelStack* stack_;
+    TPanelStack* stack_ = nullptr;
 };
 
 } // namespace kj

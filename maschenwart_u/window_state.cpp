@@ -55,7 +55,9 @@ QVariant TStructureRows::data(const QModelIndex& index, int role) const {
         const std::string* texts[] = {&shown.Caption, &shown.FileName, &shown.Status};
         return toQString(*texts[index.column()]);
     }
-    if (role == Qt::ToolTipRole && index.column() == 2 && !shown.StatusTip.empty()) {
+    // The tooltip is also what a screen reader reads as the cell's description.
+    if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && index.column() == 2 &&
+        !shown.StatusTip.empty()) {
         return toQString(shown.StatusTip);
     }
     return {};

@@ -57,7 +57,8 @@ struct TStructureRow {
 };
 
 // The rows of structureList as the view shows them: the columns "Strukturname", "Strukturdatei"
-// and "Status"; the status cell of a contained structure has the placement as its tooltip.
+// and "Status"; the status cell of a contained structure has the placement as its tooltip and as
+// its accessible description.
 class TStructureRows : public QAbstractTableModel {
 public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

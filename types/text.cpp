@@ -175,58 +175,41 @@ void forEachRun(std::string_view bytes, Sink& sink, Plain& plain) {
     }
 }
 
-// The code points of the pieces taken as one text, exactly as forEachCodePoint gives those of the
-// joined text, ASCII runs whole to plain. done(i) is told when piece i is no longer needed.
-template <typename Sink, typename Plain, typename Done>
-void forEachCodePointOfPieces(const std::vector<std::string>& pieces, Sink&& sink, Plain&& plain,
-                              Done&& done) {
-    std::string carry; // the open tail of the pieces before, at most a few bytes
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-        std::string_view piece = pieces[p];
-        if (!carry.empty()) {
-            // A short piece may not hold the rest of the sequence; it joins the carry.
-            if (piece.size() < 3 && p + 1 < pieces.size()) {
-                carry += piece;
-                done(p);
-                continue;
-            }
-            // The joined bytes reach at least 3 past the carry: every sequence that starts in
-            // the carry is decoded as in the whole text.
-            const std::string joined = carry + std::string(piece.substr(0, 3));
-            std::size_t i = 0;
-            while (i < carry.size()) {
-                i = sinkCharacterAt(joined, i, sink);
-            }
-            piece.remove_prefix(i - carry.size());
-            carry.clear();
-        }
-        const std::size_t tail = p + 1 < pieces.size() ? openTail(piece) : 0;
-        forEachRun(piece.substr(0, piece.size() - tail), sink, plain);
-        carry = piece.substr(piece.size() - tail);
-        done(p);
-    }
-    forEachRun(std::string_view(carry), sink, plain);
-}
-
 } // namespace
 
-std::size_t shownSize(const std::vector<std::string>& pieces) {
-    std::size_t size = 0;
+void TShownText::put(std::string_view block, const TOut& out) {
     std::array<char, 4> bytes{};
-    forEachCodePointOfPieces(
-        pieces, [&](char32_t c) { size += encodeUtf8(c, bytes.data()); },
-        [&](std::string_view run) { size += run.size(); }, [](std::size_t) {});
-    return size;
+    const auto sink = [&](char32_t c) {
+        out(std::string_view(bytes.data(), encodeUtf8(c, bytes.data())));
+    };
+    if (!carry_.empty()) {
+        // A short block may not hold the rest of the sequence; it joins the carry.
+        if (block.size() < 3) {
+            carry_ += block;
+            return;
+        }
+        // The joined bytes reach at least 3 past the carry: every sequence that starts in the
+        // carry is decoded as in the whole text.
+        const std::string joined = carry_ + std::string(block.substr(0, 3));
+        std::size_t i = 0;
+        while (i < carry_.size()) {
+            i = sinkCharacterAt(joined, i, sink);
+        }
+        block.remove_prefix(i - carry_.size());
+        carry_.clear();
+    }
+    const std::size_t tail = openTail(block);
+    forEachRun(block.substr(0, block.size() - tail), sink, out);
+    carry_ = block.substr(block.size() - tail);
 }
 
-void showPiecesInto(std::vector<std::string>& pieces, char* out) {
-    forEachCodePointOfPieces(
-        pieces, [&](char32_t c) { out += encodeUtf8(c, out); },
-        [&](std::string_view run) {
-            std::memcpy(out, run.data(), run.size());
-            out += run.size();
-        },
-        [&](std::size_t p) { std::string().swap(pieces[p]); });
+void TShownText::finish(const TOut& out) {
+    std::array<char, 4> bytes{};
+    const auto sink = [&](char32_t c) {
+        out(std::string_view(bytes.data(), encodeUtf8(c, bytes.data())));
+    };
+    forEachRun(std::string_view(carry_), sink, out);
+    carry_.clear();
 }
 
 std::u32string decodeText(std::string_view bytes) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kj {
 
@@ -12,13 +12,19 @@ namespace kj {
 std::u32string decodeText(std::string_view bytes);
 std::string showText(std::string_view bytes); // as UTF-8
 
-// The same rule for a text held in pieces, one after the other, that may split a character
-// between two pieces: the byte count of the shown text as UTF-8, and the shown text written to
-// out, which has room for exactly that many bytes. showPiecesInto releases each piece as soon as
-// it has been read, so that a large text and its shown form need little more memory than one of
-// them.
-std::size_t shownSize(const std::vector<std::string>& pieces);
-void showPiecesInto(std::vector<std::string>& pieces, char* out);
+// The same rule for a text that comes in blocks, one after the other, that may split a character
+// between two blocks: put() hands out the shown form (UTF-8) of a block as far as it is certain,
+// in runs; the few bytes of a character that the block ends inside of wait for the blocks after
+// it, and finish() hands out what is left at the end.
+class TShownText {
+public:
+    using TOut = std::function<void(std::string_view)>;
+    void put(std::string_view block, const TOut& out);
+    void finish(const TOut& out);
+
+private:
+    std::string carry_; // the open tail of the blocks so far, at most a few bytes
+};
 
 // Case-blind equality of the string lists: both sides decoded as above and mapped to lower case
 // by Unicode's simple case mapping. Two texts are equal exactly when their keys are equal, so the

@@ -168,15 +168,11 @@ public:
     std::vector<std::string> Texts;
     int Released = 0; // old texts let go as a search began
     void releaseText() override { ++Released; }
-    void setText(std::vector<std::string> pieces) override {
+    void setText(TMemoryFile text) override {
         if (Fail) {
             throw errors::clipboard();
         }
-        std::string text;
-        for (const std::string& piece : pieces) {
-            text += piece;
-        }
-        Texts.push_back(text);
+        Texts.push_back(text.bytes());
     }
 };
 

@@ -19,9 +19,9 @@ TEST(ShowText, ValidUtf8StaysOtherBytesAreCodePage1252) {
     EXPECT_EQ(showText("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
 }
 
-// Split anywhere, once or twice, into pieces of any size (empty ones included), a text shows as
+// Split anywhere, once or twice, into blocks of any size (empty ones included), a text shows as
 // it does whole.
-TEST(ShowText, PiecesShowAsTheJoinedText) {
+TEST(ShowText, BlocksShowAsTheJoinedText) {
     for (const std::string& text :
          {std::string("a\xC3\xA4\xE4\xE2\x82\xAC\xF0\x9F\x98\x80z"),
           std::string("\xE2\x82\xC3\xA4\xF0\x9F\x98\xC0\xAF\xED\xA0\x80\xE2"),
@@ -30,13 +30,15 @@ TEST(ShowText, PiecesShowAsTheJoinedText) {
         const std::string expected = showText(text);
         for (std::size_t i = 0; i <= text.size(); ++i) {
             for (std::size_t j = i; j <= text.size(); ++j) {
-                std::vector<std::string> pieces = {text.substr(0, i), text.substr(i, j - i),
-                                                   text.substr(j)};
-                ASSERT_EQ(shownSize(pieces), expected.size()) << i << ' ' << j;
-                std::string shown(expected.size(), '?');
-                showPiecesInto(pieces, shown.data());
+                std::string shown;
+                const TShownText::TOut out = [&shown](std::string_view run) { shown += run; };
+                TShownText blocks;
+                for (const std::string& block :
+                     {text.substr(0, i), text.substr(i, j - i), text.substr(j)}) {
+                    blocks.put(block, out);
+                }
+                blocks.finish(out);
                 EXPECT_EQ(shown, expected) << i << ' ' << j;
-                EXPECT_EQ(pieces, std::vector<std::string>(3)) << "every piece released";
             }
         }
     }

@@ -27,15 +27,11 @@ public:
     void showMessage(const std::string& text) override { Messages.push_back(text); }
     void showError(const std::string& text) override { Errors.push_back(text); }
     TClipboard& clipboard() override { return *this; }
-    void setText(std::vector<std::string> pieces) override {
+    void setText(TMemoryFile text) override {
         if (ClipboardFails) {
             throw errors::clipboard();
         }
-        std::string text;
-        for (const std::string& piece : pieces) {
-            text += piece;
-        }
-        ClipboardTexts.push_back(text);
+        ClipboardTexts.push_back(text.bytes());
     }
     void processPendingMessages() override {
         ++Processed;
@@ -383,9 +379,13 @@ TEST_F(WindowSite, ModelsShowRowsEntriesAndThePlacement) {
     EXPECT_EQ(text(0, 1), "pfad.stf");
     EXPECT_EQ(text(0, 2), "enthalten");
     EXPECT_EQ(text(0, 2, Qt::ToolTipRole), "0 → 0.html, 1 → b.html, 2 → C.html");
+    // What the mouse shows as the tip, a screen reader reads as the cell's description.
+    EXPECT_EQ(text(0, 2, Qt::AccessibleDescriptionRole), text(0, 2, Qt::ToolTipRole));
     EXPECT_EQ(text(1, 2), "nicht enthalten");
     EXPECT_EQ(text(1, 2, Qt::ToolTipRole), "");
+    EXPECT_EQ(text(1, 2, Qt::AccessibleDescriptionRole), "");
     EXPECT_EQ(text(0, 1, Qt::ToolTipRole), "");
+    EXPECT_EQ(text(0, 1, Qt::AccessibleDescriptionRole), "");
     const QAbstractItemModel& pages = state_.filesInSite();
     ASSERT_EQ(pages.rowCount(), 3);
     EXPECT_EQ(pages.data(pages.index(2, 0)).toString().toStdString(), "C.html (2)");
@@ -393,6 +393,7 @@ TEST_F(WindowSite, ModelsShowRowsEntriesAndThePlacement) {
     readSite(); // statuses and their tooltips go
     EXPECT_EQ(text(0, 2), "");
     EXPECT_EQ(text(0, 2, Qt::ToolTipRole), "");
+    EXPECT_EQ(text(0, 2, Qt::AccessibleDescriptionRole), "");
 }
 
 TEST_F(WindowSite, ASearchThatFailsLeavesNoStatus) {

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <algorithm>
@@ -97,6 +98,9 @@ private slots:
     void qtTextsReadGerman();
     void longPageNamesAreNotCutInColumns();
     void statusTooltipNamesThePages();
+    void openComboListShowsItsEntries();
+    void placementReachesTheKeyboardAndTheScreenReader();
+    void everyVisibleObjectIsNamed();
 
 private:
     void write(const std::string& name, const std::string& bytes);
@@ -775,6 +779,191 @@ void WindowTest::statusTooltipNamesThePages() {
     const QModelIndex status = w.structureList->model()->index(0, 2);
     QCOMPARE(status.data().toString(), QStringLiteral("enthalten"));
     QCOMPARE(status.data(Qt::ToolTipRole).toString(), QStringLiteral("0 → 0.html, 1 → b.html"));
+}
+
+void WindowTest::openComboListShowsItsEntries() {
+    write("gabel.stf", test::structureBytes(3, "Gabel", {0, 1, -1, 0, 2}));
+    write("dreieck.stf", test::structureBytes(3, "Dreieck", {0, 1, 2, 0}));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(w.structureFileName);
+    const auto list = [combo]() -> QAccessibleInterface* {
+        for (int i = 0; i < combo->childCount(); ++i) {
+            if (combo->child(i)->role() == QAccessible::List) {
+                return combo->child(i);
+            }
+        }
+        return nullptr;
+    };
+    QVERIFY(list() != nullptr);
+    QVERIFY2(list()->state().invisible, "the closed list is on the bus, but not shown");
+
+    // Opened by the keyboard, as a screen reader's user would.
+    w.structureFileName->setFocus();
+    QTest::keyClick(w.structureFileName, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(w.structureFileName->view()->isVisible());
+    QAccessibleInterface* open = list();
+    QVERIFY(open != nullptr);
+    QVERIFY(!open->state().invisible);
+    QCOMPARE(open->parent(), combo);
+    QVERIFY(combo->indexOfChild(open) >= 0);
+    QCOMPARE(open->text(QAccessible::Name), QStringLiteral("Strukturdatei:"));
+    QStringList shown;
+    for (int i = 0; i < open->childCount(); ++i) {
+        QCOMPARE(open->child(i)->role(), QAccessible::ListItem);
+        shown.append(open->child(i)->text(QAccessible::Name));
+    }
+    QCOMPARE(shown, (QStringList{"dreieck.stf", "gabel.stf"}));
+    QCOMPARE(combo->text(QAccessible::Name), QStringLiteral("Strukturdatei:"));
+
+    // An entry chosen by the keys is the one the list reports as focused, and the combo's value.
+    QTest::keyClick(w.structureFileName->view(), Qt::Key_Down);
+    QTest::keyClick(w.structureFileName->view(), Qt::Key_Down);
+    QAccessibleInterface* focused = open->focusChild();
+    QVERIFY(focused != nullptr);
+    QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("gabel.stf"));
+    QVERIFY(focused->state().focused);
+    QTest::keyClick(w.structureFileName->view(), Qt::Key_Return);
+    QTRY_VERIFY(!w.structureFileName->view()->isVisible());
+    QCOMPARE(combo->text(QAccessible::Value), QStringLiteral("gabel.stf"));
+    QCOMPARE(w.state().structureFileName(), "gabel.stf");
+    click(w.loadStructure);
+    QCOMPARE(rowTexts(0), QStringList{"Gabel"});
+}
+
+void WindowTest::placementReachesTheKeyboardAndTheScreenReader() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"kante.stf", "lang.stf"});
+    click(w.loadSites);
+    click(w.searchAllStructures);
+    QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten"}));
+    const QString tip = QStringLiteral("0 → 0.html, 1 → b.html");
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.structureList);
+    QAccessibleTableInterface* table = list->tableInterface();
+    QVERIFY(table != nullptr);
+    QCOMPARE(table->cellAt(0, 2)->text(QAccessible::Name), QStringLiteral("enthalten"));
+    QCOMPARE(table->cellAt(0, 2)->text(QAccessible::Description), tip);
+    QCOMPARE(table->cellAt(1, 2)->text(QAccessible::Description), QString());
+    QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Description), QString());
+
+    // The keyboard shows the tooltip of the row it reaches; on the bus the tip is named by its
+    // text. (That the bus hears of it being shown, Qt Test's platform cannot tell: it has no
+    // accessibility bridge.)
+    type(w.structureFileName, QString());
+    w.structureList->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.structureList, Qt::Key_Down);
+    QCOMPARE(selectedRows(w.structureList), QStringList{"kante.stf"});
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
+    QWidget* tipLabel = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits("QTipLabel")) {
+            tipLabel = top;
+        }
+    }
+    QVERIFY(tipLabel != nullptr);
+    QCOMPARE(accessibleName(tipLabel), tip);
+    // A row without a placement has no tooltip to show.
+    QTest::keyClick(w.structureList, Qt::Key_Down);
+    QCOMPARE(selectedRows(w.structureList), QStringList{"lang.stf"});
+    QTRY_VERIFY(!QToolTip::isVisible());
+    // Back by the keys, and reached anew by Tab.
+    QTest::keyClick(w.structureList, Qt::Key_Up);
+    QTRY_COMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
+    w.loadStructure->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    w.structureList->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
+}
+
+namespace {
+
+// One entry of the accessibility tree: its path of child indices, the class of its object (empty
+// for an item of a view, which is no object of its own), role and name.
+struct TAccessibleRow {
+    QString Path;
+    QString Class;
+    QAccessible::Role Role;
+    QString Name;
+};
+
+// The entries of the tree below root that a user can perceive: everything not invisible. Each
+// child must name root as its parent and be found at its index.
+void visibleEntries(QAccessibleInterface* root, const QString& path,
+                    std::vector<TAccessibleRow>& rows, QStringList& wrongParents) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        const QString at = path + QLatin1Char('/') + QString::number(i);
+        if (child == nullptr || child->state().invisible) {
+            continue;
+        }
+        if (child->parent() != root || root->indexOfChild(child) != i) {
+            wrongParents.append(at);
+        }
+        const QObject* object = child->object();
+        rows.push_back(
+            {at,
+             object == nullptr ? QString() : QString::fromUtf8(object->metaObject()->className()),
+             child->role(), child->text(QAccessible::Name)});
+        visibleEntries(child, at, rows, wrongParents);
+    }
+}
+
+} // namespace
+
+void WindowTest::everyVisibleObjectIsNamed() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"kante.stf"});
+    click(w.loadSites);
+    click(w.searchAllStructures);
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window_.get());
+
+    for (const bool listOpen : {false, true}) {
+        if (listOpen) {
+            w.structureFileName->showPopup();
+            QTRY_VERIFY(w.structureFileName->view()->isVisible());
+        }
+        std::vector<TAccessibleRow> rows;
+        QStringList wrongParents;
+        visibleEntries(root, QString(), rows, wrongParents);
+        QString table;
+        QStringList unnamed;
+        for (const TAccessibleRow& row : rows) {
+            table += QStringLiteral("%1 %2 %3 \"%4\"\n")
+                         .arg(row.Path, row.Class, QString::number(row.Role), row.Name);
+            // An item may be empty, as a status cell before the first search.
+            if (!row.Class.isEmpty() && row.Name.trimmed().isEmpty()) {
+                unnamed.append(row.Path + QLatin1Char(' ') + row.Class);
+            }
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ") + "\n" + table));
+        QVERIFY2(wrongParents.isEmpty(), qPrintable(wrongParents.join(", ") + "\n" + table));
+        // The two splitters are on the bus, named after the panels they part.
+        for (const auto& [bar, name] :
+             {std::pair{w.Splitter1,
+                        QStringLiteral("Grenze zwischen Strukturverwaltung und Struktursuche")},
+              std::pair{w.Splitter2,
+                        QStringLiteral("Grenze zwischen Struktursuche und Seitenerzeugung")}}) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+            QCOMPARE(accessible->text(QAccessible::Name), name);
+            const QString barClass = QString::fromUtf8(bar->metaObject()->className());
+            QVERIFY(std::any_of(rows.begin(), rows.end(), [&barClass](const TAccessibleRow& row) {
+                return row.Class == barClass;
+            }));
+        }
+        if (listOpen) {
+            QVERIFY2(table.contains(QStringLiteral("\"kante.stf\"")), qPrintable(table));
+            w.structureFileName->hidePopup();
+        }
+    }
 }
 
 } // namespace kj
