@@ -298,7 +298,9 @@ std::vector<std::pair<std::string, std::size_t>> linesDrawn(const std::string& b
 TEST(TProgressLine, ANarrowTerminalKeepsNoStaleRows) {
     const Environment terminal("TERM", "xterm");
     test::TempDir dir;
-    writeSite(dir, 3000); // read long enough that a terminal sees the line
+    writeSite(dir, 3000);
+    dir.write("zitate.html", " <B>Verfasser</B>, 1850<br>\nErster Satz.\n");
+    dir.write("aus/zitate.html", "");
     dir.write("lang.stf", test::structureBytes(6, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1000000},
                                                "Lang", {0, 1, -1, 2, 3, -1, 4, 5}));
     struct TCase {
@@ -307,11 +309,12 @@ TEST(TProgressLine, ANarrowTerminalKeepsNoStaleRows) {
         unsigned short Columns;
         int Signal; // sent once a search line shows; 0: the command ends by itself
     };
-    // The walk over three separate links, the last wanting more incoming links than any page
-    // has, tries every placement and never ends by itself.
+    // Thousands of pages written take long enough for the line to show, on any machine, as
+    // reading them might not. The walk over three separate links, the last wanting more incoming
+    // links than any page has, tries every placement and never ends by itself.
     const std::vector<std::string> endless = {"search", "--trace", "t.txt", "0.html", "lang.stf"};
     const std::vector<TCase> cases = {
-        {"read", {"read", "0.html"}, 20, 0},
+        {"generate", {"generate", "--seed", "5", "-n", "5000", "--dir", "aus", "kante.stf"}, 20, 0},
         {"SIGINT", endless, 30, SIGINT},
         {"SIGTERM", endless, 30, SIGTERM},
     };
