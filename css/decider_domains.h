@@ -142,15 +142,13 @@ private:
     // not to the pattern's size times the site's.
     bool narrowFirst(std::int32_t v, std::span<const TWord> keep) {
         const std::span<TWord> bits = set(v);
-        bool changed = false;
-        for (std::size_t i = 0; i < words_ && !changed; ++i) {
-            changed = (bits[i] & keep[i]) != bits[i];
-        }
-        if (!changed) {
-            return false;
-        }
+        TWord lost = 0;
         for (std::size_t i = 0; i < words_; ++i) {
+            lost |= bits[i] & ~keep[i];
             bits[i] &= keep[i];
+        }
+        if (lost == 0) {
+            return false; // nothing changed, and the domain still is its filter's pages
         }
         firstTrail_.push_back(v);
         at(unnarrowed_, v) = 0;
