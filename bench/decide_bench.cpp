@@ -8,9 +8,15 @@
 // - clique: a both-ways k-clique against a site whose links both ways form a (k-1)-partite graph;
 // - cycle: a directed cycle of length L against a site of d layers, each linking only into the
 //   next, so every cycle has a length divisible by d, and d does not divide L;
-// - planted: a cycle on the pages numbered last of a site whose other links all go forward.
+// - planted: a cycle on the pages numbered last of a site whose other links all go forward;
+// - chain and long path, where the backtracking walk is fast: a path of L vertices (1,000 to
+//   20,000) along a chain of as many pages, and along a ring of half as many pages more whose
+//   pages link to the next and the seventh next. The walk runs on these too.
 // VF2 gets a cap of processor time per instance; a capped run reports capped = 1.
 #include "css/structure_decider.h"
+#include "css/structure_search.h"
+#include "css/trace_sink.h"
+#include "platform/site_matrix.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -65,6 +71,7 @@ struct TInstance {
     std::vector<TEdge> Edges; // the structure's links, no loops
     std::vector<std::int32_t> MinOut;
     std::vector<std::int32_t> MinIn;
+    bool OnePath = false; // the links follow each other as one path
 };
 
 // Adds a link once.
@@ -277,6 +284,41 @@ TInstance plantedInstance(int index) {
     return instance;
 }
 
+// A path of length vertices along a chain of as many pages (ring false), or along a ring of
+// half as many pages more, each linking to the next and the seventh next.
+TInstance pathInstance(std::int32_t length, bool ring) {
+    const std::int32_t n = ring ? length + length / 2 : length;
+    TInstance instance;
+    instance.Name = std::string(ring ? "longpath" : "chain") + "/L" + std::to_string(length);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (ring) {
+            link(instance.Links, seen, i, (i + 1) % n);
+            link(instance.Links, seen, i, (i + 7) % n);
+        } else if (i + 1 < n) {
+            link(instance.Links, seen, i, i + 1);
+        }
+    }
+    instance.K = length;
+    instance.OnePath = true;
+    for (std::int32_t v = 0; v + 1 < length; ++v) {
+        instance.Edges.emplace_back(v, v + 1);
+    }
+    degreeMinima(instance);
+    return instance;
+}
+
+std::vector<TInstance> pathInstances() {
+    std::vector<TInstance> all;
+    for (const bool ring : {false, true}) {
+        for (const std::int32_t length : {1000, 5000, 20000}) {
+            all.push_back(pathInstance(length, ring));
+        }
+    }
+    return all;
+}
+
 std::vector<TInstance> instances() {
     std::vector<TInstance> all;
     for (int i = 0; i < 8; ++i) {
@@ -311,11 +353,19 @@ kj::TSites sitesOf(const TInstance& instance) {
     return sites;
 }
 
-// Every link its own path: the first step's vertex is the first link's source.
+// Every link its own path, the first step's vertex the first link's source; or the links as one
+// path, as the walk of a path family meets them.
 std::unique_ptr<kj::TStructure> structureOf(const TInstance& instance) {
     std::vector<std::int32_t> list;
+    if (instance.OnePath) {
+        list.push_back(instance.Edges.front().first);
+    }
     for (const auto& [a, b] : instance.Edges) {
-        list.insert(list.end(), {a, b, -1});
+        if (instance.OnePath) {
+            list.push_back(b);
+        } else {
+            list.insert(list.end(), {a, b, -1});
+        }
     }
     return kj::TStructure::fromBytes(
         kj::structureFileBytes(instance.K, instance.MinOut, instance.MinIn, "B", list), "b.stf");
@@ -343,6 +393,30 @@ void decide(benchmark::State& state, const TInstance& instance) {
     state.counters["pages"] = static_cast<double>(instance.Links.size());
     state.counters["vertices"] = instance.K;
     state.counters["own_MiB"] = static_cast<double>(extra) / (1024.0 * 1024.0);
+}
+
+// The walk to its end, its lines made and dropped; it asks the matrix, which it is given
+// beforehand, outside the time.
+void walk(benchmark::State& state, const TInstance& instance) {
+    kj::TSites sites = sitesOf(instance);
+    sites.InDegree.assign(sites.InDegree.size(), 0);
+    sites.Files = std::make_unique<kj::TStringList>(); // the trace's lines name the pages
+    for (std::int32_t page = 0; page < sites.Count; ++page) {
+        sites.Files->add("p" + std::to_string(page) + ".html");
+    }
+    kj::prepareMatrix(sites, sites.Count);
+    kj::linksIntoMatrix(sites, false);
+    const auto structure = structureOf(instance);
+    kj::TDiscardTrace trace;
+    bool contained = false;
+    for (auto _ : state) {
+        contained = kj::ContainsStructure(*structure, sites, kj::TSearchMode::Walk, trace);
+    }
+    state.counters["contained"] = contained ? 1 : 0;
+    const auto answer = decided().find(instance.Name);
+    if (answer != decided().end() && answer->second != contained) {
+        state.SkipWithError("the walk and the decider disagree");
+    }
 }
 
 using TGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS>;
@@ -419,6 +493,23 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(
             ("decide/" + instance.Name).c_str(),
             [&instance](benchmark::State& state) { decide(state, instance); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+        benchmark::RegisterBenchmark(("vf2/" + instance.Name).c_str(),
+                                     [&instance](benchmark::State& state) { vf2(state, instance); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+    }
+    static const std::vector<TInstance> Paths = pathInstances();
+    for (const TInstance& instance : Paths) {
+        benchmark::RegisterBenchmark(
+            ("decide/" + instance.Name).c_str(),
+            [&instance](benchmark::State& state) { decide(state, instance); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+        benchmark::RegisterBenchmark(
+            ("walk/" + instance.Name).c_str(),
+            [&instance](benchmark::State& state) { walk(state, instance); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
         benchmark::RegisterBenchmark(("vf2/" + instance.Name).c_str(),

@@ -20,6 +20,8 @@ std::size_t wordsOfAll(std::int32_t vertexCount, std::size_t words) {
 
 TDomains::TDomains(std::int32_t vertexCount, std::int32_t pageCount)
     : pageCount_(pageCount), words_(wordsFor(pageCount)), sets_(wordsOfAll(vertexCount, words_), 0),
-      sizes_(static_cast<std::size_t>(vertexCount), 0), taken_(words_, 0) {}
+      sizes_(static_cast<std::size_t>(vertexCount), 0),
+      filterOf_(static_cast<std::size_t>(vertexCount), 0),
+      unnarrowed_(static_cast<std::size_t>(vertexCount), 0), taken_(words_, 0) {}
 
 } // namespace kj::decider

@@ -4,6 +4,8 @@
 #include <bit>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace kj::decider {
 
@@ -18,9 +20,7 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
       k_(pattern.size()), n_(count32(sites.Links)), words_(wordsFor(n_)), domains_(k_, n_),
       scratch_(words_), union_(words_), page_(static_cast<std::size_t>(k_), -1),
       queued_(static_cast<std::size_t>(k_), 0) {
-    for (std::int32_t v = 0; v < k_; ++v) {
-        fillDomain(structure, v);
-    }
+    fillDomains(structure);
     findTwins();
 }
 
@@ -74,12 +74,13 @@ bool TDeciderSearch::place(std::int32_t v, std::int32_t p) {
     domains_.take(p);
     ++placed_;
     bool alive = true;
-    // All-different, checked forward: the page is no longer free in any domain.
-    for (std::int32_t w = 0; w < k_ && alive; ++w) {
+    // All-different, checked forward: the page is no longer free in any domain. Every domain
+    // that holds it counts one page less, whether or not one runs empty, so that undo() can give
+    // the page back to exactly these domains.
+    for (std::int32_t w = 0; w < k_; ++w) {
         if (at(page_, w) == -1 && domains_.contains(w, p)) {
-            const std::int32_t size = domains_.size(w) - 1;
-            domains_.setSize(w, size);
-            alive = size > 0;
+            domains_.leaveFree(w);
+            alive = alive && domains_.size(w) > 0;
         }
     }
     // Symmetry breaking: twins numbered above v take pages above p, those below take pages
@@ -114,10 +115,16 @@ bool TDeciderSearch::place(std::int32_t v, std::int32_t p) {
     return propagate() && hallHolds();
 }
 
-// Back to the state before the level's vertex got its current page.
+// Back to the state before the level's vertex got its current page. The restored domains are
+// those place() found, so the page re-enters the free pages of the same unplaced vertices.
 inline void TDeciderSearch::undo(const TLevel& level) {
     domains_.restore(level.Mark);
     if (level.Page != -1) {
+        for (std::int32_t w = 0; w < k_; ++w) {
+            if (at(page_, w) == -1 && domains_.contains(w, level.Page)) {
+                domains_.reenterFree(w);
+            }
+        }
         domains_.release(level.Page);
         at(page_, level.Vertex) = -1;
         --placed_;
@@ -285,23 +292,33 @@ bool TDeciderSearch::hallHolds() {
 }
 
 // The static filters: degree minima (not for the first step's vertex), enough links for the
-// vertex's pattern links, and a link to itself where a step repeats the vertex.
-void TDeciderSearch::fillDomain(const TStructure& structure, std::int32_t v) {
-    const std::int32_t vertex = pattern_.structureVertex(v);
-    const bool exempt = v == 0;
-    const std::int32_t minIn =
-        exempt ? std::numeric_limits<std::int32_t>::min() : at(structure.MinInDegree, vertex);
-    const std::int32_t minOut =
-        exempt ? std::numeric_limits<std::int32_t>::min() : at(structure.MinOutDegree, vertex);
-    const bool loop = pattern_.hasLoop(v);
-    const std::size_t needOut = pattern_.successors(v).size() + (loop ? 1 : 0);
-    const std::size_t needIn = pattern_.predecessors(v).size() + (loop ? 1 : 0);
-    domains_.admitWhere(v, [&](std::int32_t p) {
-        const std::int32_t outDegree = count32(at(sites_.Links, p));
-        return at(sites_.InDegree, p) >= minIn && outDegree >= minOut &&
-               static_cast<std::size_t>(outDegree) >= needOut && reverse_.of(p).size() >= needIn &&
-               (!loop || reverse_.selfLinked(p));
-    });
+// vertex's pattern links, and a link to itself where a step repeats the vertex. Vertices whose
+// filters ask the same share one filter, made in one pass over the pages: most vertices of a
+// large pattern do, and a pass per vertex would cost the pattern's size times the site's.
+void TDeciderSearch::fillDomains(const TStructure& structure) {
+    using TFilter = std::tuple<std::int32_t, std::int32_t, std::size_t, std::size_t, bool>;
+    std::map<TFilter, std::int32_t> filters; // each filter's number
+    for (std::int32_t v = 0; v < k_; ++v) {
+        const std::int32_t vertex = pattern_.structureVertex(v);
+        const bool exempt = v == 0;
+        const std::int32_t minIn =
+            exempt ? std::numeric_limits<std::int32_t>::min() : at(structure.MinInDegree, vertex);
+        const std::int32_t minOut =
+            exempt ? std::numeric_limits<std::int32_t>::min() : at(structure.MinOutDegree, vertex);
+        const bool loop = pattern_.hasLoop(v);
+        const std::size_t needOut = pattern_.successors(v).size() + (loop ? 1 : 0);
+        const std::size_t needIn = pattern_.predecessors(v).size() + (loop ? 1 : 0);
+        const auto [filter, fresh] = filters.try_emplace({minIn, minOut, needOut, needIn, loop}, 0);
+        if (fresh) {
+            filter->second = domains_.addFilter([&](std::int32_t p) {
+                const std::int32_t outDegree = count32(at(sites_.Links, p));
+                return at(sites_.InDegree, p) >= minIn && outDegree >= minOut &&
+                       static_cast<std::size_t>(outDegree) >= needOut &&
+                       reverse_.of(p).size() >= needIn && (!loop || reverse_.selfLinked(p));
+            });
+        }
+        domains_.startFrom(v, filter->second);
+    }
 }
 
 // Twins take ascending pages in the order of their numbers (see place()). Classes are grown

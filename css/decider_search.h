@@ -72,7 +72,7 @@ private:
     bool hallHolds();
 
     // Building: the static filters and the twins.
-    void fillDomain(const TStructure& structure, std::int32_t v);
+    void fillDomains(const TStructure& structure);
     void findTwins();
     bool twins(std::int32_t u, std::int32_t w) const;
 

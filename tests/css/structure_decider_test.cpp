@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kj {
 namespace {
@@ -332,6 +335,54 @@ TEST(Decide, PathOfThousandsOfVertices) {
     EXPECT_TRUE(decideStructure(*path, sites, placement));
     EXPECT_TRUE(test::isOccurrence(*path, sites, placement));
     EXPECT_FALSE(decideStructure(*pathOf(n + 1), sites, placement));
+}
+
+// The trail grows with what the narrowings change, not with the pattern's size at every level:
+// a path of 20,000 vertices along a chain of as many pages is decided within 1 GiB of address
+// space, in a child whose limit cannot hurt the test runner. The site has rows only, as the
+// decider needs. Not under AddressSanitizer, whose shadow memory alone passes any such limit.
+TEST(Decide, LongPathOnAChainOfAsManyPagesFitsInAGibibyte) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "an address-space limit and AddressSanitizer exclude each other";
+#else
+    const std::int32_t n = 20'000;
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+            ::_exit(3);
+        }
+        int code = 2;
+        try {
+            TSites sites;
+            sites.Files = std::make_unique<TStringList>();
+            sites.Count = n;
+            sites.Links.resize(static_cast<std::size_t>(n));
+            sites.InDegree.assign(static_cast<std::size_t>(n), 1);
+            sites.InDegree.front() = 0;
+            Ints path;
+            for (std::int32_t i = 0; i < n; ++i) {
+                sites.Files->add("p" + std::to_string(i) + ".html");
+                if (i + 1 < n) {
+                    sites.Links[static_cast<std::size_t>(i)].push_back(i + 1);
+                }
+                path.push_back(i);
+            }
+            const auto structure = structureOf(n, Ints(n, 0), Ints(n, 0), path);
+            Ints placement;
+            // The one occurrence: vertex i on page i.
+            code = decideStructure(*structure, sites, placement) && placement == path ? 0 : 1;
+        } catch (...) {
+            code = 2; // out of memory, among others
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong answer, 2: failed, 3: no limit set";
+#endif
 }
 
 } // namespace
