@@ -78,7 +78,7 @@ void BM_ReadSite(benchmark::State& state) {
     std::int32_t count = 0;
     for (auto _ : state) {
         kj::TSites sites;
-        kj::ReadSite(generated.fileOf(0), undirected, sites, progress);
+        kj::ReadSite(generated.fileOf(0), undirected, sites, kj::TSiteForm::Rows, progress);
         count = sites.Count;
         benchmark::DoNotOptimize(sites.Matrix.data());
     }

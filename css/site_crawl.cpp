@@ -8,6 +8,7 @@
 #include "types/error.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ namespace {
 // scanLinks makes a name's calls one after another before it turns to the next name.
 class TCrawl final : private TLinkSink {
 public:
-    TCrawl(TSites& sites, const TPageReader& readPage, TProgress& progress)
-        : sites_(sites), files_(*sites.Files), readPage_(readPage), progress_(progress) {}
+    TCrawl(TSites& sites, const TPageReader& readPage, TProgress& progress, std::int32_t pageLimit)
+        : sites_(sites), files_(*sites.Files), readPage_(readPage), progress_(progress),
+          pageLimit_(pageLimit) {}
 
     // Reads every page that can be reached, each once, setting its row as it is read.
     void readPages() {
@@ -58,8 +60,8 @@ private:
         if (t == -1) {
             t = files_.count();
             files_.add(name);
-            if (files_.count() > MaxPageCount) {
-                throw errors::overflow(); // no matrix could number this site's cells
+            if (t == pageLimit_) {
+                throw errors::overflow(); // no matrix, or no page number, could count this page
             }
             pending_.push_back(t);
             foundOn_.push_back(reading_);
@@ -75,6 +77,7 @@ private:
     TStringList& files_;
     const TPageReader& readPage_;
     TProgress& progress_;
+    const std::int32_t pageLimit_;
     // The pages found but not read yet, as a stack: the last found is read next.
     std::vector<std::int32_t> pending_{0};
     // foundOn_[t] == i: page t is on the row of page i already, which is what a case-blind
@@ -96,12 +99,12 @@ private:
 
 } // namespace
 
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress) {
-    ReadSite(startFileName, undirected, sites, ReadWholeFile, progress);
+    ReadSite(startFileName, undirected, sites, form, ReadWholeFile, progress);
 }
 
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader& readPage, TProgress* progress) {
     TProgress unwatched;
     TProgress& pagesRead = progress != nullptr ? *progress : unwatched;
@@ -113,12 +116,16 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
     sites.Links.assign(1, {});
     sites.Files->add(startFileName);
 
-    TCrawl(sites, readPage, pagesRead).readPages();
+    const std::int32_t pageLimit =
+        form == TSiteForm::RowsAndMatrix ? MaxPageCount : std::numeric_limits<std::int32_t>::max();
+    TCrawl(sites, readPage, pagesRead, pageLimit).readPages();
 
-    prepareMatrix(sites, sites.Files->count());
-    linksIntoMatrix(sites, undirected);
     if (undirected) {
         rowsFromUndirectedLinks(sites);
+    }
+    inDegreesFromRows(sites);
+    if (form == TSiteForm::RowsAndMatrix) {
+        addMatrix(sites);
     }
 }
 
