@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <sys/resource.h>
+#include <time.h>
 
 // Every allocation is counted, so that a case can tell the most memory it held at once: the
 // peak during one crawl (and search) above what was held before it.
@@ -62,14 +63,24 @@ double secondsOf(TClock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
+// The processor time of this process so far: on a machine shared with other work the wall clock
+// also counts the waits for a core, this does not.
+double processorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Reading every page file once, in page order: the floor.
-double floorSeconds(const kj::bench::TGeneratedSite& site) {
+double floorSeconds(const kj::bench::TGeneratedSite& site, double& processor) {
+    const double processorStart = processorSeconds();
     const auto start = TClock::now();
     std::size_t bytes = 0;
     for (std::int32_t i = 0; i < site.pages(); ++i) {
         bytes += kj::ReadWholeFile(site.fileOf(i)).size();
     }
     benchmark::DoNotOptimize(bytes);
+    processor += processorSeconds() - processorStart;
     return secondsOf(TClock::now() - start);
 }
 
@@ -87,13 +98,16 @@ const kj::TStructure& tenCycle() {
 
 // The crawl (and with search, the decider on a ten-page cycle) against the floor, which each
 // iteration measures before or after it by turns. The time is the command's work; floor_s is
-// the floor's, ratio the command's time over the floor's; heap_MiB the most memory the work
-// held at once (with the page texts it reads), bytes_per_link that per link of the site.
+// the floor's, ratio the command's time over the floor's, cpu_ratio the same in processor time;
+// heap_MiB the most memory the work held at once (with the page texts it reads), bytes_per_link
+// that per link of the site.
 void runCase(benchmark::State& state, bool search) {
     const auto pages = static_cast<std::int32_t>(state.range(0));
     const bool undirected = state.range(1) != 0;
     const kj::bench::TGeneratedSite& site = siteOf(pages);
     double floorTotal = 0;
+    double floorProcessor = 0;
+    double workProcessor = 0;
     double workTotal = 0;
     double searchTotal = 0;
     std::size_t heap = 0;
@@ -101,10 +115,11 @@ void runCase(benchmark::State& state, bool search) {
     std::int64_t turn = 0;
     for (auto _ : state) {
         if (turn % 2 == 0) {
-            floorTotal += floorSeconds(site);
+            floorTotal += floorSeconds(site, floorProcessor);
         }
         const std::size_t before = liveBytes;
         peakBytes = before;
+        const double processorStart = processorSeconds();
         const auto start = TClock::now();
         {
             kj::TSites sites;
@@ -118,11 +133,12 @@ void runCase(benchmark::State& state, bool search) {
             benchmark::DoNotOptimize(sites.Links.data());
         }
         const double work = secondsOf(TClock::now() - start);
+        workProcessor += processorSeconds() - processorStart;
         state.SetIterationTime(work);
         workTotal += work;
         heap = std::max(heap, peakBytes - before);
         if (turn % 2 != 0) {
-            floorTotal += floorSeconds(site);
+            floorTotal += floorSeconds(site, floorProcessor);
         }
         ++turn;
     }
@@ -131,6 +147,7 @@ void runCase(benchmark::State& state, bool search) {
     state.counters["links"] = static_cast<double>(site.links());
     state.counters["floor_s"] = floorTotal / iterations;
     state.counters["ratio"] = workTotal / floorTotal;
+    state.counters["cpu_ratio"] = workProcessor / floorProcessor;
     if (search) {
         state.counters["search_s"] = searchTotal / iterations;
         state.counters["contained"] = contained ? 1 : 0;

@@ -43,13 +43,13 @@ public:
 private:
     bool listed(const std::string& name) override {
         namedPage_ = files_.indexOf(name);
-        return namedPage_ != -1 && at(foundOn_, namedPage_) == reading_;
+        return namedPage_ != -1 && at(pages_, namedPage_).FoundOn == reading_;
     }
 
     bool exists(const std::string& name) override {
         // Kept per page name byte for byte: a name spelt otherwise is another file.
         if (namedPage_ != -1 && files_[namedPage_] == name) {
-            return existence_.isExistingFile(name, at(answeredBy_, namedPage_));
+            return existence_.isExistingFile(name, at(pages_, namedPage_).AnsweredBy);
         }
         newNameAnsweredBy_ = 0;
         return existence_.isExistingFile(name, newNameAnsweredBy_);
@@ -64,11 +64,10 @@ private:
                 throw errors::overflow(); // no matrix, or no page number, could count this page
             }
             pending_.push_back(t);
-            foundOn_.push_back(reading_);
-            answeredBy_.push_back(newNameAnsweredBy_);
+            pages_.push_back(TPageState{newNameAnsweredBy_, reading_});
             sites_.Links.emplace_back();
         } else {
-            at(foundOn_, t) = reading_;
+            at(pages_, t).FoundOn = reading_;
         }
         row_.push_back(t);
     }
@@ -80,14 +79,18 @@ private:
     const std::int32_t pageLimit_;
     // The pages found but not read yet, as a stack: the last found is read next.
     std::vector<std::int32_t> pending_{0};
-    // foundOn_[t] == i: page t is on the row of page i already, which is what a case-blind
-    // search of the found list of page i answers.
-    std::vector<std::int32_t> foundOn_{-1};
+    // What the crawl keeps of each page, side by side, since a link asks for both: AnsweredBy is
+    // what the existence test keeps for the page's name, so that a name found in a listing
+    // before is not looked up in it again while the listing stands; FoundOn == i says that the
+    // page is on the row of page i already, which is what a case-blind search of the found list
+    // of page i answers.
+    struct TPageState {
+        std::uint64_t AnsweredBy;
+        std::int32_t FoundOn;
+    };
+    std::vector<TPageState> pages_{TPageState{0, -1}};
     // Every name not yet on a page's row is tested; most names of a site are asked many times.
     TFileExistence existence_;
-    // answeredBy_[t]: what the existence test keeps for page t's name, so that a name found in a
-    // listing before is not looked up in it again while the listing stands.
-    std::vector<std::uint64_t> answeredBy_{0};
     // The page being read, and its row so far.
     std::int32_t reading_ = 0;
     std::vector<std::int32_t> row_;
