@@ -54,7 +54,8 @@ struct TSites {
     bool linked(std::int32_t from, std::int32_t to) const { return cell(from, to) != 0; }
 };
 
-// Count·Count must stay a signed 32-bit number.
+// A matrix's Count·Count cells must stay a signed 32-bit number: the most pages of a site with a
+// matrix.
 inline constexpr std::int32_t MaxPageCount = 46340;
 
 // Rule A without its matrix, for rows that repeat no page: InDegree[j] := the rows that contain j,
