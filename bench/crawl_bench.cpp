@@ -78,18 +78,15 @@ void BM_ReadSite(benchmark::State& state) {
     std::int32_t count = 0;
     for (auto _ : state) {
         kj::TSites sites;
-        kj::ReadSite(generated.fileOf(0), undirected, sites, progress);
+        kj::ReadSite(generated.fileOf(0), undirected, sites, kj::TSiteForm::Rows, progress);
         count = sites.Count;
-        benchmark::DoNotOptimize(sites.Matrix.data());
+        benchmark::DoNotOptimize(sites.Links.data());
     }
     state.SetItemsProcessed(state.iterations() * PageCount);
     state.counters["pages"] = count;
     // Process-wide peak so far: run this case alone (--benchmark_filter) to read it for the crawl.
     state.counters["peakRSS_MiB"] = peakResidentMiB();
-    state.counters["boundMiB"] = (static_cast<double>(count) * count) / (1024.0 * 1024.0) + 64.0;
 }
-// Several repetitions: the first matrix of a process lands on memory the system has never given
-// out, and filling it costs far more than later ones.
 BENCHMARK(BM_ReadSite)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"undirected", "progress"})

@@ -5,6 +5,7 @@
 // nothing; and the hand-over past a small bound.
 #include "css/structure_search.h"
 #include "platform/site_matrix.h"
+#include "types/structure.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -103,6 +104,35 @@ BENCHMARK(BM_SearchDiscardingTrace)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("progress")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+
+// The walk where every closing step asks whether a page links to another: a cycle of three whose
+// third vertex asks for more incoming links than any page has, so that the walk tries every path
+// of two links and asks each time whether its end links back. matrix:1 answers from the matrix
+// (the window's site), matrix:0 from the rows sorted once per search (the command line's).
+void BM_WalkAskingForLinks(benchmark::State& state) {
+    kj::TSites sites;
+    sites.Files = std::make_unique<kj::TStringList>(*site().Files);
+    sites.Links = site().Links;
+    sites.InDegree = site().InDegree;
+    sites.Count = site().Count;
+    if (state.range(0) != 0) {
+        sites.Matrix = site().Matrix;
+    }
+    const auto pattern = kj::TStructure::fromBytes(
+        kj::structureFileBytes(4, {0, 0, 0, 0}, {0, 0, 0, 1000000}, "Dreieck", {0, 1, 2, 0, 3}),
+        "dreieck.stf");
+    kj::TDiscardTrace trace;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            kj::ContainsStructure(*pattern, sites, kj::TSearchMode::Walk, trace));
+    }
+}
+BENCHMARK(BM_WalkAskingForLinks)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("matrix")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
 

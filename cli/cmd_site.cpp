@@ -26,7 +26,7 @@ namespace {
 
 TSites readSiteOf(const TArgs& args, const std::string& start, TProgressLine& line) {
     TSites sites;
-    ReadSite(start, args.flag("--undirected"), sites, &line.progress());
+    ReadSite(start, args.flag("--undirected"), sites, TSiteForm::Rows, &line.progress());
     return sites;
 }
 

@@ -8,6 +8,7 @@
 #include "types/error.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ namespace {
 // scanLinks makes a name's calls one after another before it turns to the next name.
 class TCrawl final : private TLinkSink {
 public:
-    TCrawl(TSites& sites, const TPageReader& readPage, TProgress& progress)
-        : sites_(sites), files_(*sites.Files), readPage_(readPage), progress_(progress) {}
+    TCrawl(TSites& sites, const TPageReader& readPage, TProgress& progress, std::int32_t pageLimit)
+        : sites_(sites), files_(*sites.Files), readPage_(readPage), progress_(progress),
+          pageLimit_(pageLimit) {}
 
     // Reads every page that can be reached, each once, setting its row as it is read.
     void readPages() {
@@ -41,13 +43,13 @@ public:
 private:
     bool listed(const std::string& name) override {
         namedPage_ = files_.indexOf(name);
-        return namedPage_ != -1 && at(foundOn_, namedPage_) == reading_;
+        return namedPage_ != -1 && at(pages_, namedPage_).FoundOn == reading_;
     }
 
     bool exists(const std::string& name) override {
         // Kept per page name byte for byte: a name spelt otherwise is another file.
         if (namedPage_ != -1 && files_[namedPage_] == name) {
-            return existence_.isExistingFile(name, at(answeredBy_, namedPage_));
+            return existence_.isExistingFile(name, at(pages_, namedPage_).AnsweredBy);
         }
         newNameAnsweredBy_ = 0;
         return existence_.isExistingFile(name, newNameAnsweredBy_);
@@ -58,15 +60,14 @@ private:
         if (t == -1) {
             t = files_.count();
             files_.add(name);
-            if (files_.count() > MaxPageCount) {
-                throw errors::overflow(); // no matrix could number this site's cells
+            if (t == pageLimit_) {
+                throw errors::overflow(); // no matrix, or no page number, could count this page
             }
             pending_.push_back(t);
-            foundOn_.push_back(reading_);
-            answeredBy_.push_back(newNameAnsweredBy_);
+            pages_.push_back(TPageState{newNameAnsweredBy_, reading_});
             sites_.Links.emplace_back();
         } else {
-            at(foundOn_, t) = reading_;
+            at(pages_, t).FoundOn = reading_;
         }
         row_.push_back(t);
     }
@@ -75,16 +76,21 @@ private:
     TStringList& files_;
     const TPageReader& readPage_;
     TProgress& progress_;
+    const std::int32_t pageLimit_;
     // The pages found but not read yet, as a stack: the last found is read next.
     std::vector<std::int32_t> pending_{0};
-    // foundOn_[t] == i: page t is on the row of page i already, which is what a case-blind
-    // search of the found list of page i answers.
-    std::vector<std::int32_t> foundOn_{-1};
+    // What the crawl keeps of each page, side by side, since a link asks for both: AnsweredBy is
+    // what the existence test keeps for the page's name, so that a name found in a listing
+    // before is not looked up in it again while the listing stands; FoundOn == i says that the
+    // page is on the row of page i already, which is what a case-blind search of the found list
+    // of page i answers.
+    struct TPageState {
+        std::uint64_t AnsweredBy;
+        std::int32_t FoundOn;
+    };
+    std::vector<TPageState> pages_{TPageState{0, -1}};
     // Every name not yet on a page's row is tested; most names of a site are asked many times.
     TFileExistence existence_;
-    // answeredBy_[t]: what the existence test keeps for page t's name, so that a name found in a
-    // listing before is not looked up in it again while the listing stands.
-    std::vector<std::uint64_t> answeredBy_{0};
     // The page being read, and its row so far.
     std::int32_t reading_ = 0;
     std::vector<std::int32_t> row_;
@@ -96,12 +102,12 @@ private:
 
 } // namespace
 
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress) {
-    ReadSite(startFileName, undirected, sites, ReadWholeFile, progress);
+    ReadSite(startFileName, undirected, sites, form, ReadWholeFile, progress);
 }
 
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader& readPage, TProgress* progress) {
     TProgress unwatched;
     TProgress& pagesRead = progress != nullptr ? *progress : unwatched;
@@ -113,12 +119,16 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
     sites.Links.assign(1, {});
     sites.Files->add(startFileName);
 
-    TCrawl(sites, readPage, pagesRead).readPages();
+    const std::int32_t pageLimit =
+        form == TSiteForm::RowsAndMatrix ? MaxPageCount : std::numeric_limits<std::int32_t>::max();
+    TCrawl(sites, readPage, pagesRead, pageLimit).readPages();
 
-    prepareMatrix(sites, sites.Files->count());
-    linksIntoMatrix(sites, undirected);
     if (undirected) {
         rowsFromUndirectedLinks(sites);
+    }
+    inDegreesFromRows(sites);
+    if (form == TSiteForm::RowsAndMatrix) {
+        addMatrix(sites);
     }
 }
 

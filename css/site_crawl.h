@@ -8,13 +8,23 @@
 
 namespace kj {
 
+// What a crawl builds beside Files, the rows and InDegree.
+enum class TSiteForm {
+    // Nothing more: a site of any number of pages that fits in memory.
+    Rows,
+    // The matrix as well (addMatrix), for a consumer that asks whether a page links to another
+    // in constant time; a site of more pages than MaxPageCount raises the overflow error as soon
+    // as the first page too many is found, with no matrix made.
+    RowsAndMatrix,
+};
+
 // Reads the site from its start page depth-first into the empty record sites: pages numbered in
-// order of discovery, rows in link order, matrix and in-degrees by rule A; undirected also
-// applies rule B. A page that cannot be opened raises the file-open error and leaves the record
-// incomplete: Files holds the pages found so far, Count is 0. A site of more pages than
-// MaxPageCount raises the overflow error as soon as the first page too many is found, with no
-// matrix made. Each page read is a step of progress.
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+// order of discovery, rows in link order, in-degrees as rule A counts them; undirected also
+// applies rule B, built from the rows. A page that cannot be opened raises the file-open error
+// and leaves the record incomplete: Files holds the pages found so far, Count is 0. A site of
+// more pages than a page number can count raises the overflow error. Each page read is a step of
+// progress.
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress = nullptr);
 
 // The whole text of a page, or the file-open error; ReadSite reads with ReadWholeFile.
@@ -22,7 +32,7 @@ using TPageReader = std::function<std::string(const std::string& fileName)>;
 
 // The same crawl with each page's text taken from readPage, which sees every page read in
 // reading order (so a caller can watch the crawl, or change files while it runs).
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites,
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader& readPage, TProgress* progress = nullptr);
 
 } // namespace kj

@@ -4,9 +4,12 @@
 #include "types/checked.h"
 #include "types/error.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kj {
 
@@ -21,13 +24,57 @@ struct TChoice {
     std::int32_t Placed;
 };
 
+// Whether a page links to another: the matrix's cell where the record has a matrix; otherwise a
+// binary search of the page's row, sorted once per search when the first question comes (many
+// searches never ask it, and the rows of a directed site keep the order of their links).
+class TLinkTest {
+public:
+    explicit TLinkTest(const TSites& sites) : sites_(sites) {}
+
+    bool linked(std::int32_t from, std::int32_t to) {
+        if (!sites_.Matrix.empty()) {
+            return sites_.linked(from, to);
+        }
+        if (start_.empty()) {
+            sortRows();
+        }
+        const auto begin = targets_.begin() + static_cast<std::ptrdiff_t>(at(start_, from));
+        const auto end = targets_.begin() + static_cast<std::ptrdiff_t>(at(start_, from + 1));
+        return std::binary_search(begin, end, to);
+    }
+
+private:
+    void sortRows() {
+        const std::vector<std::vector<std::int32_t>>& rows = sites_.Links;
+        std::vector<std::size_t> start;
+        start.reserve(rows.size() + 1);
+        start.push_back(0);
+        for (const std::vector<std::int32_t>& row : rows) {
+            start.push_back(start.back() + row.size()); // rows in memory: no overflow
+        }
+        std::vector<std::int32_t> targets;
+        targets.reserve(start.back());
+        for (const std::vector<std::int32_t>& row : rows) {
+            const auto first = targets.insert(targets.end(), row.begin(), row.end());
+            std::sort(first, targets.end());
+        }
+        targets_ = std::move(targets);
+        start_ = std::move(start);
+    }
+
+    const TSites& sites_;
+    std::vector<std::size_t>
+        start_; // the sorted row of page p: targets_[start_[p] .. start_[p + 1])
+    std::vector<std::int32_t> targets_;
+};
+
 // The state of one search.
 struct TStructureSearchStructure {
     TStructureSearchStructure(const TStructure& structure, const TSites& sites, TTraceSink& log,
                               TProgress& steps)
         : Assignment(static_cast<std::size_t>(structure.VertexCount), -1),
           Used(sites.Links.size(), 0), Sites(sites), Structure(structure), Log(log), Steps(steps),
-          ShortNames(sites.Links.size()) {}
+          ShortNames(sites.Links.size()), Links(sites) {}
 
     std::vector<std::int32_t> Assignment; // page of each vertex, -1 while it has none
     std::vector<std::uint8_t> Used;       // 1 while some vertex stands on the page
@@ -41,6 +88,7 @@ struct TStructureSearchStructure {
     // without data is one not made yet.
     std::vector<std::string_view> ShortNames;
     std::vector<TChoice> Choices; // the open choices of the walk, kept between walks for reuse
+    TLinkTest Links;
 };
 
 // Without its directory and cut before its first full stop.
@@ -162,7 +210,7 @@ TWalk extendMatch(TStructureSearchStructure& search, const TPathStep* step) {
             }
         }
         if (to != -1) {
-            if (next->NewPath || search.Sites.linked(from, to)) {
+            if (next->NewPath || search.Links.linked(from, to)) {
                 step = next;
                 continue;
             }

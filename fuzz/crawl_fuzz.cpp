@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeSite(pages);
     kj::TSites sites;
     try {
-        kj::ReadSite(scratchFolder() + "/0.html", undirected, sites);
+        kj::ReadSite(scratchFolder() + "/0.html", undirected, sites, kj::TSiteForm::RowsAndMatrix);
     } catch (const kj::TError&) {
         // A page that a link names but that cannot be read (a name that exists as something
         // else than a page, say) ends the crawl with the system's error.

@@ -273,7 +273,7 @@ void TMaschenwartState::loadSitesClick() {
     ClearSites();
     TSites fresh;
     try {
-        ReadSite(startFileName_, linksAreNotOriented_, fresh);
+        ReadSite(startFileName_, linksAreNotOriented_, fresh, TSiteForm::RowsAndMatrix);
     } catch (...) {
         // The old site's page names are gone with ClearSites, so nothing of it stays usable: the
         // window shows an empty site, as before the first read, and no result that referred to

@@ -25,4 +25,20 @@ void prepareMatrix(TSites& sites, std::int32_t pageCount) {
     sites.Count = pageCount;
 }
 
+void addMatrix(TSites& sites) {
+    TSites withMatrix;
+    prepareMatrix(withMatrix, count32(sites.Links));
+    withMatrix.Links = std::move(sites.Links);
+    try {
+        linksIntoMatrix(withMatrix, false);
+    } catch (...) {
+        sites.Links = std::move(withMatrix.Links);
+        throw;
+    }
+    sites.Links = std::move(withMatrix.Links);
+    sites.Matrix = std::move(withMatrix.Matrix);
+    sites.InDegree = std::move(withMatrix.InDegree);
+    sites.Count = withMatrix.Count;
+}
+
 } // namespace kj

@@ -13,4 +13,10 @@ namespace kj {
 // is left as it was.
 void prepareMatrix(TSites& sites, std::int32_t pageCount);
 
+// The matrix of a filled record that has none, for a consumer that asks for one: prepareMatrix
+// for its rows, then rule A directed over them, which counts the same in-degrees again (the rows
+// of an undirected record hold both directions already). On any error the record is left as it
+// was.
+void addMatrix(TSites& sites);
+
 } // namespace kj

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace kj {
 
@@ -58,20 +59,53 @@ void rowsFromMatrix(TSites& sites, bool countInDegree) {
     }
 }
 
+void inDegreesFromRows(TSites& sites) {
+    const std::int32_t count = count32(sites.Links);
+    std::vector<std::int32_t> inDegree(static_cast<std::size_t>(count), 0);
+    for (const std::vector<std::int32_t>& row : sites.Links) {
+        for (const std::int32_t t : row) {
+            ++at(inDegree, t);
+        }
+    }
+    sites.InDegree = std::move(inDegree);
+    sites.Count = count;
+}
+
 void rowsFromUndirectedLinks(TSites& sites) {
-    std::vector<std::vector<std::int32_t>> rows(sites.Links.size());
-    for (std::int32_t i = 0; i < count32(sites.Links); ++i) {
+    // Each row is given its room before it is filled: on a site of a million pages, rows grown
+    // link by link would hold up to twice their links while both forms are alive.
+    const std::int32_t count = count32(sites.Links);
+    // A row holds at most every page twice before repeats go: 2 · (2³¹ − 1) fits 32 bits unsigned.
+    std::vector<std::uint32_t> lengths(static_cast<std::size_t>(count), 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        for (const std::int32_t t : at(sites.Links, i)) {
+            ++at(lengths, i);
+            if (t != i) {
+                ++at(lengths, t);
+            }
+        }
+    }
+    std::vector<std::vector<std::int32_t>> rows(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        at(rows, i).reserve(at(lengths, i));
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
         for (const std::int32_t t : at(sites.Links, i)) {
             at(rows, i).push_back(t);
             if (t != i) {
                 at(rows, t).push_back(i);
             }
         }
+        // The row is read for the last time: its memory goes now, not with all the others.
+        std::vector<std::int32_t>().swap(at(sites.Links, i));
     }
     for (std::vector<std::int32_t>& row : rows) {
         std::sort(row.begin(), row.end());
-        row.erase(std::unique(row.begin(), row.end()), row.end());
-        row.shrink_to_fit();
+        const auto end = std::unique(row.begin(), row.end());
+        if (end != row.end()) {
+            row.erase(end, row.end());
+            row.shrink_to_fit();
+        }
     }
     sites.Links = std::move(rows);
 }

@@ -29,10 +29,13 @@ decltype(auto) matrixCell(Matrix& matrix, std::int32_t count, std::int32_t from,
     return matrix[index];
 }
 
-// The link graph of a site. A filled record keeps these invariants:
+// The link graph of a site. Its rows (with InDegree and Files) are what every builder makes; the
+// matrix is made from them only for a consumer that asks for it (addMatrix), since it takes
+// Count² bytes and limits a site to MaxPageCount pages. A filled record keeps these invariants:
 // - Count equals the lines of Files, the rows of Links and the entries of InDegree, and Matrix
-//   has Count·Count cells;
-// - a cell is 1 exactly when its column occurs in its row of Links, and no row repeats a page;
+//   has Count·Count cells, or none when nobody asked for it;
+// - no row repeats a page, and a cell, where there is a matrix, is 1 exactly when its column
+//   occurs in its row of Links;
 // - InDegree[j] counts the rows that contain j;
 // - no two lines of Files are equal without regard to case.
 struct TSites {
@@ -51,8 +54,13 @@ struct TSites {
     bool linked(std::int32_t from, std::int32_t to) const { return cell(from, to) != 0; }
 };
 
-// Count·Count must stay a signed 32-bit number.
+// A matrix's Count·Count cells must stay a signed 32-bit number: the most pages of a site with a
+// matrix.
 inline constexpr std::int32_t MaxPageCount = 46340;
+
+// Rule A without its matrix, for rows that repeat no page: InDegree[j] := the rows that contain j,
+// which is what rule A counts once per cell. Count := the rows.
+void inDegreesFromRows(TSites& sites);
 
 // Rule A: sets the matrix cells of the rows' links (both directions when undirected) and counts
 // InDegree once per cell that changes. The rows stay as they are.
@@ -64,7 +72,7 @@ void rowsFromMatrix(TSites& sites, bool countInDegree);
 
 // Rule B right after rule A undirected, as the crawl applies it: the same rows as rowsFromMatrix
 // (every page that a page links to or that links to it, ascending and each once), built from the
-// rows themselves, so that a matrix of hundreds of megabytes is not scanned cell by cell.
+// rows themselves, without a matrix.
 void rowsFromUndirectedLinks(TSites& sites);
 
 } // namespace kj

@@ -50,7 +50,7 @@ protected:
 TEST_F(ProgressCount, TheCrawlCountsThePagesItReads) {
     Watched watched;
     TSites sites;
-    ReadSite(dir_.file("0.html"), false, sites, &watched.Progress);
+    ReadSite(dir_.file("0.html"), false, sites, TSiteForm::Rows, &watched.Progress);
     EXPECT_EQ(watched.Progress.work(), Work::Reading);
     EXPECT_EQ(watched.Progress.done(), 4U);
     // The clock runs a second per look, so every page is a telling; none before the first.
@@ -62,7 +62,7 @@ TEST_F(ProgressCount, TheCrawlCountsThePagesItReads) {
 
 TEST_F(ProgressCount, TheSearchCountsEachStepItEntersAndLeavesTheWorkToItsCaller) {
     TSites sites;
-    ReadSite(dir_.file("0.html"), false, sites);
+    ReadSite(dir_.file("0.html"), false, sites, TSiteForm::Rows);
     for (const auto& vertices : std::vector<std::vector<std::int32_t>>{
              {0, 1, 2, 3}, {0, 1, 2, 0, 1}, {0, 1, -1, 2, 3, 4}, {0}}) {
         const auto structure =

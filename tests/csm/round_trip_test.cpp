@@ -50,7 +50,7 @@ TEST(PageWriter, WrittenSitesReadBackAsTheirGraph) {
         BuildPageGraph(request, built, TSearchMode::Decide, trace);
 
         TSites read;
-        ReadSite(dir.file("0.html"), false, read);
+        ReadSite(dir.file("0.html"), false, read, TSiteForm::Rows);
         std::vector<bool> reachable(static_cast<std::size_t>(n), false);
         std::vector<std::int32_t> pending{0};
         reachable[0] = true;

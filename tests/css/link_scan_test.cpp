@@ -45,7 +45,7 @@ TEST_P(Scan, ReadSiteFollowsTheSameLinks) {
         dir.write(std::filesystem::path(link).lexically_normal().string(), "");
     }
     TSites sites;
-    ReadSite(start, false, sites);
+    ReadSite(start, false, sites, TSiteForm::Rows);
     Names files = {start};
     files.insert(files.end(), c.Links.begin(), c.Links.end());
     EXPECT_EQ(sites.Files->lines(), files);

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(WorkedExample, Directed) {
     TSites sites;
-    ReadSite("s.html", false, sites);
+    ReadSite("s.html", false, sites, TSiteForm::RowsAndMatrix);
     EXPECT_EQ(sites.Files->lines(), (Names{"s.html", "a.html", "b.html", "d.html", "c.html"}));
     EXPECT_EQ(sites.Links, (TRows{{1, 2}, {4}, {1, 3}, {}, {}}));
     EXPECT_EQ(sites.InDegree, (Ints{0, 2, 1, 1, 1}));
@@ -61,7 +61,7 @@ TEST_F(WorkedExample, Directed) {
 
 TEST_F(WorkedExample, Undirected) {
     TSites sites;
-    ReadSite("s.html", true, sites);
+    ReadSite("s.html", true, sites, TSiteForm::RowsAndMatrix);
     EXPECT_EQ(sites.Files->lines(), (Names{"s.html", "a.html", "b.html", "d.html", "c.html"}));
     EXPECT_EQ(sites.Links, (TRows{{1, 2}, {0, 2, 4}, {0, 1, 3}, {2}, {1}}));
     EXPECT_EQ(sites.InDegree, (Ints{2, 3, 3, 1, 1}));
@@ -119,23 +119,30 @@ TEST(ReadSite, SmallSitesInBothModes) {
     };
     for (const SmallSite& site : sites) {
         for (const bool undirected : {false, true}) {
-            SCOPED_TRACE(site.Name + (undirected ? ", undirected" : ", directed"));
-            test::TempDir dir;
-            const test::WorkingDirectory cwd(dir.path());
-            for (const auto& [name, links] : site.Pages) {
-                dir.write(name, pageLinkingTo(links));
-            }
-            TSites read;
-            ReadSite(site.Pages.front().first, undirected, read, [&](const std::string& name) {
-                if (name == site.DeleteWhenRead.first) {
-                    std::filesystem::remove(site.DeleteWhenRead.second);
+            for (const TSiteForm form : {TSiteForm::Rows, TSiteForm::RowsAndMatrix}) {
+                SCOPED_TRACE(site.Name + (undirected ? ", undirected" : ", directed") +
+                             (form == TSiteForm::Rows ? ", rows" : ", matrix"));
+                test::TempDir dir;
+                const test::WorkingDirectory cwd(dir.path());
+                for (const auto& [name, links] : site.Pages) {
+                    dir.write(name, pageLinkingTo(links));
                 }
-                return ReadWholeFile(name);
-            });
-            EXPECT_EQ(read.Files->lines(), site.Files);
-            EXPECT_EQ(read.Count, static_cast<std::int32_t>(site.Files.size()));
-            EXPECT_EQ(read.Links, undirected ? site.UndirectedRows : site.Rows);
-            EXPECT_EQ(read.InDegree, undirected ? site.UndirectedInDegree : site.InDegree);
+                TSites read;
+                ReadSite(site.Pages.front().first, undirected, read, form,
+                         [&](const std::string& name) {
+                             if (name == site.DeleteWhenRead.first) {
+                                 std::filesystem::remove(site.DeleteWhenRead.second);
+                             }
+                             return ReadWholeFile(name);
+                         });
+                EXPECT_EQ(read.Files->lines(), site.Files);
+                EXPECT_EQ(read.Count, static_cast<std::int32_t>(site.Files.size()));
+                EXPECT_EQ(read.Links, undirected ? site.UndirectedRows : site.Rows);
+                EXPECT_EQ(read.InDegree, undirected ? site.UndirectedInDegree : site.InDegree);
+                const std::size_t cells =
+                    form == TSiteForm::Rows ? 0 : site.Files.size() * site.Files.size();
+                EXPECT_EQ(read.Matrix.size(), cells);
+            }
         }
     }
 }
@@ -148,7 +155,7 @@ TEST(ReadSite, AnotherPathToAKnownFileIsAnotherPage) {
     dir.write("2.html", pageLinkingTo({}));
     std::filesystem::create_directory(dir.file("sub"));
     TSites sites;
-    ReadSite("0.html", false, sites);
+    ReadSite("0.html", false, sites, TSiteForm::Rows);
     EXPECT_EQ(sites.Files->lines(),
               (Names{"0.html", "sub/../1.html", "1.html", "2.html", "sub/../2.html"}));
     EXPECT_EQ(sites.Links, (TRows{{1, 2}, {4}, {3}, {}, {}}));
@@ -165,7 +172,7 @@ TEST(ReadSite, PagesAreTheSameWithoutRegardToCase) {
     dir.write("\xC3\xA4.html", pageLinkingTo({}));
     dir.write("\xC3\x84.html", pageLinkingTo({}));
     TSites sites;
-    ReadSite("0.html", false, sites);
+    ReadSite("0.html", false, sites, TSiteForm::Rows);
     EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "b.html", "\xC3\xA4.html"}));
     EXPECT_EQ(sites.Links, (TRows{{1, 2}, {1, 2}, {}}));
 }
@@ -186,7 +193,7 @@ TEST(ReadSite, ListedDirectoryTellsSpellingsOfKnownPagesApart) {
     dir.write("a.html", pageLinkingTo({}));
     test::waitUntilQuiet(dir.path()); // a listing is taken of a quiet directory only
     TSites sites;
-    ReadSite("0.html", false, sites);
+    ReadSite("0.html", false, sites, TSiteForm::Rows);
     ASSERT_EQ(sites.Files->count(), 72);
     for (std::int32_t page = 1; page < 72; ++page) {
         EXPECT_EQ(sites.Links.at(page), std::vector<std::int32_t>{}) << (*sites.Files)[page];
@@ -197,7 +204,7 @@ TEST(ReadSite, MissingStartPageLeavesTheFailedState) {
     test::TempDir dir;
     const test::WorkingDirectory cwd(dir.path());
     TSites sites;
-    EXPECT_EQ(errorOf([&] { ReadSite("fehlt.html", false, sites); }),
+    EXPECT_EQ(errorOf([&] { ReadSite("fehlt.html", false, sites, TSiteForm::Rows); }),
               "Datei fehlt.html kann nicht geöffnet werden");
     ASSERT_NE(sites.Files, nullptr);
     EXPECT_EQ(sites.Files->lines(), (Names{"fehlt.html"}));
@@ -223,7 +230,7 @@ TEST(ReadSite, PageThatCannotBeOpenedLaterLeavesTheFailedState) {
     dir.write("b.html", pageLinkingTo({"c.html"}));
     dir.write("c.html", pageLinkingTo({}));
     TSites sites;
-    EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites); }),
+    EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites, TSiteForm::Rows); }),
               "Datei sock.html kann nicht geöffnet werden");
     ::close(socketFd);
     EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "a.html", "sock.html", "b.html", "c.html"}));
@@ -245,7 +252,8 @@ TEST(ReadSite, TooManyPagesEndBeforeAnyMatrixIsMade) {
     }
     dir.write("0.html", pageLinkingTo(targets));
     TSites sites;
-    EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites); }), "Integerüberlauf");
+    EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites, TSiteForm::RowsAndMatrix); }),
+              "Integerüberlauf");
     EXPECT_EQ(sites.Files->count(), MaxPageCount + 1);
     EXPECT_EQ(sites.Count, 0);
     EXPECT_TRUE(sites.Matrix.empty());
@@ -273,7 +281,7 @@ TEST(ReadSite, RandomSitesKeepTheInvariants) {
         }
         for (const bool undirected : {false, true}) {
             TSites sites;
-            ReadSite("p0.html", undirected, sites);
+            ReadSite("p0.html", undirected, sites, TSiteForm::RowsAndMatrix);
             const auto count = static_cast<std::size_t>(sites.Count);
             ASSERT_EQ(sites.Files->lines().size(), count);
             ASSERT_EQ(sites.Links.size(), count);

@@ -2,7 +2,10 @@
 #include "platform/site_matrix.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace kj::test {
 
@@ -45,6 +48,22 @@ std::string pageLinkingTo(const std::vector<std::string>& targets) {
         page += "<a href=\"" + target + "\">" + target + "</a>\n";
     }
     return page + "</body></html>\n";
+}
+
+void writeChainSite(const TempDir& folder, std::int32_t pageCount) {
+    for (std::int32_t i = 0; i < pageCount; ++i) {
+        std::string page = "<body>";
+        if (i + 1 < pageCount) {
+            page += "<a href=\"" + std::to_string(i + 1) + ".html\">";
+        }
+        page += "<a href=\"" + std::to_string(i / 2) + ".html\">";
+        const std::string name = folder.file(std::to_string(i) + ".html");
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, page.data(), page.size()) != static_cast<ssize_t>(page.size()) ||
+            ::close(fd) != 0) {
+            throw std::runtime_error("cannot write " + name);
+        }
+    }
 }
 
 TStringList quotationLines(std::initializer_list<std::string_view> lines) {

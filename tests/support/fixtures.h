@@ -32,6 +32,11 @@ std::unique_ptr<TStructure> structureOf(std::int32_t m, const std::vector<std::i
 // A page whose body holds one anchor per target, in order, each named after its target.
 std::string pageLinkingTo(const std::vector<std::string>& targets);
 
+// A site of pageCount tiny pages "0.html" … in folder, in as little time as the system allows:
+// page i links to page i + 1 (the last to none) and to page i / 2, so that the crawl from
+// "0.html" numbers every page by its file name.
+void writeChainSite(const TempDir& folder, std::int32_t pageCount);
+
 // A quotation source's lines, one per argument.
 TStringList quotationLines(std::initializer_list<std::string_view> lines);
 

@@ -93,6 +93,10 @@ std::string readTerminal(int master) {
         const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
         require(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
     }
+    if (setup.addressSpaceLimit) {
+        const rlimit limit{*setup.addressSpaceLimit, *setup.addressSpaceLimit};
+        require(::setrlimit(RLIMIT_AS, &limit) == 0);
+    }
     if (setup.timeoutSeconds > 0) {
         ::alarm(setup.timeoutSeconds); // kept across exec
     }

@@ -32,6 +32,8 @@ struct CliSetup {
     // The largest file the program may write (RLIMIT_FSIZE), with SIGXFSZ ignored: a write past
     // it fails as on a disk that fills up.
     std::optional<rlim_t> fileSizeLimit;
+    // The most address space the program may take (RLIMIT_AS): an allocation past it fails.
+    std::optional<rlim_t> addressSpaceLimit;
     // Ends the program with SIGALRM after this long, for calls that might wait forever.
     unsigned timeoutSeconds = 0;
 };

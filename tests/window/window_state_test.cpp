@@ -359,6 +359,17 @@ TEST_F(WindowSite, AFailedReadLeavesAnEmptySite) {
     EXPECT_EQ(services_.Errors.size(), 1U);
 }
 
+// The window keeps its site with the matrix, and with it the page limit that the command line
+// no longer has: a site of one page too many is refused as before, and leaves an empty site.
+TEST_F(WindowState, ASiteOfOnePageTooManyIsRefused) {
+    test::writeChainSite(dir_, MaxPageCount + 1);
+    readSite();
+    EXPECT_EQ(services_.Errors, Names{"Integerüberlauf"});
+    EXPECT_EQ(state_.sites().Files, nullptr);
+    EXPECT_TRUE(state_.sites().Matrix.empty());
+    EXPECT_TRUE(state_.filesInSiteEntries().empty());
+}
+
 // The models as the views see them: three columns under their captions, the texts of the rows
 // and entries, and the placement of a contained structure as the status cell's tooltip.
 TEST_F(WindowSite, ModelsShowRowsEntriesAndThePlacement) {
