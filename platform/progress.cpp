@@ -19,6 +19,7 @@ std::uint64_t TProgress::strideOf(TWork work) {
     case TWork::None:
     case TWork::Searching:
     case TWork::Building:
+    case TWork::Counting:
         break;
     }
     return 4096;
@@ -40,7 +41,13 @@ void TProgress::setItem(std::uint64_t item, std::uint64_t items) {
 }
 
 void TProgress::checkpoint() {
-    due_ = done_ + strideOf(work_);
+    if (!watcher_) {
+        return; // a count of many units at once can reach the unwatched progress's due count
+    }
+    const std::uint64_t stride = strideOf(work_);
+    due_ = done_ > std::numeric_limits<std::uint64_t>::max() - stride
+               ? std::numeric_limits<std::uint64_t>::max()
+               : done_ + stride;
     tellIfDue();
 }
 

@@ -233,6 +233,13 @@ std::string searchingStructure(std::uint64_t item, std::uint64_t items, std::str
 std::string searching(std::string_view done) {
     return joined({"Suche: ", done, " Schritte"});
 }
+std::string countingStructure(std::uint64_t item, std::uint64_t items, std::string_view done) {
+    return joined({"Zählung bei Struktur ", std::to_string(item), " von ", std::to_string(items),
+                   ": ", done, " Platzierungen"});
+}
+std::string counting(std::string_view done) {
+    return joined({"Zählung: ", done, " Platzierungen"});
+}
 std::string buildingPageGraph(std::string_view done) {
     return joined({"Seitengraph wird erzeugt: ", done, " Schritte"});
 }

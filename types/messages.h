@@ -116,6 +116,8 @@ std::string windowHelp();                             // "maschenwart --help"
 std::string pagesRead(std::string_view done);
 std::string searchingStructure(std::uint64_t item, std::uint64_t items, std::string_view done);
 std::string searching(std::string_view done);
+std::string countingStructure(std::uint64_t item, std::uint64_t items, std::string_view done);
+std::string counting(std::string_view done);
 std::string buildingPageGraph(std::string_view done);
 std::string pagesWritten(std::string_view done, std::string_view total);
 
