@@ -113,6 +113,15 @@ TPlacementCount TDeciderSearch::count(TProgress& progress) {
         descend();
     }
     sum += smallSum;
+    // Each class of twins was placed in one order of its pages.
+    for (std::int32_t v = 0; v < k_; ++v) {
+        const auto& others = at(twins_, v);
+        if (!others.empty() && v < *std::min_element(others.begin(), others.end())) {
+            for (std::size_t c = 2; c <= others.size() + 1; ++c) {
+                sum *= c;
+            }
+        }
+    }
     return sum;
 }
 
@@ -406,6 +415,10 @@ std::size_t TDeciderSearch::openLinksOf(std::int32_t v) const {
 // pages; up to ClosedRest vertices are counted by inclusion and exclusion from the sizes of the
 // common free pages of every subset; more are counted at once only where their domains are the
 // same (a falling factorial), else the search goes on.
+//
+// Twins must take ascending pages. Unplaced twins of one class with the same free pages are
+// interchangeable here, and of the j! orders of their pages one ascends: the count of distinct
+// pages is divided by j!. Unplaced twins whose free pages differ are left to the search.
 bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TProgress& progress) {
     auto addSmall = [&](std::uint64_t placements) {
         if (smallSum > std::numeric_limits<std::uint64_t>::max() - placements) {
@@ -426,7 +439,6 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
         }
     }
     const std::size_t r = rest_.size();
-    const std::span<const TWord> taken = domains_.taken();
     if (r == 0) {
         addSmall(1);
         return true;
@@ -434,6 +446,20 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
     if (r == 1) {
         addSmall(static_cast<std::uint64_t>(domains_.size(rest_[0])));
         return true;
+    }
+    std::uint64_t orders = 1; // of the pages of unplaced twins, the orders counted as one
+    for (std::size_t a = 0; a < r; ++a) {
+        const auto& others = at(twins_, rest_[a]);
+        std::uint64_t before = 1; // this one and its twins before it in the rest
+        for (std::size_t b = 0; b < a; ++b) {
+            if (std::find(others.begin(), others.end(), rest_[b]) != others.end()) {
+                if (!sameFreePages(rest_[a], rest_[b])) {
+                    return false;
+                }
+                ++before;
+            }
+        }
+        orders *= before;
     }
     if (r <= ClosedRest) {
         std::array<std::uint64_t, std::size_t{1} << ClosedRest> common{};
@@ -443,6 +469,7 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
                     domains_.size(at(rest_, static_cast<std::size_t>(std::countr_zero(mask)))));
                 continue;
             }
+            const std::span<const TWord> taken = domains_.taken();
             std::uint64_t pages = 0;
             for (std::size_t i = 0; i < words_; ++i) {
                 TWord word = ~taken[i];
@@ -457,7 +484,7 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
         }
         if (r == 2) {
             // Fewer than 2^31 pages: the product fits.
-            addSmall(common[1] * common[2] - common[3]);
+            addSmall((common[1] * common[2] - common[3]) / orders);
             return true;
         }
         TPlacementCount total = 0;
@@ -468,16 +495,12 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
             }
             total += term;
         }
-        addBig(total);
+        addBig(total / orders);
         return true;
     }
-    const std::span<const TWord> first = domains_.of(rest_[0]);
     for (std::size_t j = 1; j < r; ++j) {
-        const std::span<const TWord> other = domains_.of(rest_[j]);
-        for (std::size_t i = 0; i < words_; ++i) {
-            if (((first[i] ^ other[i]) & ~taken[i]) != 0) {
-                return false;
-            }
+        if (!sameFreePages(rest_[0], rest_[j])) {
+            return false;
         }
     }
     TPlacementCount total = 1;
@@ -485,7 +508,19 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
     for (std::size_t j = 0; j < r; ++j) {
         total *= std::max<std::int64_t>(0, std::int64_t{pages} - static_cast<std::int64_t>(j));
     }
-    addBig(total);
+    addBig(total / orders);
+    return true;
+}
+
+bool TDeciderSearch::sameFreePages(std::int32_t u, std::int32_t w) const {
+    const std::span<const TWord> setU = domains_.of(u);
+    const std::span<const TWord> setW = domains_.of(w);
+    const std::span<const TWord> taken = domains_.taken();
+    for (std::size_t i = 0; i < words_; ++i) {
+        if (((setU[i] ^ setW[i]) & ~taken[i]) != 0) {
+            return false;
+        }
+    }
     return true;
 }
 

@@ -39,7 +39,10 @@ namespace kj::decider {
 // of a domain always include every page the vertex takes in a placement that extends the current
 // one; once all pattern neighbours of a vertex are placed, forward checking has also taken out
 // every page that does not fit them, and its free pages are exactly the pages it can take.
-// Counting and listing need every placement, so they are given parameters without twins.
+// Counting keeps the twins: swapping the pages of two twins maps placements to placements, so
+// each placement with a class of c twins in ascending order stands for c! placements, and the
+// count of the ordered ones is multiplied by that. Listing needs every placement itself, so it is
+// given parameters without twins.
 class TDeciderSearch {
 public:
     TDeciderSearch(const TStructure& structure, const TSites& sites, const TPattern& pattern,
@@ -49,15 +52,15 @@ public:
     // page tried for a vertex is a step of progress.
     bool solve(TProgress& progress);
 
-    // The number of placements of every pattern vertex. The parameters must switch the twins off
-    // (TwinVertices below 1), or each class of twins would be counted once per placement of its
-    // pages rather than once per order of them. Each placement counted is a unit of progress.
+    // The number of placements of every pattern vertex. Each placement counted is a unit of
+    // progress.
     TPlacementCount count(TProgress& progress);
 
     // Every placement once, in the order of listingOrder: by the page of the first vertex of
     // that order, on a tie by the page of the second, and so on (pages by their numbers). For
     // each, found() may read page(v); listing stops when it returns false. Each placement is a
-    // unit of progress. Twins must be off, as for counting.
+    // unit of progress. The parameters must switch the twins off (TwinVertices below 1), or only
+    // one order of each class's pages would be listed.
     void list(const std::vector<std::int32_t>& listingOrder, TProgress& progress,
               const std::function<bool()>& found);
 
@@ -97,6 +100,7 @@ private:
     // must place one more.
     bool countRest(TPlacementCount& sum, std::uint64_t& smallSum, TProgress& progress);
     std::size_t openLinksOf(std::int32_t v) const;
+    bool sameFreePages(std::int32_t u, std::int32_t w) const;
 
     // Building: the static filters and the twins.
     void fillDomain(const TStructure& structure, std::int32_t v);

@@ -46,8 +46,8 @@ bool decideStructure(const TStructure& structure, const TSites& sites,
 
 namespace {
 
-// Counting and listing need every placement: twins taking ascending pages would leave out all but
-// one order of each class's pages.
+// Listing needs every placement: twins taking ascending pages would leave out all but one order
+// of each class's pages.
 decider::TDeciderParameters everyPlacement() {
     decider::TDeciderParameters parameters;
     parameters.TwinVertices = 0;
@@ -66,7 +66,7 @@ TPlacementCount countPlacements(const TStructure& structure, const TSites& sites
         return 0;
     }
     const decider::TReverse reverse(sites);
-    decider::TDeciderSearch search(structure, sites, pattern, reverse, everyPlacement());
+    decider::TDeciderSearch search(structure, sites, pattern, reverse);
     TProgress unwatched;
     return search.count(progress != nullptr ? *progress : unwatched);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <vector>
 
 namespace kj {
@@ -50,6 +51,7 @@ TEST(TProgress, LooksAtTheClockOncePerStride) {
              {Work::Searching, 4096},
              {Work::Building, 4096},
              {Work::Writing, 16},
+             {Work::Counting, 4096},
          }) {
         FakeClock clock;
         Told told;
@@ -99,6 +101,31 @@ TEST(TProgress, BeginTellsAtOnceWhenDue) {
     progress.begin(Work::Building); // not due again yet
     using Telling = std::tuple<Work, std::uint64_t, std::uint64_t>;
     EXPECT_EQ(told, (std::vector<Telling>{{Work::Writing, 0, 9}}));
+}
+
+// A count grows by whole sets of placements: the units come at once, the watcher hears of them
+// as of single steps, and the count stops at its largest value rather than wrap.
+TEST(TProgress, ManyUnitsAtOnce) {
+    FakeClock clock;
+    Told told;
+    TProgress progress(told.watcher(), 100ms, clock.now());
+    progress.begin(Work::Counting);
+    clock.time += 100ms;
+    progress.step(4095);
+    EXPECT_TRUE(told.Counts.empty());
+    progress.step(1);
+    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{4096}));
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    clock.time += 100ms;
+    progress.step(most - 10000);
+    progress.step(most);
+    EXPECT_EQ(progress.done(), most);
+    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{4096, most - 10000 + 4096}));
+
+    TProgress unwatched;
+    unwatched.step(most);
+    unwatched.step(1);
+    EXPECT_EQ(unwatched.done(), most);
 }
 
 } // namespace
