@@ -391,26 +391,6 @@ void decide(benchmark::State& state, const TInstance& instance) {
     state.counters["own_MiB"] = static_cast<double>(extra) / (1024.0 * 1024.0);
 }
 
-std::map<std::string, std::string>& counted() {
-    static std::map<std::string, std::string> counts;
-    return counts;
-}
-
-void count(benchmark::State& state, const TInstance& instance) {
-    const kj::TSites sites = sitesOf(instance);
-    const auto structure = structureOf(instance);
-    kj::TPlacementCount placements;
-    for (auto _ : state) {
-        placements = kj::countPlacements(*structure, sites);
-    }
-    counted()[instance.Name] = placements.str();
-    state.counters["count"] = placements.convert_to<double>();
-    state.counters["pages"] = static_cast<double>(instance.Links.size());
-    state.counters["vertices"] = instance.K;
-}
-
-using TGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS>;
-
 struct TCapped {};
 
 // The machine is shared: the cap counts the processor time of this thread, not the clock.
@@ -421,6 +401,48 @@ double cpuSeconds() {
 }
 
 // VF2 stops at the first occurrence, or with every counts them all.
+std::map<std::string, std::string>& counted() {
+    static std::map<std::string, std::string> counts;
+    return counts;
+}
+
+// Counting gets the same cap as VF2: a progress that looks at the processor time whenever it
+// looks at the clock stops a count that has run past it, which reports capped = 1 and the
+// placements counted so far.
+void count(benchmark::State& state, const TInstance& instance) {
+    const kj::TSites sites = sitesOf(instance);
+    const auto structure = structureOf(instance);
+    kj::TPlacementCount placements;
+    bool capped = false;
+    double sofar = 0;
+    for (auto _ : state) {
+        const double deadline = cpuSeconds() + VF2CapSeconds;
+        kj::TProgress progress(
+            [deadline](const kj::TProgress&) {
+                if (cpuSeconds() > deadline) {
+                    throw TCapped{};
+                }
+            },
+            std::chrono::steady_clock::duration::zero());
+        progress.begin(kj::TProgress::TWork::Counting);
+        try {
+            placements = kj::countPlacements(*structure, sites, &progress);
+        } catch (const TCapped&) {
+            capped = true;
+            sofar = static_cast<double>(progress.done());
+        }
+    }
+    if (!capped) {
+        counted()[instance.Name] = placements.str();
+    }
+    state.counters["count"] = capped ? sofar : placements.convert_to<double>();
+    state.counters["capped"] = capped ? 1 : 0;
+    state.counters["pages"] = static_cast<double>(instance.Links.size());
+    state.counters["vertices"] = instance.K;
+}
+
+using TGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS>;
+
 void vf2(benchmark::State& state, const TInstance& instance, bool every) {
     const auto n = static_cast<std::int32_t>(instance.Links.size());
     std::vector<std::int32_t> inDegree(static_cast<std::size_t>(n), 0);
