@@ -13,6 +13,12 @@
 //   20,000) along a chain of as many pages, and along a ring of half as many pages more whose
 //   pages link to the next and the seventh next. The walk runs on these too.
 // VF2 gets a cap of processor time per instance; a capped run reports capped = 1.
+//
+// Counting every placement (countPlacements) runs against VF2 calling back for each
+// monomorphism, on the same instances and on motifs:
+// - motif: a triangle (a directed 3-cycle), a feed-forward loop (0->1, 1->2, 0->2), a bi-fan
+//   (0->2, 0->3, 1->2, 1->3) and a 4-cycle in web-like sites of 5,000-40,000 pages.
+// Where VF2 finishes, both counts must agree.
 #include "css/structure_decider.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
@@ -145,25 +151,31 @@ TInstance randomInstance(int index) {
     return instance;
 }
 
+// About ten links a page; low page numbers draw most links, so in-degrees fall off like a power,
+// and some links go back.
+TRows webRows(std::mt19937& random, std::int32_t n) {
+    TRows rows(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (int l = 0; l < 9; ++l) {
+            const auto t = static_cast<std::int32_t>(n * std::pow(unit(random), 2.5));
+            link(rows, seen, i, std::min(t, n - 1));
+            if (unit(random) < 0.15) {
+                link(rows, seen, std::min(t, n - 1), i);
+            }
+        }
+    }
+    return rows;
+}
+
 TInstance webInstance(int index) {
     std::mt19937 random(static_cast<std::uint32_t>(2000 + index));
     const std::int32_t sizes[] = {5000, 10000, 20000};
     const std::int32_t n = sizes[index % 3];
     TInstance instance;
     instance.Name = "web/" + std::to_string(index) + "/n" + std::to_string(n);
-    instance.Links.resize(static_cast<std::size_t>(n));
-    std::set<TEdge> seen;
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (std::int32_t i = 0; i < n; ++i) {
-        for (int l = 0; l < 9; ++l) {
-            // Low page numbers draw most links: in-degrees fall off like a power.
-            const auto t = static_cast<std::int32_t>(n * std::pow(unit(random), 2.5));
-            link(instance.Links, seen, i, std::min(t, n - 1));
-            if (unit(random) < 0.15) {
-                link(instance.Links, seen, std::min(t, n - 1), i);
-            }
-        }
-    }
+    instance.Links = webRows(random, n);
     instance.K = 6 + index % 7;
     // A cycle through every vertex, links both ways, chords.
     std::set<TEdge> edges;
@@ -309,6 +321,32 @@ TInstance pathInstance(std::int32_t length, bool ring) {
     return instance;
 }
 
+// The motifs of network analysis in web-like sites.
+TInstance motifInstance(int index) {
+    struct TMotif {
+        const char* Name;
+        std::int32_t K;
+        std::vector<TEdge> Edges;
+    };
+    static const std::vector<TMotif> Motifs = {
+        {"triangle", 3, {{0, 1}, {1, 2}, {2, 0}}},
+        {"feed-forward", 3, {{0, 1}, {0, 2}, {1, 2}}},
+        {"bi-fan", 4, {{0, 2}, {0, 3}, {1, 2}, {1, 3}}},
+        {"4-cycle", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}},
+    };
+    const std::int32_t sizes[] = {5000, 10000, 20000, 40000};
+    const TMotif& motif = Motifs[static_cast<std::size_t>(index % 4)];
+    const std::int32_t n = sizes[index / 4];
+    std::mt19937 random(static_cast<std::uint32_t>(6000 + index));
+    TInstance instance;
+    instance.Name = std::string("motif/") + motif.Name + "/n" + std::to_string(n);
+    instance.Links = webRows(random, n);
+    instance.K = motif.K;
+    instance.Edges = motif.Edges;
+    degreeMinima(instance);
+    return instance;
+}
+
 std::vector<TInstance> pathInstances() {
     std::vector<TInstance> all;
     for (const bool ring : {false, true}) {
@@ -335,6 +373,14 @@ std::vector<TInstance> instances() {
     }
     for (int i = 0; i < 3; ++i) {
         all.push_back(plantedInstance(i));
+    }
+    return all;
+}
+
+std::vector<TInstance> motifInstances() {
+    std::vector<TInstance> all;
+    for (int i = 0; i < 16; ++i) {
+        all.push_back(motifInstance(i));
     }
     return all;
 }
@@ -419,8 +465,6 @@ void walk(benchmark::State& state, const TInstance& instance) {
     }
 }
 
-using TGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS>;
-
 struct TCapped {};
 
 // The machine is shared: the cap counts the processor time of this thread, not the clock.
@@ -430,7 +474,50 @@ double cpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void vf2(benchmark::State& state, const TInstance& instance) {
+// VF2 stops at the first occurrence, or with every counts them all.
+std::map<std::string, std::string>& counted() {
+    static std::map<std::string, std::string> counts;
+    return counts;
+}
+
+// Counting gets the same cap as VF2: a progress that looks at the processor time whenever it
+// looks at the clock stops a count that has run past it, which reports capped = 1 and the
+// placements counted so far.
+void count(benchmark::State& state, const TInstance& instance) {
+    const kj::TSites sites = sitesOf(instance);
+    const auto structure = structureOf(instance);
+    kj::TPlacementCount placements;
+    bool capped = false;
+    double sofar = 0;
+    for (auto _ : state) {
+        const double deadline = cpuSeconds() + VF2CapSeconds;
+        kj::TProgress progress(
+            [deadline](const kj::TProgress&) {
+                if (cpuSeconds() > deadline) {
+                    throw TCapped{};
+                }
+            },
+            std::chrono::steady_clock::duration::zero());
+        progress.begin(kj::TProgress::TWork::Counting);
+        try {
+            placements = kj::countPlacements(*structure, sites, &progress);
+        } catch (const TCapped&) {
+            capped = true;
+            sofar = static_cast<double>(progress.done());
+        }
+    }
+    if (!capped) {
+        counted()[instance.Name] = placements.str();
+    }
+    state.counters["count"] = capped ? sofar : placements.convert_to<double>();
+    state.counters["capped"] = capped ? 1 : 0;
+    state.counters["pages"] = static_cast<double>(instance.Links.size());
+    state.counters["vertices"] = instance.K;
+}
+
+using TGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS>;
+
+void vf2(benchmark::State& state, const TInstance& instance, bool every) {
     const auto n = static_cast<std::int32_t>(instance.Links.size());
     std::vector<std::int32_t> inDegree(static_cast<std::size_t>(n), 0);
     for (const auto& row : instance.Links) {
@@ -445,6 +532,7 @@ void vf2(benchmark::State& state, const TInstance& instance) {
     const std::int32_t exempt = instance.Edges.front().first;
     bool contained = false;
     bool capped = false;
+    std::uint64_t placements = 0;
     for (auto _ : state) {
         // Like the decider, VF2 starts from the rows: building its graph is part of its time.
         TGraph large(static_cast<std::size_t>(n));
@@ -466,9 +554,11 @@ void vf2(benchmark::State& state, const TInstance& instance) {
                    static_cast<std::int32_t>(instance.Links[p].size()) >= instance.MinOut[v];
         };
         contained = false;
+        placements = 0;
         auto found = [&](const auto&, const auto&) {
             contained = true;
-            return false;
+            ++placements;
+            return every;
         };
         try {
             boost::vf2_subgraph_mono(small, large, found, boost::vertex_order_by_mult(small),
@@ -479,6 +569,14 @@ void vf2(benchmark::State& state, const TInstance& instance) {
     }
     state.counters["contained"] = contained ? 1 : 0;
     state.counters["capped"] = capped ? 1 : 0;
+    if (every) {
+        state.counters["count"] = static_cast<double>(placements);
+        const auto answer = counted().find(instance.Name);
+        if (!capped && answer != counted().end() && answer->second != std::to_string(placements)) {
+            state.SkipWithError("VF2 and the counting disagree");
+        }
+        return;
+    }
     const auto answer = decided().find(instance.Name);
     if (!capped && answer != decided().end() && answer->second != contained) {
         state.SkipWithError("VF2 and the decider disagree");
@@ -495,8 +593,9 @@ int main(int argc, char** argv) {
             [&instance](benchmark::State& state) { decide(state, instance); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
-        benchmark::RegisterBenchmark(("vf2/" + instance.Name).c_str(),
-                                     [&instance](benchmark::State& state) { vf2(state, instance); })
+        benchmark::RegisterBenchmark(
+            ("vf2/" + instance.Name).c_str(),
+            [&instance](benchmark::State& state) { vf2(state, instance, false); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
     }
@@ -512,10 +611,26 @@ int main(int argc, char** argv) {
             [&instance](benchmark::State& state) { walk(state, instance); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
-        benchmark::RegisterBenchmark(("vf2/" + instance.Name).c_str(),
-                                     [&instance](benchmark::State& state) { vf2(state, instance); })
+        benchmark::RegisterBenchmark(
+            ("vf2/" + instance.Name).c_str(),
+            [&instance](benchmark::State& state) { vf2(state, instance, false); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
+    }
+    static const std::vector<TInstance> Motifs = motifInstances();
+    for (const auto* family : {&All, &Motifs}) {
+        for (const TInstance& instance : *family) {
+            benchmark::RegisterBenchmark(
+                ("count/" + instance.Name).c_str(),
+                [&instance](benchmark::State& state) { count(state, instance); })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.2);
+            benchmark::RegisterBenchmark(
+                ("vf2count/" + instance.Name).c_str(),
+                [&instance](benchmark::State& state) { vf2(state, instance, true); })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.2);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

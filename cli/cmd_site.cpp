@@ -89,6 +89,74 @@ THighlight highlightOf(const TStructure* structure, const std::vector<std::int32
     return highlight;
 }
 
+// The page names of a placement separated by TABs, "-" for a vertex without a page.
+void appendPlacement(std::string& out, const std::vector<std::int32_t>& placement,
+                     const TSites& sites) {
+    const char* separator = "";
+    for (const std::int32_t page : placement) {
+        out += separator;
+        separator = "\t";
+        if (page == -1) {
+            out += '-';
+        } else {
+            out += (*sites.Files)[page];
+        }
+    }
+}
+
+// search --all: one line per placement, written in blocks as they come, so that memory stays
+// the same however many there are and a reader that goes away ends the listing at the next
+// block. The progress line is cleared before each block.
+int listAll(const TArgs& args) {
+    for (const std::string_view option : {"--count", "--placement"}) {
+        if (args.flag(std::string(option))) {
+            throw TUsageError(texts::besideAll(option));
+        }
+    }
+    for (const std::string_view option : {"--trace", "--format"}) {
+        if (args.value(std::string(option))) {
+            throw TUsageError(texts::besideAll(option));
+        }
+    }
+    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+    if (const auto word = args.value("--limit")) {
+        const std::int32_t value = intArgument(*word, "--limit");
+        if (value < 0) {
+            throw TUsageError(std::string(texts::NegativeLimit));
+        }
+        limit = static_cast<std::uint64_t>(value);
+    }
+    const auto& positional = args.positional(2, 2);
+    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    const TSites sites = readSiteOf(args, positional.front(), line);
+    const std::unique_ptr<TStructure> structure = readStructureFile(positional.back());
+    constexpr std::size_t Block = 1U << 16U;
+    std::string out;
+    std::uint64_t lines = 0;
+    auto writeOut = [&] {
+        line.clear();
+        std::cout << out;
+        flushOutput();
+        out.clear();
+    };
+    line.progress().begin(TProgress::TWork::Counting);
+    if (limit > 0) {
+        listPlacements(
+            *structure, sites,
+            [&](const std::vector<std::int32_t>& placement) {
+                appendPlacement(out, placement, sites);
+                out += '\n';
+                if (out.size() >= Block) {
+                    writeOut();
+                }
+                return ++lines < limit;
+            },
+            &line.progress());
+    }
+    writeOut();
+    return 0;
+}
+
 } // namespace
 
 int readSite(const std::vector<std::string>& words) {
@@ -127,7 +195,14 @@ int readSite(const std::vector<std::string>& words) {
 // so the searches before it write theirs nowhere, and without a trace to write the decider
 // answers. With a trace every placement shown is the one the walk finds.
 int searchSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet", "--placement"}, {"--trace", "--format"});
+    const TArgs args(words, {"--undirected", "--quiet", "--placement", "--count", "--all"},
+                     {"--trace", "--format", "--limit"});
+    if (args.flag("--all")) {
+        return listAll(args);
+    }
+    if (args.value("--limit")) {
+        throw TUsageError(std::string(texts::LimitWithoutAll));
+    }
     const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
     const bool json =
         formatOf(args.value("--format"), {TFormat::Text, TFormat::Json}) == TFormat::Json;
@@ -136,6 +211,7 @@ int searchSite(const std::vector<std::string>& words) {
     }
     TSearchJson answers;
     const bool showPlacement = args.flag("--placement");
+    const bool counting = args.flag("--count");
     TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, positional.front(), line);
     TDiscardTrace discard;
@@ -157,29 +233,40 @@ int searchSite(const std::vector<std::string>& words) {
         TTraceSink& trace = traced ? *traceSink : discard;
         const TSearchMode mode = traced ? TSearchMode::Walk : untracedMode;
         line.progress().setItem(k, positional.size() - 1);
-        line.progress().begin(TProgress::TWork::Searching);
-        const bool contained =
-            ContainsStructure(structure, sites, mode, trace, placement, &line.progress());
+        std::string count;
+        bool contained = false;
+        if (counting) {
+            line.progress().begin(TProgress::TWork::Counting);
+            const TPlacementCount placements = countPlacements(structure, sites, &line.progress());
+            count = placements.str();
+            contained = placements > 0;
+        }
+        // A count answers the question too, unless a trace or a placement is wanted.
+        if (!counting || traced || showPlacement) {
+            line.progress().begin(TProgress::TWork::Searching);
+            contained =
+                ContainsStructure(structure, sites, mode, trace, placement, &line.progress());
+        }
         line.clear();
         if (json) {
             std::cout << answers.answer(fileName, structure.Name, contained,
-                                        showPlacement ? &placement : nullptr, sites);
+                                        showPlacement ? &placement : nullptr, sites,
+                                        counting ? &count : nullptr);
             flushOutput();
             continue;
         }
-        std::cout << fileName << '\t' << showText(structure.Name) << '\t'
-                  << texts::containedOrNot(contained);
+        std::string out = fileName;
+        out.append("\t").append(showText(structure.Name)).append("\t");
+        out.append(texts::containedOrNot(contained));
         if (contained && showPlacement) {
-            for (const std::int32_t page : placement) {
-                std::cout << '\t';
-                if (page == -1) {
-                    std::cout << '-';
-                } else {
-                    std::cout << (*sites.Files)[page];
-                }
-            }
+            out += '\t';
+            appendPlacement(out, placement, sites);
         }
-        std::cout << '\n';
+        if (counting) {
+            out.append("\t").append(count);
+        }
+        out += '\n';
+        std::cout << out;
         flushOutput(); // a long run stops at once when nobody reads its lines any more
     }
     if (json) {

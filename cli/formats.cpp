@@ -225,7 +225,7 @@ std::string siteJson(const TSites& sites, bool undirected) {
 
 std::string TSearchJson::answer(std::string_view fileName, std::string_view structureName,
                                 bool contained, const std::vector<std::int32_t>* placement,
-                                const TSites& sites) {
+                                const TSites& sites, const std::string* count) {
     std::string out = begun_ ? ",\n    " : "{\n  \"answers\": [\n    ";
     begun_ = true;
     out.append("{\"file\": ").append(jsonString(fileName));
@@ -244,6 +244,9 @@ std::string TSearchJson::answer(std::string_view fileName, std::string_view stru
             }
             out.append(placement->empty() ? "[]" : "]");
         }
+    }
+    if (count != nullptr) {
+        out.append(", \"count\": ").append(*count);
     }
     out.append("}");
     return out;

@@ -37,9 +37,12 @@ std::string siteJson(const TSites& sites, bool undirected);
 // shows each answer when it is found.
 class TSearchJson {
 public:
-    // placement: the page of every vertex (-1 for none) when it is to be shown, else nullptr.
+    // placement: the page of every vertex (-1 for none) when it is to be shown, else nullptr;
+    // count: the number of placements in decimal digits when it is to be shown, else nullptr
+    // (a JSON number of any size: networkx's Python reads it exactly).
     std::string answer(std::string_view fileName, std::string_view structureName, bool contained,
-                       const std::vector<std::int32_t>* placement, const TSites& sites);
+                       const std::vector<std::int32_t>* placement, const TSites& sites,
+                       const std::string* count = nullptr);
     std::string end() const;
 
 private:

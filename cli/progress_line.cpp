@@ -42,6 +42,11 @@ std::string progressText(const TProgress& progress) {
             return texts::searchingStructure(progress.item(), progress.items(), done);
         }
         return texts::searching(done);
+    case TProgress::TWork::Counting:
+        if (progress.items() > 0) {
+            return texts::countingStructure(progress.item(), progress.items(), done);
+        }
+        return texts::counting(done);
     case TProgress::TWork::Building:
         return texts::buildingPageGraph(done);
     case TProgress::TWork::Writing:

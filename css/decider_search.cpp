@@ -1,6 +1,7 @@
 #include "css/decider_search.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <iterator>
 #include <limits>
@@ -28,19 +29,7 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
 // vertices. A level tries the free pages of its vertex in ascending order, each after undoing
 // what the page before it changed; a level out of pages gives way to the level before it.
 bool TDeciderSearch::solve(TProgress& progress) {
-    for (std::int32_t v = 0; v < k_; ++v) {
-        if (domains_.size(v) == 0) {
-            return false;
-        }
-    }
-    // Before any placement, every small domain narrows its neighbours.
-    for (std::int32_t v = 0; v < k_; ++v) {
-        if (domains_.size(v) <= parameters_.PropagateLimit) {
-            at(queued_, v) = 1;
-            queue_.push_back(v);
-        }
-    }
-    if (!propagate() || !hallHolds()) {
+    if (!prepare()) {
         return false;
     }
     std::vector<TLevel> levels;
@@ -65,6 +54,106 @@ bool TDeciderSearch::solve(TProgress& progress) {
         levels.push_back(TLevel{chooseVertex(), -1, domains_.mark()});
     }
     return false;
+}
+
+// Before any placement: every domain must have a page, and every small domain narrows its
+// neighbours.
+bool TDeciderSearch::prepare() {
+    for (std::int32_t v = 0; v < k_; ++v) {
+        if (domains_.size(v) == 0) {
+            return false;
+        }
+    }
+    for (std::int32_t v = 0; v < k_; ++v) {
+        if (domains_.size(v) <= parameters_.PropagateLimit) {
+            at(queued_, v) = 1;
+            queue_.push_back(v);
+        }
+    }
+    return propagate() && hallHolds();
+}
+
+// The main loop of solve(), down to every placement; but once no pattern link joins two unplaced
+// vertices, the placements below are counted at once where countRest can.
+TPlacementCount TDeciderSearch::count(TProgress& progress) {
+    TPlacementCount sum = 0;
+    std::uint64_t smallSum = 0; // most counts are small: big arithmetic only when it overflows
+    if (!prepare()) {
+        return sum;
+    }
+    openLinks_ = 0;
+    for (std::int32_t v = 0; v < k_; ++v) {
+        openLinks_ += pattern_.successors(v).size();
+    }
+    std::vector<TLevel> levels;
+    auto descend = [&] {
+        if (openLinks_ == 0 && countRest(sum, smallSum, progress)) {
+            return;
+        }
+        levels.push_back(TLevel{chooseVertex(), -1, domains_.mark()});
+    };
+    descend();
+    while (!levels.empty()) {
+        TLevel& level = levels.back();
+        if (level.Page != -1) {
+            openLinks_ += openLinksOf(level.Vertex);
+        }
+        undo(level);
+        level.Page = domains_.nextFree(level.Vertex, level.Page);
+        if (level.Page == -1) {
+            levels.pop_back();
+            continue;
+        }
+        ++statistics_.Nodes;
+        openLinks_ -= openLinksOf(level.Vertex);
+        if (!place(level.Vertex, level.Page)) {
+            ++statistics_.Failures;
+            continue;
+        }
+        descend();
+    }
+    sum += smallSum;
+    // Each class of twins was placed in one order of its pages.
+    for (std::int32_t v = 0; v < k_; ++v) {
+        const auto& others = at(twins_, v);
+        if (!others.empty() && v < *std::min_element(others.begin(), others.end())) {
+            for (std::size_t c = 2; c <= others.size() + 1; ++c) {
+                sum *= c;
+            }
+        }
+    }
+    return sum;
+}
+
+void TDeciderSearch::list(const std::vector<std::int32_t>& listingOrder, TProgress& progress,
+                          const std::function<bool()>& found) {
+    if (!prepare()) {
+        return;
+    }
+    std::vector<TLevel> levels;
+    levels.push_back(TLevel{at(listingOrder, 0), -1, domains_.mark()});
+    while (!levels.empty()) {
+        TLevel& level = levels.back();
+        undo(level);
+        level.Page = domains_.nextFree(level.Vertex, level.Page);
+        if (level.Page == -1) {
+            levels.pop_back();
+            continue;
+        }
+        ++statistics_.Nodes;
+        if (!place(level.Vertex, level.Page)) {
+            ++statistics_.Failures;
+            continue;
+        }
+        if (placed_ == k_) {
+            progress.step();
+            if (!found()) {
+                return;
+            }
+            continue;
+        }
+        levels.push_back(TLevel{at(listingOrder, placed_), -1, domains_.mark()});
+    }
 }
 
 // Puts v on page p and prunes what that rules out; false when some unplaced vertex is left
@@ -254,6 +343,192 @@ inline void TDeciderSearch::clearQueue() {
         at(queued_, u) = 0;
     }
     queue_.clear();
+}
+
+namespace {
+
+// Counting the placements of unplaced vertices that no pattern link joins: each takes a free page
+// of its domain, all pages distinct. For at most this many vertices the count is closed: the
+// injective maps into the domains, by inclusion and exclusion over the partitions of the
+// vertices into blocks that share a page.
+constexpr std::size_t ClosedRest = 4;
+
+// A partition of the vertices 0 .. r-1: its blocks as bit masks, and its Möbius weight, the
+// product over its blocks of (-1)^(size-1) (size-1)!.
+struct TPartition {
+    std::vector<std::uint32_t> Blocks;
+    std::int64_t Weight;
+};
+
+void partitionsFrom(std::size_t next, std::size_t r, std::vector<std::uint32_t>& blocks,
+                    std::vector<TPartition>& partitions) {
+    if (next == r) {
+        std::int64_t weight = 1;
+        for (const std::uint32_t block : blocks) {
+            const int size = std::popcount(block);
+            for (int f = 2; f < size; ++f) {
+                weight *= f;
+            }
+            weight *= (size % 2 == 1) ? 1 : -1;
+        }
+        partitions.push_back(TPartition{blocks, weight});
+        return;
+    }
+    const std::uint32_t bit = std::uint32_t{1} << next;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        blocks[b] |= bit;
+        partitionsFrom(next + 1, r, blocks, partitions);
+        blocks[b] &= ~bit;
+    }
+    blocks.push_back(bit);
+    partitionsFrom(next + 1, r, blocks, partitions);
+    blocks.pop_back();
+}
+
+const std::vector<TPartition>& partitionsOf(std::size_t r) {
+    static const std::vector<std::vector<TPartition>> All = [] {
+        std::vector<std::vector<TPartition>> all(ClosedRest + 1);
+        for (std::size_t size = 1; size <= ClosedRest; ++size) {
+            std::vector<std::uint32_t> blocks;
+            partitionsFrom(0, size, blocks, all[size]);
+        }
+        return all;
+    }();
+    return at(All, r);
+}
+
+std::uint64_t saturated(const TPlacementCount& count) {
+    return count > std::numeric_limits<std::uint64_t>::max()
+               ? std::numeric_limits<std::uint64_t>::max()
+               : count.convert_to<std::uint64_t>();
+}
+
+} // namespace
+
+std::size_t TDeciderSearch::openLinksOf(std::int32_t v) const {
+    std::size_t open = 0;
+    for (const std::int32_t w : pattern_.successors(v)) {
+        open += at(page_, w) == -1 ? 1 : 0;
+    }
+    for (const std::int32_t w : pattern_.predecessors(v)) {
+        open += at(page_, w) == -1 ? 1 : 0;
+    }
+    return open;
+}
+
+// No pattern link joins two unplaced vertices, so every pattern neighbour of each is placed and
+// its free pages are exactly the pages it can take: what is left to count is the ways to give
+// the unplaced vertices distinct pages from their domains. One vertex takes any of its free
+// pages; up to ClosedRest vertices are counted by inclusion and exclusion from the sizes of the
+// common free pages of every subset; more are counted at once only where their domains are the
+// same (a falling factorial), else the search goes on.
+//
+// Twins must take ascending pages. Unplaced twins of one class with the same free pages are
+// interchangeable here, and of the j! orders of their pages one ascends: the count of distinct
+// pages is divided by j!. Unplaced twins whose free pages differ are left to the search.
+bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TProgress& progress) {
+    auto addSmall = [&](std::uint64_t placements) {
+        if (smallSum > std::numeric_limits<std::uint64_t>::max() - placements) {
+            sum += smallSum;
+            smallSum = 0;
+        }
+        smallSum += placements;
+        progress.step(placements);
+    };
+    auto addBig = [&](const TPlacementCount& placements) {
+        sum += placements;
+        progress.step(saturated(placements));
+    };
+    rest_.clear();
+    for (std::int32_t w = 0; w < k_; ++w) {
+        if (at(page_, w) == -1) {
+            rest_.push_back(w);
+        }
+    }
+    const std::size_t r = rest_.size();
+    if (r == 0) {
+        addSmall(1);
+        return true;
+    }
+    if (r == 1) {
+        addSmall(static_cast<std::uint64_t>(domains_.size(rest_[0])));
+        return true;
+    }
+    std::uint64_t orders = 1; // of the pages of unplaced twins, the orders counted as one
+    for (std::size_t a = 0; a < r; ++a) {
+        const auto& others = at(twins_, rest_[a]);
+        std::uint64_t before = 1; // this one and its twins before it in the rest
+        for (std::size_t b = 0; b < a; ++b) {
+            if (std::find(others.begin(), others.end(), rest_[b]) != others.end()) {
+                if (!sameFreePages(rest_[a], rest_[b])) {
+                    return false;
+                }
+                ++before;
+            }
+        }
+        orders *= before;
+    }
+    if (r <= ClosedRest) {
+        std::array<std::uint64_t, std::size_t{1} << ClosedRest> common{};
+        for (std::uint32_t mask = 1; mask < (std::uint32_t{1} << r); ++mask) {
+            if (std::has_single_bit(mask)) {
+                common.at(mask) = static_cast<std::uint64_t>(
+                    domains_.size(at(rest_, static_cast<std::size_t>(std::countr_zero(mask)))));
+                continue;
+            }
+            const std::span<const TWord> taken = domains_.taken();
+            std::uint64_t pages = 0;
+            for (std::size_t i = 0; i < words_; ++i) {
+                TWord word = ~taken[i];
+                for (std::size_t j = 0; j < r; ++j) {
+                    if ((mask >> j) & 1U) {
+                        word &= domains_.of(rest_[j])[i];
+                    }
+                }
+                pages += static_cast<std::uint64_t>(std::popcount(word));
+            }
+            common.at(mask) = pages;
+        }
+        if (r == 2) {
+            // Fewer than 2^31 pages: the product fits.
+            addSmall((common[1] * common[2] - common[3]) / orders);
+            return true;
+        }
+        TPlacementCount total = 0;
+        for (const TPartition& partition : partitionsOf(r)) {
+            TPlacementCount term = partition.Weight;
+            for (const std::uint32_t block : partition.Blocks) {
+                term *= common.at(block);
+            }
+            total += term;
+        }
+        addBig(total / orders);
+        return true;
+    }
+    for (std::size_t j = 1; j < r; ++j) {
+        if (!sameFreePages(rest_[0], rest_[j])) {
+            return false;
+        }
+    }
+    TPlacementCount total = 1;
+    const std::int32_t pages = domains_.size(rest_[0]);
+    for (std::size_t j = 0; j < r; ++j) {
+        total *= std::max<std::int64_t>(0, std::int64_t{pages} - static_cast<std::int64_t>(j));
+    }
+    addBig(total / orders);
+    return true;
+}
+
+bool TDeciderSearch::sameFreePages(std::int32_t u, std::int32_t w) const {
+    const std::span<const TWord> setU = domains_.of(u);
+    const std::span<const TWord> setW = domains_.of(w);
+    const std::span<const TWord> taken = domains_.taken();
+    for (std::size_t i = 0; i < words_; ++i) {
+        if (((setU[i] ^ setW[i]) & ~taken[i]) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Hall's condition for all-different, tested on the unplaced vertices taken by ascending domain

@@ -6,6 +6,7 @@
 #include "css/decider_model.h"
 #include "css/decider_parameters.h"
 #include "css/page_set.h"
+#include "css/placement_count.h"
 #include "css/structure_decider.h"
 #include "platform/progress.h"
 #include "types/sites.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -32,6 +34,15 @@ namespace kj::decider {
 //   free pages between them, else the branch is cut.
 // - Symmetry breaking: interchangeable vertices (twins) take ascending pages, so that of the
 //   placements that differ only by swapping twins, one is searched.
+//
+// The same machinery counts and lists every placement. The prunings are sound, so the free pages
+// of a domain always include every page the vertex takes in a placement that extends the current
+// one; once all pattern neighbours of a vertex are placed, forward checking has also taken out
+// every page that does not fit them, and its free pages are exactly the pages it can take.
+// Counting keeps the twins: swapping the pages of two twins maps placements to placements, so
+// each placement with a class of c twins in ascending order stands for c! placements, and the
+// count of the ordered ones is multiplied by that. Listing needs every placement itself, so it is
+// given parameters without twins.
 class TDeciderSearch {
 public:
     TDeciderSearch(const TStructure& structure, const TSites& sites, const TPattern& pattern,
@@ -40,6 +51,18 @@ public:
     // Whether every pattern vertex can be placed; on success page(v) holds the placement. Each
     // page tried for a vertex is a step of progress.
     bool solve(TProgress& progress);
+
+    // The number of placements of every pattern vertex. Each placement counted is a unit of
+    // progress.
+    TPlacementCount count(TProgress& progress);
+
+    // Every placement once, in the order of listingOrder: by the page of the first vertex of
+    // that order, on a tie by the page of the second, and so on (pages by their numbers). For
+    // each, found() may read page(v); listing stops when it returns false. Each placement is a
+    // unit of progress. The parameters must switch the twins off (TwinVertices below 1), or only
+    // one order of each class's pages would be listed.
+    void list(const std::vector<std::int32_t>& listingOrder, TProgress& progress,
+              const std::function<bool()>& found);
 
     std::int32_t page(std::int32_t v) const { return at(page_, v); }
     const TDeciderStatistics& statistics() const { return statistics_; }
@@ -53,6 +76,7 @@ private:
     };
 
     // Search.
+    bool prepare();
     bool place(std::int32_t v, std::int32_t p);
     void undo(const TLevel& level);
     std::int32_t chooseVertex() const;
@@ -70,6 +94,13 @@ private:
     void clearQueue();
 
     bool hallHolds();
+
+    // Counting: the placements left when no pattern link joins two unplaced vertices, added to
+    // the sum; false when the unplaced vertices are too many for a closed count and the search
+    // must place one more.
+    bool countRest(TPlacementCount& sum, std::uint64_t& smallSum, TProgress& progress);
+    std::size_t openLinksOf(std::int32_t v) const;
+    bool sameFreePages(std::int32_t u, std::int32_t w) const;
 
     // Building: the static filters and the twins.
     void fillDomains(const TStructure& structure);
@@ -93,6 +124,8 @@ private:
     std::vector<std::uint8_t> queued_;
     std::size_t work_ = 0; // what the current propagation may still spend, in words and links
     std::vector<std::int32_t> order_; // Hall's test: the unplaced vertices
+    std::size_t openLinks_ = 0;       // counting: pattern links between unplaced vertices
+    std::vector<std::int32_t> rest_;  // counting: the unplaced vertices
     TDeciderStatistics statistics_;
 };
 

@@ -5,6 +5,9 @@
 #include "types/checked.h"
 #include "types/error.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace kj {
 
 bool decideStructure(const TStructure& structure, const TSites& sites,
@@ -39,6 +42,61 @@ bool decideStructure(const TStructure& structure, const TSites& sites,
         at(placement, pattern.structureVertex(v)) = search.page(v);
     }
     return true;
+}
+
+namespace {
+
+// Listing needs every placement: twins taking ascending pages would leave out all but one order
+// of each class's pages.
+decider::TDeciderParameters everyPlacement() {
+    decider::TDeciderParameters parameters;
+    parameters.TwinVertices = 0;
+    return parameters;
+}
+
+} // namespace
+
+TPlacementCount countPlacements(const TStructure& structure, const TSites& sites,
+                                TProgress* progress) {
+    if (structure.FirstStep == nullptr) {
+        throw errors::range();
+    }
+    const decider::TPattern pattern(structure);
+    if (pattern.size() > count32(sites.Links)) {
+        return 0;
+    }
+    const decider::TReverse reverse(sites);
+    decider::TDeciderSearch search(structure, sites, pattern, reverse);
+    TProgress unwatched;
+    return search.count(progress != nullptr ? *progress : unwatched);
+}
+
+void listPlacements(const TStructure& structure, const TSites& sites,
+                    const std::function<bool(const std::vector<std::int32_t>&)>& found,
+                    TProgress* progress) {
+    if (structure.FirstStep == nullptr) {
+        throw errors::range();
+    }
+    const decider::TPattern pattern(structure);
+    if (pattern.size() > count32(sites.Links)) {
+        return;
+    }
+    const decider::TReverse reverse(sites);
+    decider::TDeciderSearch search(structure, sites, pattern, reverse, everyPlacement());
+    // The pattern numbers vertices by their first step; the order goes by the structure's numbers.
+    std::vector<std::int32_t> listingOrder(static_cast<std::size_t>(pattern.size()));
+    std::iota(listingOrder.begin(), listingOrder.end(), 0);
+    std::sort(listingOrder.begin(), listingOrder.end(), [&](std::int32_t a, std::int32_t b) {
+        return pattern.structureVertex(a) < pattern.structureVertex(b);
+    });
+    std::vector<std::int32_t> placement(static_cast<std::size_t>(structure.VertexCount), -1);
+    TProgress unwatched;
+    search.list(listingOrder, progress != nullptr ? *progress : unwatched, [&] {
+        for (std::int32_t v = 0; v < pattern.size(); ++v) {
+            at(placement, pattern.structureVertex(v)) = search.page(v);
+        }
+        return found(placement);
+    });
 }
 
 } // namespace kj

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "css/placement_count.h"
 #include "platform/progress.h"
 #include "types/sites.h"
 #include "types/structure.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kj {
@@ -33,5 +35,22 @@ struct TDeciderStatistics {
 bool decideStructure(const TStructure& structure, const TSites& sites,
                      std::vector<std::int32_t>& placement, TProgress* progress,
                      TDeciderStatistics& statistics);
+
+// The number of placements: distinct assignments of pages to the vertices that occur in some step
+// that meet the conditions of decideStructure (vertices in no step take no page and are not
+// counted apart). Positive exactly when decideStructure says contained; 0 in a site without
+// pages. A structure of a single step counts the pages; two steps of one vertex count the pages
+// that link to themselves. Each placement counted is a step of progress.
+TPlacementCount countPlacements(const TStructure& structure, const TSites& sites,
+                                TProgress* progress = nullptr);
+
+// Every placement once, handed to found as a page for every vertex (-1 for a vertex in no step),
+// in a fixed order: ascending by the page of the lowest-numbered vertex that occurs in some step,
+// on a tie by the page of the next such vertex, and so on, pages compared by their numbers (the
+// order in which the site was read). Listing stops when found returns false. Each placement is a
+// step of progress. Memory does not grow with the number of placements.
+void listPlacements(const TStructure& structure, const TSites& sites,
+                    const std::function<bool(const std::vector<std::int32_t>&)>& found,
+                    TProgress* progress = nullptr);
 
 } // namespace kj

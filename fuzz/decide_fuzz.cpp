@@ -1,7 +1,9 @@
 // A small site and a structure built from the input: the decider and the walk give the same
 // answer, both placements are occurrences, the walk's trace holds a line whenever it had a step
 // to enter, and a walk whose bounded trace fills up and hands over to the decider answers the
-// same too, as does the search told to decide.
+// same too, as does the search told to decide. The count of placements is positive exactly when
+// the structure is contained, the brute force's on sites of up to seven pages, and where it is
+// small the listing holds that many occurrences, each once, in ascending order.
 //
 // Input: byte 0 the page count (mod 11); one byte per page whose bits 0..7 and the low bits of the
 // following byte name the pages it links to, in an order turned by the page's number; then the
@@ -109,5 +111,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(kj::ContainsStructure(*structure, sites, kj::TSearchMode::Decide, decideLines,
                                      told) == walk);
     FUZZ_CHECK(decideLines.lines() == 0 && told == decided);
+
+    const kj::TPlacementCount count = kj::countPlacements(*structure, sites);
+    FUZZ_CHECK((count > 0) == walk);
+    if (n <= 7) {
+        FUZZ_CHECK(count == kj::test::countPlacementsByBruteForce(*structure, sites));
+    }
+    if (count <= 10000) {
+        std::uint64_t listed = 0;
+        std::vector<std::int32_t> before;
+        kj::listPlacements(*structure, sites, [&](const std::vector<std::int32_t>& placement) {
+            FUZZ_CHECK(kj::test::isOccurrence(*structure, sites, placement));
+            FUZZ_CHECK(listed == 0 || before < placement);
+            before = placement;
+            return ++listed <= 10000;
+        });
+        FUZZ_CHECK(count == listed);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/progress.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace kj {
@@ -16,6 +17,7 @@ std::uint64_t TProgress::strideOf(TWork work) {
     case TWork::None:
     case TWork::Searching:
     case TWork::Building:
+    case TWork::Counting:
         break;
     }
     return 4096;
@@ -39,6 +41,9 @@ void TProgress::setItem(std::uint64_t item, std::uint64_t items) {
 }
 
 void TProgress::checkpoint() {
+    if (!watcher_) {
+        return; // a count of many units at once can reach the unwatched progress's due count
+    }
     const TClock::time_point now = now_();
     const TClock::duration since = now - lastLook_;
     lastLook_ = now;
@@ -52,7 +57,9 @@ void TProgress::checkpoint() {
         const auto took = static_cast<std::uint64_t>(since.count());
         stride_ = std::max<std::uint64_t>(1, stride_ * aim / took);
     }
-    due_ = done_ + stride_;
+    due_ = done_ > std::numeric_limits<std::uint64_t>::max() - stride_
+               ? std::numeric_limits<std::uint64_t>::max()
+               : done_ + stride_;
     if (now >= nextTelling_) {
         nextTelling_ = now + interval_;
         watcher_(*this);

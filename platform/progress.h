@@ -28,6 +28,7 @@ public:
         Searching, // the steps of structure searches
         Building,  // a page graph, counting the steps of the searches that test it
         Writing,   // pages of a generated site, out of total
+        Counting,  // the placements of structures, counted or listed
     };
     using TClock = std::chrono::steady_clock;
     using TWatcher = std::function<void(const TProgress&)>;
@@ -38,6 +39,16 @@ public:
 
     void step() {
         if (++done_ >= due_) {
+            checkpoint();
+        }
+    }
+    // Many units at once (a count that grows by whole sets of placements); the count stops at
+    // its largest value rather than wrap.
+    void step(std::uint64_t units) {
+        done_ = units > std::numeric_limits<std::uint64_t>::max() - done_
+                    ? std::numeric_limits<std::uint64_t>::max()
+                    : done_ + units;
+        if (done_ >= due_) {
             checkpoint();
         }
     }

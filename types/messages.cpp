@@ -51,6 +51,9 @@ std::string optionNeedsValue(std::string_view option) {
 std::string notAWholeNumber(std::string_view what, std::string_view word) {
     return joined({what, " erwartet eine ganze Zahl, nicht ", word});
 }
+std::string besideAll(std::string_view option) {
+    return joined({"--all verträgt sich nicht mit ", option});
+}
 std::string notASeed(std::string_view word) {
     return joined({"--seed erwartet eine Zahl von 0 bis 4294967295, nicht ", word});
 }
@@ -144,17 +147,23 @@ const std::vector<TCommandHelp>& commandHelps() {
           {"--format FORMAT", "Gibt den Graphen als text (Vorgabe), graphml oder json aus."},
           Quiet}},
         {"search",
-         "  knotenjagd search [--undirected] [--trace FILE] [--placement]\n"
-         "                    [--format FORMAT] [--quiet] START STF...\n",
+         "  knotenjagd search [--undirected] [--trace FILE] [--placement] [--count]\n"
+         "                    [--format FORMAT] [--quiet] START STF...\n"
+         "  knotenjagd search --all [--limit N] [--undirected] [--quiet] START STF\n",
          "Liest die Website ab der Hauptseite START ein und sucht darin die Struktur jeder "
          "Strukturdatei STF, der Reihe nach; je Datei eine Zeile mit Dateiname, Strukturname und "
-         "„enthalten“ oder „nicht enthalten“.",
+         "„enthalten“ oder „nicht enthalten“. Mit --all stattdessen jede Platzierung der "
+         "Struktur, eine Zeile je Platzierung.",
          {Undirected,
           {"--trace FILE",
            "Schreibt das Protokoll der letzten Suche in die Datei FILE, „-“ ist die "
            "Standardausgabe."},
           {"--placement", "Nennt zu jeder enthaltenen Struktur die Seiten ihrer Knoten."},
+          {"--count", "Hängt an jede Zeile die genaue Zahl der Platzierungen an."},
           {"--format FORMAT", "Gibt die Antworten als text (Vorgabe) oder json aus."},
+          {"--all", "Gibt statt der Antworten jede Platzierung aus, eine Zeile im Format von "
+                    "--placement, geordnet nach den Seitennummern der Knoten 0, 1 und so fort."},
+          {"--limit N", "Hört mit --all nach N Zeilen auf."},
           Quiet}},
         {"generate",
          "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE]\n"
@@ -232,6 +241,13 @@ std::string searchingStructure(std::uint64_t item, std::uint64_t items, std::str
 }
 std::string searching(std::string_view done) {
     return joined({"Suche: ", done, " Schritte"});
+}
+std::string countingStructure(std::uint64_t item, std::uint64_t items, std::string_view done) {
+    return joined({"Zählung bei Struktur ", std::to_string(item), " von ", std::to_string(items),
+                   ": ", done, " Platzierungen"});
+}
+std::string counting(std::string_view done) {
+    return joined({"Zählung: ", done, " Platzierungen"});
 }
 std::string buildingPageGraph(std::string_view done) {
     return joined({"Seitengraph wird erzeugt: ", done, " Schritte"});

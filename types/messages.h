@@ -66,8 +66,9 @@ inline constexpr std::string_view OutputFailed = "Ausgabe kann nicht geschrieben
 inline constexpr std::string_view Usage =
     "Aufruf:\n"
     "  knotenjagd read [--undirected] [--format FORMAT] [--quiet] START\n"
-    "  knotenjagd search [--undirected] [--trace FILE] [--placement]\n"
+    "  knotenjagd search [--undirected] [--trace FILE] [--placement] [--count]\n"
     "                    [--format FORMAT] [--quiet] START STF...\n"
+    "  knotenjagd search --all [--limit N] [--undirected] [--quiet] START STF\n"
     "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE]\n"
     "                      [--seed S] [--trace FILE] [--quiet] STF\n"
     "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST]\n"
@@ -94,6 +95,9 @@ std::string nothingHighlighted(std::string_view structureName);
 std::string unknownFormat(std::string_view format);
 inline constexpr std::string_view JsonBesideStreamedTrace =
     "--format json verträgt sich nicht mit --trace -";
+std::string besideAll(std::string_view option);
+inline constexpr std::string_view LimitWithoutAll = "--limit gilt nur mit --all";
+inline constexpr std::string_view NegativeLimit = "--limit erwartet eine Zahl ab 0";
 
 // The command line's help: each command's lines of the usage, what it does, and one sentence
 // per option. The usage above is the lines of all commands in this order.
@@ -116,6 +120,8 @@ std::string windowHelp();                             // "maschenwart --help"
 std::string pagesRead(std::string_view done);
 std::string searchingStructure(std::uint64_t item, std::uint64_t items, std::string_view done);
 std::string searching(std::string_view done);
+std::string countingStructure(std::uint64_t item, std::uint64_t items, std::string_view done);
+std::string counting(std::string_view done);
 std::string buildingPageGraph(std::string_view done);
 std::string pagesWritten(std::string_view done, std::string_view total);
 

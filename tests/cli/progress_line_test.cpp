@@ -44,6 +44,9 @@ TEST(TProgressLine, TextsOfEachWork) {
         {TWork::Searching, 999, 0, 2, 5, "Suche nach Struktur 2 von 5: 999 Schritte"},
         {TWork::Searching, 1234567, 0, 0, 0, "Suche: 1.234.567 Schritte"},
         {TWork::Building, 1000, 0, 0, 0, "Seitengraph wird erzeugt: 1.000 Schritte"},
+        {TWork::Counting, 1234567, 0, 2, 5,
+         "Zählung bei Struktur 2 von 5: 1.234.567 Platzierungen"},
+        {TWork::Counting, 12, 0, 0, 0, "Zählung: 12 Platzierungen"},
         {TWork::Writing, 123456, 1234567, 0, 0, "Seiten geschrieben: 123.456 von 1.234.567"},
     };
     for (const Case& c : cases) {
@@ -141,7 +144,7 @@ TEST(TProgressLine, WithoutATerminalWritesNothingAndNeverLooksAtTheClock) {
         TProgressLine line(out, false, clock.now());
         TProgress& progress = line.progress();
         for (const TWork work :
-             {TWork::Reading, TWork::Searching, TWork::Building, TWork::Writing}) {
+             {TWork::Reading, TWork::Searching, TWork::Building, TWork::Writing, TWork::Counting}) {
             progress.begin(work, 10);
             clock.time += 1s;
             steps(progress, 100000);

@@ -162,6 +162,59 @@ TEST(SearchCommand, UndirectedLinksAndFailures) {
     }
 }
 
+// Site A has four links, six once they go both ways; a vertex in no step shows "-".
+TEST(SearchCommand, CountsAndListsEveryPlacement) {
+    test::TempDir dir;
+    writeSiteA(dir);
+    dir.write("w.stf", test::structureBytes(3, "Weg", {0, 2}));
+    dir.write("k.stf", test::structureBytes(2, "Kreis", {0, 1, 0}));
+    dir.write("n.stf", test::structureBytes(2, {0, 0}, {0, 9}, "Nie", {0, 1}));
+    const auto counted =
+        runCli({"search", "--count", "0.html", "w.stf", "k.stf", "n.stf"}, dir.path());
+    EXPECT_EQ(counted.exitCode, 0) << counted.err;
+    EXPECT_EQ(counted.out, "w.stf\tWeg\tenthalten\t4\nk.stf\tKreis\tenthalten\t2\n"
+                           "n.stf\tNie\tnicht enthalten\t0\n");
+    EXPECT_EQ(
+        runCli({"search", "--count", "--undirected", "0.html", "w.stf", "k.stf"}, dir.path()).out,
+        "w.stf\tWeg\tenthalten\t6\nk.stf\tKreis\tenthalten\t6\n");
+    // The count comes last, after the placement.
+    const auto placed = runCli({"search", "--count", "--placement", "0.html", "w.stf"}, dir.path());
+    EXPECT_TRUE(placed.out.starts_with("w.stf\tWeg\tenthalten\t")) << placed.out;
+    EXPECT_TRUE(placed.out.ends_with(".html\t4\n")) << placed.out;
+    EXPECT_NE(runCli({"search", "--count", "--format", "json", "0.html", "w.stf"}, dir.path())
+                  .out.find("\"contained\": true, \"count\": 4}"),
+              std::string::npos);
+
+    // By the page of vertex 0, then by the page of vertex 2.
+    const std::string every = "0.html\t-\t1.html\n"
+                              "0.html\t-\t2.html\n"
+                              "1.html\t-\t2.html\n"
+                              "2.html\t-\t0.html\n";
+    const auto all = runCli({"search", "--all", "0.html", "w.stf"}, dir.path());
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.out, every);
+    EXPECT_EQ(runCli({"search", "--all", "--limit", "2", "0.html", "w.stf"}, dir.path()).out,
+              every.substr(0, every.find("1.html\t-")));
+    EXPECT_EQ(runCli({"search", "--all", "--limit=0", "0.html", "w.stf"}, dir.path()).out, "");
+    EXPECT_EQ(runCli({"search", "--all", "0.html", "k.stf"}, dir.path()).out,
+              "0.html\t2.html\n2.html\t0.html\n");
+    EXPECT_EQ(runCli({"search", "--all", "0.html", "n.stf"}, dir.path()).out, "");
+
+    for (const std::vector<std::string>& call :
+         {std::vector<std::string>{"search", "--all", "0.html", "w.stf", "k.stf"},
+          {"search", "--all", "--count", "0.html", "w.stf"},
+          {"search", "--all", "--placement", "0.html", "w.stf"},
+          {"search", "--all", "--format", "json", "0.html", "w.stf"},
+          {"search", "--all", "--trace", "t.txt", "0.html", "w.stf"},
+          {"search", "--all", "--limit", "-1", "0.html", "w.stf"},
+          {"search", "--all", "--limit", "x", "0.html", "w.stf"},
+          {"search", "--limit", "1", "0.html", "w.stf"}}) {
+        const auto wrong = runCli(call, dir.path());
+        EXPECT_EQ(wrong.exitCode, 2) << testing::PrintToString(call);
+        EXPECT_EQ(wrong.out, "");
+    }
+}
+
 TEST(DotCommand, PrintsTheLinkGraph) {
     test::TempDir dir;
     // A name with a double quote needs the other kind of quotes around it.

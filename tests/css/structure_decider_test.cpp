@@ -2,6 +2,7 @@
 #include "css/structure_search.h"
 #include "line_count.h"
 #include "occurrence.h"
+#include "random_case.h"
 #include "support/case_name.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -20,6 +21,8 @@ namespace {
 using TRows = std::vector<std::vector<std::int32_t>>;
 using Ints = std::vector<std::int32_t>;
 
+using test::randomCase;
+using test::RandomCase;
 using test::siteOf;
 using test::structureOf;
 
@@ -138,46 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Page 1 fails the in-degree minimum of vertex 1; page 2 takes it.
         DecideCase{"TwoPathsOnSiteA", RowsA, 3, {1, 0, 1}, {0, 2, 0}, {0, 1, -1, 2, 1}, true}),
     test::CaseName{});
-
-// A random site of a few pages and a structure of a few vertices over a few steps, with minima
-// around the pages' degrees.
-struct RandomCase {
-    TSites Sites;
-    std::unique_ptr<TStructure> Structure;
-};
-
-RandomCase randomCase(std::uint32_t seed) {
-    std::mt19937 random(seed);
-    auto draw = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    const int pageCount = draw(0, 9);
-    const int density = draw(5, 80);
-    TRows rows(static_cast<std::size_t>(pageCount));
-    for (int i = 0; i < pageCount; ++i) {
-        for (int j = 0; j < pageCount; ++j) {
-            if (draw(0, 99) < density) {
-                rows[static_cast<std::size_t>(i)].push_back(j);
-            }
-        }
-        std::shuffle(rows[static_cast<std::size_t>(i)].begin(),
-                     rows[static_cast<std::size_t>(i)].end(), random);
-    }
-    const int m = draw(1, 7);
-    Ints minOut;
-    Ints minIn;
-    for (int v = 0; v < m; ++v) {
-        minOut.push_back(draw(0, 3) == 0 ? draw(-2, 5) : 0);
-        minIn.push_back(draw(0, 3) == 0 ? draw(-2, 5) : 0);
-    }
-    Ints vertices;
-    const int entries = draw(1, 14);
-    for (int k = 0; k < entries; ++k) {
-        vertices.push_back(draw(0, 6) == 0 ? -1 : draw(0, m - 1));
-    }
-    vertices.push_back(draw(0, m - 1)); // at least one step
-    return RandomCase{siteOf(rows), structureOf(m, minOut, minIn, vertices)};
-}
 
 struct TRandomRun {
     int Contained = 0;     // inputs the walk finds the structure in

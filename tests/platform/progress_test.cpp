@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <chrono>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -63,6 +64,7 @@ TEST(TProgress, CheapUnitsAreCountedBetweenRareLooks) {
              {Work::Searching, 4096},
              {Work::Building, 4096},
              {Work::Writing, 16},
+             {Work::Counting, 4096},
          }) {
         EXPECT_EQ(TProgress::strideOf(work), stride);
         FakeClock clock;
@@ -142,6 +144,33 @@ TEST(TProgress, EachWorkStartsQuiet) {
     dearSteps(progress, clock, 150, 1ms);
     using Telling = std::tuple<Work, std::uint64_t, std::uint64_t>;
     EXPECT_EQ(told, (std::vector<Telling>{{Work::Reading, 103, 0}, {Work::Writing, 103, 900}}));
+}
+
+// A count grows by whole sets of placements: the units come at once, the watcher hears of them
+// as of single steps, and the count stops at its largest value rather than wrap.
+TEST(TProgress, ManyUnitsAtOnce) {
+    FakeClock clock;
+    Told told;
+    TProgress progress(told.watcher(), 100ms, clock.now());
+    progress.begin(Work::Counting);
+    progress.step(4095); // a look within the first interval: the stride doubles to 2
+    EXPECT_TRUE(told.Counts.empty());
+    clock.time += 100ms;
+    progress.step(1); // short of the next look
+    EXPECT_TRUE(told.Counts.empty());
+    progress.step(1);
+    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{4097}));
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    clock.time += 100ms;
+    progress.step(most - 10000);
+    progress.step(most);
+    EXPECT_EQ(progress.done(), most);
+    EXPECT_EQ(told.Counts, (std::vector<std::uint64_t>{4097, most - 10000 + 4097}));
+
+    TProgress unwatched;
+    unwatched.step(most);
+    unwatched.step(1);
+    EXPECT_EQ(unwatched.done(), most);
 }
 
 } // namespace
