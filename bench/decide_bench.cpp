@@ -277,6 +277,76 @@ TInstance plantedInstance(int index) {
     return instance;
 }
 
+// A directed cycle of length L against a site of 400 pages in m layers, five links a page into
+// the next layer, where m (the least of 2 ... 5 that does not divide L) leaves the site no cycle
+// of length L.
+TInstance layeredCycleInstance(std::int32_t length) {
+    std::mt19937 random(static_cast<std::uint32_t>(6000 + length));
+    std::int32_t layers = 2;
+    while (length % layers == 0) {
+        ++layers;
+    }
+    const std::int32_t n = 400;
+    TInstance instance;
+    instance.Name = "layered/L" + std::to_string(length) + "/m" + std::to_string(layers);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
+    std::uniform_int_distribution<std::int32_t> page(0, n - 1);
+    for (std::int32_t i = 0; i < n; ++i) {
+        while (instance.Links[static_cast<std::size_t>(i)].size() < 5) {
+            const std::int32_t t = page(random);
+            if (t % layers == (i + 1) % layers) {
+                link(instance.Links, seen, i, t);
+            }
+        }
+    }
+    instance.K = length;
+    for (std::int32_t v = 0; v < length; ++v) {
+        instance.Edges.emplace_back(v, (v + 1) % length);
+    }
+    degreeMinima(instance);
+    return instance;
+}
+
+// Large sparse structures near the threshold: a random connected structure of 20-40 vertices
+// with about as many links as make one occurrence expected (1.5-1.7 a vertex) against a random
+// site of 200-1,000 pages with about 9.5 links a page.
+TInstance sparseInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(7000 + index));
+    const std::int32_t sizes[] = {200, 295, 400, 500, 650, 800, 1000};
+    const std::int32_t n = sizes[index % 7];
+    const double p = 9.5 / n;
+    TInstance instance;
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
+    std::bernoulli_distribution has(p);
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (has(random)) {
+                link(instance.Links, seen, i, j);
+            }
+        }
+    }
+    instance.K = 20 + (index * 7) % 21;
+    const double boundary = instance.K * std::log(n) / std::log(1.0 / p);
+    const int shift = static_cast<int>(index % 3) - 1;
+    instance.Edges = randomStructure(random, instance.K,
+                                     static_cast<std::size_t>(std::lround(boundary) + shift));
+    instance.Name = "sparse/" + std::to_string(index) + "/n" + std::to_string(n) + "/k" +
+                    std::to_string(instance.K) + "/e" + std::to_string(instance.Edges.size());
+    degreeMinima(instance);
+    return instance;
+}
+
+void addWalkFamilies(std::vector<TInstance>& all) {
+    for (std::int32_t length = 7; length <= 30; ++length) {
+        all.push_back(layeredCycleInstance(length));
+    }
+    for (int i = 0; i < 14; ++i) {
+        all.push_back(sparseInstance(i));
+    }
+}
+
 std::vector<TInstance> instances() {
     std::vector<TInstance> all;
     for (int i = 0; i < 8; ++i) {
@@ -294,6 +364,7 @@ std::vector<TInstance> instances() {
     for (int i = 0; i < 3; ++i) {
         all.push_back(plantedInstance(i));
     }
+    addWalkFamilies(all);
     return all;
 }
 
@@ -332,14 +403,19 @@ void decide(benchmark::State& state, const TInstance& instance) {
     std::vector<std::int32_t> placement;
     bool contained = false;
     std::size_t extra = 0;
+    kj::TDeciderStatistics statistics;
     for (auto _ : state) {
         const std::size_t before = liveBytes;
         peakBytes = before;
-        contained = kj::decideStructure(*structure, sites, placement);
+        contained = kj::decideStructure(*structure, sites, placement, nullptr, statistics);
         extra = std::max(extra, peakBytes - before);
     }
     decided()[instance.Name] = contained;
     state.counters["contained"] = contained ? 1 : 0;
+    // The search's own counts, the same every run: a regression shows as more nodes.
+    state.counters["nodes"] = static_cast<double>(statistics.Nodes);
+    state.counters["failures"] = static_cast<double>(statistics.Failures);
+    state.counters["propagations"] = static_cast<double>(statistics.Propagations);
     state.counters["pages"] = static_cast<double>(instance.Links.size());
     state.counters["vertices"] = instance.K;
     state.counters["own_MiB"] = static_cast<double>(extra) / (1024.0 * 1024.0);
