@@ -278,8 +278,8 @@ TInstance plantedInstance(int index) {
 }
 
 // A directed cycle of length L against a site of 400 pages in m layers, five links a page into
-// the next layer, where m (the least of 2 ... 5 that does not divide L) leaves the site no cycle
-// of length L.
+// the next layer, where m, the least that does not divide L, leaves the site no cycle of length
+// L. Few layers are the hard case: each holds too many pages for propagation to narrow.
 TInstance layeredCycleInstance(std::int32_t length) {
     std::mt19937 random(static_cast<std::uint32_t>(6000 + length));
     std::int32_t layers = 2;

@@ -63,6 +63,11 @@ struct TDeciderParameters {
     // vertices) have different neighbours at every vertex and so no twins to find. Where twins
     // exist they matter: without them the benchmark's cliques take 45 times the nodes.
     std::int32_t TwinVertices = 256;
+
+    // The filter by the lengths of walks (css/decider_walks.h) before the search. It costs a few
+    // passes over the site's links, and only when the pattern has a cycle; off, it changes no
+    // answer either, which the tests use to see what it prunes.
+    bool FilterWalks = true;
 };
 
 } // namespace kj::decider

@@ -1,5 +1,7 @@
 #include "css/decider_search.h"
 
+#include "css/decider_walks.h"
+
 #include <algorithm>
 #include <bit>
 #include <iterator>
@@ -18,8 +20,9 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
       k_(pattern.size()), n_(count32(sites.Links)), words_(wordsFor(n_)), domains_(k_, n_),
       scratch_(words_), union_(words_), page_(static_cast<std::size_t>(k_), -1),
       queued_(static_cast<std::size_t>(k_), 0) {
+    const TWalkFilter walks(pattern, sites, reverse, parameters.FilterWalks);
     for (std::int32_t v = 0; v < k_; ++v) {
-        fillDomain(structure, v);
+        fillDomain(structure, v, walks);
     }
     findTwins();
 }
@@ -285,8 +288,10 @@ bool TDeciderSearch::hallHolds() {
 }
 
 // The static filters: degree minima (not for the first step's vertex), enough links for the
-// vertex's pattern links, and a link to itself where a step repeats the vertex.
-void TDeciderSearch::fillDomain(const TStructure& structure, std::int32_t v) {
+// vertex's pattern links, a link to itself where a step repeats the vertex, and the lengths of
+// walks.
+void TDeciderSearch::fillDomain(const TStructure& structure, std::int32_t v,
+                                const TWalkFilter& walks) {
     const std::int32_t vertex = pattern_.structureVertex(v);
     const bool exempt = v == 0;
     const std::int32_t minIn =
@@ -300,7 +305,7 @@ void TDeciderSearch::fillDomain(const TStructure& structure, std::int32_t v) {
         const std::int32_t outDegree = count32(at(sites_.Links, p));
         return at(sites_.InDegree, p) >= minIn && outDegree >= minOut &&
                static_cast<std::size_t>(outDegree) >= needOut && reverse_.of(p).size() >= needIn &&
-               (!loop || reverse_.selfLinked(p));
+               (!loop || reverse_.selfLinked(p)) && walks.admits(v, p);
     });
 }
 

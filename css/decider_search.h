@@ -18,10 +18,13 @@
 
 namespace kj::decider {
 
+class TWalkFilter;
+
 // A constraint search that places the pattern's vertices on distinct pages, one vertex a level:
 // - Each vertex has a domain, the pages it may still take. The static filters fill it: degree
 //   minima (not for the first step's vertex), at least as many links as the vertex has pattern
-//   links, a link to itself where a step repeats the vertex.
+//   links, a link to itself where a step repeats the vertex, the lengths of walks
+//   (css/decider_walks.h).
 // - Fail-first: the vertex with the smallest domain goes next, the one with more pattern links
 //   on a tie; its free pages are tried in ascending order.
 // - Forward checking: placing a vertex on a page takes the page out of every domain
@@ -72,7 +75,7 @@ private:
     bool hallHolds();
 
     // Building: the static filters and the twins.
-    void fillDomain(const TStructure& structure, std::int32_t v);
+    void fillDomain(const TStructure& structure, std::int32_t v, const TWalkFilter& walks);
     void findTwins();
     bool twins(std::int32_t u, std::int32_t w) const;
 
