@@ -308,6 +308,23 @@ TInstance layeredCycleInstance(std::int32_t length) {
     return instance;
 }
 
+// The same sites with one link inside a layer: the site's cycles no longer share a divisor, and
+// closing the cycle is the search's work again. Shows what the search costs where the filter by
+// walk lengths cannot help.
+TInstance noisyCycleInstance(std::int32_t length) {
+    TInstance instance = layeredCycleInstance(length);
+    instance.Name = "noisy/L" + std::to_string(length);
+    std::set<TEdge> seen;
+    for (std::size_t i = 0; i < instance.Links.size(); ++i) {
+        for (const std::int32_t t : instance.Links[i]) {
+            seen.emplace(static_cast<std::int32_t>(i), t);
+        }
+    }
+    // Pages 0 and 120 share a layer for every layer count up to 6.
+    link(instance.Links, seen, 0, 120);
+    return instance;
+}
+
 // Large sparse structures near the threshold: a random connected structure of 20-40 vertices
 // with about as many links as make one occurrence expected (1.5-1.7 a vertex) against a random
 // site of 200-1,000 pages with about 9.5 links a page.
@@ -327,7 +344,7 @@ TInstance sparseInstance(int index) {
             }
         }
     }
-    instance.K = 20 + (index * 7) % 21;
+    instance.K = 20 + (index * 11) % 21;
     const double boundary = instance.K * std::log(n) / std::log(1.0 / p);
     const int shift = static_cast<int>(index % 3) - 1;
     instance.Edges = randomStructure(random, instance.K,
@@ -342,7 +359,10 @@ void addWalkFamilies(std::vector<TInstance>& all) {
     for (std::int32_t length = 7; length <= 30; ++length) {
         all.push_back(layeredCycleInstance(length));
     }
-    for (int i = 0; i < 14; ++i) {
+    for (const std::int32_t length : {9, 11, 13, 15}) {
+        all.push_back(noisyCycleInstance(length));
+    }
+    for (int i = 0; i < 16; ++i) {
         all.push_back(sparseInstance(i));
     }
 }

@@ -17,12 +17,12 @@ namespace kj::decider {
 struct TDeciderParameters {
     // Arc consistency: a domain that shrank to at most this many pages narrows the domains of
     // its pattern neighbours to the pages its own pages link to (or are linked from), and a
-    // neighbour that shrank that far does the same in turn. The bound must let through the
-    // domains that carry a refutation: in a site whose links go from layer to layer, a domain
-    // is a whole layer, and the benchmark's cycles over 400 pages in two or three layers are
-    // cut short by propagation at 256 but take 15 times the nodes at 128. Above 256 the images
-    // grow with the domains and seldom narrow more: 512 costs a third more time on random
-    // patterns for no fewer nodes.
+    // neighbour that shrank that far does the same in turn, the smallest domains first. The
+    // bound must let through the domains that carry a refutation: in a site whose links go from
+    // layer to layer, a domain is a whole layer; where one link inside a layer gives the site
+    // cycles of every length, the benchmark's cycle of 15 takes 71 nodes at 256, 92,000 at 64
+    // and 448,000 at 32. Above 256 the images grow with the domains and seldom narrow more: 512
+    // costs a third more time on random patterns for no fewer nodes.
     std::int32_t PropagateLimit = 256;
 
     // What one image of a domain may visit: ImageWords passes' worth of words plus ImageLinks
