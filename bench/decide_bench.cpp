@@ -1,6 +1,6 @@
 // The structure decider on hard instances, against Boost's VF2 subgraph monomorphism
 // (vf2_subgraph_mono, with the degree minima as its vertex predicate) on the same graphs in the
-// same run. The instances are made here from fixed seeds, in five families:
+// same run. The instances are made here from fixed seeds, in these families:
 // - random: random digraphs of 150-1,000 pages and random connected structures of 8-25 vertices
 //   with about as many links as make one occurrence expected (near the boundary);
 // - web: 5,000-20,000 pages, about ten links a page with skewed in-degrees and some links back,
@@ -8,8 +8,13 @@
 // - clique: a both-ways k-clique against a site whose links both ways form a (k-1)-partite graph;
 // - cycle: a directed cycle of length L against a site of d layers, each linking only into the
 //   next, so every cycle has a length divisible by d, and d does not divide L;
-// - planted: a cycle on the pages numbered last of a site whose other links all go forward.
-// VF2 gets a cap of processor time per instance; a capped run reports capped = 1.
+// - planted: a cycle on the pages numbered last of a site whose other links all go forward;
+// - layered: directed cycles C7 ... C30 against 400 pages in m layers, m not dividing L;
+// - noisy: the same sites for odd L with one link inside a layer, so that cycles can close;
+// - sparse: random connected structures of 20-40 vertices near the boundary against random
+//   sites of 200-1,000 pages with about 9.5 links a page.
+// VF2 gets a cap of processor time per instance; a capped run reports capped = 1. The decider's
+// runs report its search's counts (nodes, failures, propagations).
 #include "css/structure_decider.h"
 
 #include <algorithm>
@@ -436,6 +441,7 @@ void decide(benchmark::State& state, const TInstance& instance) {
     state.counters["nodes"] = static_cast<double>(statistics.Nodes);
     state.counters["failures"] = static_cast<double>(statistics.Failures);
     state.counters["propagations"] = static_cast<double>(statistics.Propagations);
+    state.counters["restarts"] = static_cast<double>(statistics.Restarts);
     state.counters["pages"] = static_cast<double>(instance.Links.size());
     state.counters["vertices"] = instance.K;
     state.counters["own_MiB"] = static_cast<double>(extra) / (1024.0 * 1024.0);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace kj::decider {
 
@@ -68,6 +69,18 @@ struct TDeciderParameters {
     // passes over the site's links, and only when the pattern has a cycle; off, it changes no
     // answer either, which the tests use to see what it prunes.
     bool FilterWalks = true;
+
+    // decideStructure first searches without the filter by walk lengths, which costs several
+    // times a search on a large site where the search is short (5 against 30 ms on the
+    // benchmark's web-like sites of 20,000 pages); only a search that tries more than
+    // 64 + links / WalkLinksPerNode pages gives up and starts over with the filter. A node of
+    // the search visits some links of the site, the filter a few times all of them: at 64 the
+    // layered cycles start over after a hundred nodes, the random structures after a few
+    // hundred, and on both the first attempt costs at most a tenth more.
+    std::size_t WalkLinksPerNode = 64;
+
+    // A search gives up after this many pages tried (stopped()).
+    std::uint64_t NodeLimit = std::numeric_limits<std::uint64_t>::max();
 };
 
 } // namespace kj::decider

@@ -56,6 +56,10 @@ bool TDeciderSearch::solve(TProgress& progress) {
             levels.pop_back();
             continue;
         }
+        if (statistics_.Nodes == parameters_.NodeLimit) {
+            stopped_ = true;
+            return false;
+        }
         progress.step();
         ++statistics_.Nodes;
         if (!place(level.Vertex, level.Page)) {

@@ -43,6 +43,8 @@ public:
     // Whether every pattern vertex can be placed; on success page(v) holds the placement. Each
     // page tried for a vertex is a step of progress.
     bool solve(TProgress& progress);
+    // Whether solve() gave up at the node limit, its answer then being no answer.
+    bool stopped() const { return stopped_; }
 
     std::int32_t page(std::int32_t v) const { return at(page_, v); }
     const TDeciderStatistics& statistics() const { return statistics_; }
@@ -97,6 +99,7 @@ private:
     std::size_t work_ = 0; // what the current propagation may still spend, in words and links
     std::vector<std::int32_t> order_; // Hall's test: the unplaced vertices
     TDeciderStatistics statistics_;
+    bool stopped_ = false;
 };
 
 } // namespace kj::decider

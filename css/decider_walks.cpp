@@ -72,7 +72,9 @@ std::vector<std::int32_t> strongComponents(std::int32_t n, TOut out, std::int32_
 // inside each component from its first vertex, then the greatest common divisor of
 // level(p) + 1 - level(q) over the component's links p -> q. Along a cycle these sum to its
 // length, so the divisor divides every cycle length, and it is one of their combinations; a
-// component with no link inside has none, and period 0.
+// component with no link inside has none, and period 0. A divisor of 1 is final, so the links
+// after it are not divided: on a web-like site that saves nearly every division, which took
+// most of the filter's time.
 template <typename TOut> std::vector<std::int64_t> strongPeriods(std::int32_t n, TOut out) {
     std::int32_t count = 0;
     const std::vector<std::int32_t> component = strongComponents(n, out, count);
@@ -99,7 +101,7 @@ template <typename TOut> std::vector<std::int64_t> strongPeriods(std::int32_t n,
     for (std::int32_t p = 0; p < n; ++p) {
         std::int64_t& g = at(period, at(component, p));
         for (const std::int32_t q : out(p)) {
-            if (at(component, q) == at(component, p)) {
+            if (g != 1 && at(component, q) == at(component, p)) {
                 g = std::gcd(g, at(level, p) + 1 - at(level, q));
             }
         }
@@ -149,7 +151,9 @@ std::vector<std::int64_t> weakPeriods(std::int32_t n, TOut out, TIn in) {
     for (std::int32_t p = 0; p < n; ++p) {
         std::int64_t& g = at(period, at(component, p));
         for (const std::int32_t q : out(p)) {
-            g = std::gcd(g, at(potential, p) + 1 - at(potential, q));
+            if (g != 1) {
+                g = std::gcd(g, at(potential, p) + 1 - at(potential, q));
+            }
         }
     }
     std::vector<std::int64_t> result(size);
@@ -186,6 +190,11 @@ TWalkPeriods patternPeriods(const TPattern& pattern) {
     auto outOf = [&](std::int32_t v) { return std::span<const std::int32_t>(at(out, v)); };
     auto inOf = [&](std::int32_t v) { return std::span<const std::int32_t>(at(in, v)); };
     return TWalkPeriods{strongPeriods(k, outOf), weakPeriods(k, outOf, inOf)};
+}
+
+bool walksMayPrune(const TPattern& pattern) {
+    const TWalkPeriods periods = patternPeriods(pattern);
+    return anyNonZero(periods.Strong) || anyNonZero(periods.Weak);
 }
 
 TWalkPeriods sitePeriods(const TSites& sites, const TReverse& reverse, bool strong, bool weak) {

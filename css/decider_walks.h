@@ -54,6 +54,10 @@ private:
     TWalkPeriods site_;
 };
 
+// Whether the filter can prune anything for this pattern: whether it has a cycle, counting the
+// links' directions or not.
+bool walksMayPrune(const TPattern& pattern);
+
 // The periods of the pattern's own graph, its self-steps as links from a vertex to itself.
 TWalkPeriods patternPeriods(const TPattern& pattern);
 // The periods of the site, those asked for.

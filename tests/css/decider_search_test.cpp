@@ -207,11 +207,38 @@ TEST(DeciderStatistics, FiltersAloneTryNoPage) {
     Ints placement;
     TDeciderStatistics statistics;
     statistics.Nodes = 99;
+    statistics.Restarts = 99;
     EXPECT_FALSE(
         decideStructure(*structure, test::siteOf({{1}, {0}}), placement, nullptr, statistics));
     EXPECT_EQ(statistics.Nodes, 0U);
     EXPECT_EQ(statistics.Failures, 0U);
     EXPECT_EQ(statistics.Propagations, 0U);
+    EXPECT_EQ(statistics.Restarts, 0U);
+}
+
+// The filter by walk lengths pays for a long search only: decideStructure searches without it
+// first, and starts over with it once the search has tried more pages than the filter costs.
+TEST(DeciderStatistics, ALongSearchStartsOverWithTheWalkFilter) {
+    // Every link goes from an even page to an odd one or back: no cycle of odd length.
+    const std::int32_t n = 200;
+    Rows rows(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        rows[static_cast<std::size_t>(i)] = {(i + 1) % n, (i + 3) % n, (i + 7) % n};
+    }
+    const TSites sites = test::siteOf(rows);
+    Ints cycle = rangeOf(0, 9);
+    cycle.push_back(0);
+    Ints placement;
+    TDeciderStatistics statistics;
+    EXPECT_FALSE(
+        decideStructure(*test::structureOf(9, cycle), sites, placement, nullptr, statistics));
+    EXPECT_EQ(statistics.Restarts, 1U);
+    // The first search gave up at its limit; the filtered one had nothing to try.
+    EXPECT_EQ(statistics.Nodes, 64 + 3 * n / TDeciderParameters{}.WalkLinksPerNode);
+    // A path has no cycle for the filter to check: one search, however long.
+    EXPECT_TRUE(decideStructure(*test::structureOf(9, rangeOf(0, 9)), sites, placement, nullptr,
+                                statistics));
+    EXPECT_EQ(statistics.Restarts, 0U);
 }
 
 // The filter by the lengths of walks: where it prunes, the search tries fewer pages (none at all
