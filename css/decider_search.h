@@ -30,7 +30,7 @@ class TWalkFilter;
 // - Forward checking: placing a vertex on a page takes the page out of every domain
 //   (all-different) and narrows the domains of its pattern neighbours to the page's links.
 // - Arc consistency, bounded: a domain that shrank to few pages narrows its neighbours' domains
-//   to its own pages' links, and so on, as far as the budgets allow.
+//   to its own pages' links, and so on, the smallest domains first, as far as the budgets allow.
 // - Hall's condition for all-different, by counting: the unplaced vertices must have enough
 //   free pages between them, else the branch is cut.
 // - Symmetry breaking: interchangeable vertices (twins) take ascending pages, so that of the

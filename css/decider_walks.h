@@ -1,6 +1,8 @@
 #pragma once
 
-// A filter of the domains by the lengths of walks, applied once before the search.
+// A filter of the domains by the lengths of walks, applied once before a search. decideStructure
+// asks for it only once a search without it has turned out long (WalkLinksPerNode in
+// css/decider_parameters.h): it costs a few passes over all of the site's links.
 //
 // A placement maps every chain of steps onto a walk of the site of the same length, and so every
 // cycle of the pattern onto a closed walk of its length. Two facts about a directed graph make
