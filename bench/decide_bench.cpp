@@ -1,6 +1,6 @@
 // The structure decider on hard instances, against Boost's VF2 subgraph monomorphism
 // (vf2_subgraph_mono, with the degree minima as its vertex predicate) on the same graphs in the
-// same run. The instances are made here from fixed seeds, in five families:
+// same run. The instances are made here from fixed seeds, in these families:
 // - random: random digraphs of 150-1,000 pages and random connected structures of 8-25 vertices
 //   with about as many links as make one occurrence expected (near the boundary);
 // - web: 5,000-20,000 pages, about ten links a page with skewed in-degrees and some links back,
@@ -11,8 +11,13 @@
 // - planted: a cycle on the pages numbered last of a site whose other links all go forward;
 // - chain and long path, where the backtracking walk is fast: a path of L vertices (1,000 to
 //   20,000) along a chain of as many pages, and along a ring of half as many pages more whose
-//   pages link to the next and the seventh next. The walk runs on these too.
-// VF2 gets a cap of processor time per instance; a capped run reports capped = 1.
+//   pages link to the next and the seventh next, the walk running on these too;
+// - layered: directed cycles C7 ... C30 against 400 pages in m layers, m not dividing L;
+// - noisy: the same sites for odd L with one link inside a layer, so that cycles can close;
+// - sparse: random connected structures of 20-40 vertices near the boundary against random
+//   sites of 200-1,000 pages with about 9.5 links a page.
+// VF2 gets a cap of processor time per instance; a capped run reports capped = 1. The decider's
+// runs report its search's counts (nodes, failures, propagations).
 //
 // Counting every placement (countPlacements) runs against VF2 calling back for each
 // monomorphism, on the same instances and on motifs:
@@ -321,6 +326,37 @@ TInstance pathInstance(std::int32_t length, bool ring) {
     return instance;
 }
 
+// A directed cycle of length L against a site of 400 pages in m layers, five links a page into
+// the next layer, where m, the least that does not divide L, leaves the site no cycle of length
+// L. Few layers are the hard case: each holds too many pages for propagation to narrow.
+TInstance layeredCycleInstance(std::int32_t length) {
+    std::mt19937 random(static_cast<std::uint32_t>(6000 + length));
+    std::int32_t layers = 2;
+    while (length % layers == 0) {
+        ++layers;
+    }
+    const std::int32_t n = 400;
+    TInstance instance;
+    instance.Name = "layered/L" + std::to_string(length) + "/m" + std::to_string(layers);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
+    std::uniform_int_distribution<std::int32_t> page(0, n - 1);
+    for (std::int32_t i = 0; i < n; ++i) {
+        while (instance.Links[static_cast<std::size_t>(i)].size() < 5) {
+            const std::int32_t t = page(random);
+            if (t % layers == (i + 1) % layers) {
+                link(instance.Links, seen, i, t);
+            }
+        }
+    }
+    instance.K = length;
+    for (std::int32_t v = 0; v < length; ++v) {
+        instance.Edges.emplace_back(v, (v + 1) % length);
+    }
+    degreeMinima(instance);
+    return instance;
+}
+
 // The motifs of network analysis in web-like sites.
 TInstance motifInstance(int index) {
     struct TMotif {
@@ -357,6 +393,65 @@ std::vector<TInstance> pathInstances() {
     return all;
 }
 
+// The same sites with one link inside a layer: the site's cycles no longer share a divisor, and
+// closing the cycle is the search's work again. Shows what the search costs where the filter by
+// walk lengths cannot help.
+TInstance noisyCycleInstance(std::int32_t length) {
+    TInstance instance = layeredCycleInstance(length);
+    instance.Name = "noisy/L" + std::to_string(length);
+    std::set<TEdge> seen;
+    for (std::size_t i = 0; i < instance.Links.size(); ++i) {
+        for (const std::int32_t t : instance.Links[i]) {
+            seen.emplace(static_cast<std::int32_t>(i), t);
+        }
+    }
+    // Pages 0 and 120 share a layer for every layer count up to 6.
+    link(instance.Links, seen, 0, 120);
+    return instance;
+}
+
+// Large sparse structures near the threshold: a random connected structure of 20-40 vertices
+// with about as many links as make one occurrence expected (1.5-1.7 a vertex) against a random
+// site of 200-1,000 pages with about 9.5 links a page.
+TInstance sparseInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(7000 + index));
+    const std::int32_t sizes[] = {200, 295, 400, 500, 650, 800, 1000};
+    const std::int32_t n = sizes[index % 7];
+    const double p = 9.5 / n;
+    TInstance instance;
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> seen;
+    std::bernoulli_distribution has(p);
+    for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (has(random)) {
+                link(instance.Links, seen, i, j);
+            }
+        }
+    }
+    instance.K = 20 + (index * 11) % 21;
+    const double boundary = instance.K * std::log(n) / std::log(1.0 / p);
+    const int shift = static_cast<int>(index % 3) - 1;
+    instance.Edges = randomStructure(random, instance.K,
+                                     static_cast<std::size_t>(std::lround(boundary) + shift));
+    instance.Name = "sparse/" + std::to_string(index) + "/n" + std::to_string(n) + "/k" +
+                    std::to_string(instance.K) + "/e" + std::to_string(instance.Edges.size());
+    degreeMinima(instance);
+    return instance;
+}
+
+void addWalkFamilies(std::vector<TInstance>& all) {
+    for (std::int32_t length = 7; length <= 30; ++length) {
+        all.push_back(layeredCycleInstance(length));
+    }
+    for (const std::int32_t length : {9, 11, 13, 15}) {
+        all.push_back(noisyCycleInstance(length));
+    }
+    for (int i = 0; i < 16; ++i) {
+        all.push_back(sparseInstance(i));
+    }
+}
+
 std::vector<TInstance> instances() {
     std::vector<TInstance> all;
     for (int i = 0; i < 8; ++i) {
@@ -374,6 +469,7 @@ std::vector<TInstance> instances() {
     for (int i = 0; i < 3; ++i) {
         all.push_back(plantedInstance(i));
     }
+    addWalkFamilies(all);
     return all;
 }
 
@@ -428,14 +524,20 @@ void decide(benchmark::State& state, const TInstance& instance) {
     std::vector<std::int32_t> placement;
     bool contained = false;
     std::size_t extra = 0;
+    kj::TDeciderStatistics statistics;
     for (auto _ : state) {
         const std::size_t before = liveBytes;
         peakBytes = before;
-        contained = kj::decideStructure(*structure, sites, placement);
+        contained = kj::decideStructure(*structure, sites, placement, nullptr, statistics);
         extra = std::max(extra, peakBytes - before);
     }
     decided()[instance.Name] = contained;
     state.counters["contained"] = contained ? 1 : 0;
+    // The search's own counts, the same every run: a regression shows as more nodes.
+    state.counters["nodes"] = static_cast<double>(statistics.Nodes);
+    state.counters["failures"] = static_cast<double>(statistics.Failures);
+    state.counters["propagations"] = static_cast<double>(statistics.Propagations);
+    state.counters["restarts"] = static_cast<double>(statistics.Restarts);
     state.counters["pages"] = static_cast<double>(instance.Links.size());
     state.counters["vertices"] = instance.K;
     state.counters["own_MiB"] = static_cast<double>(extra) / (1024.0 * 1024.0);

@@ -11,18 +11,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace kj::decider {
 
 struct TDeciderParameters {
     // Arc consistency: a domain that shrank to at most this many pages narrows the domains of
     // its pattern neighbours to the pages its own pages link to (or are linked from), and a
-    // neighbour that shrank that far does the same in turn. The bound must let through the
-    // domains that carry a refutation: in a site whose links go from layer to layer, a domain
-    // is a whole layer, and the benchmark's cycles over 400 pages in two or three layers are
-    // cut short by propagation at 256 but take 15 times the nodes at 128. Above 256 the images
-    // grow with the domains and seldom narrow more: 512 costs a third more time on random
-    // patterns for no fewer nodes.
+    // neighbour that shrank that far does the same in turn, the smallest domains first. The
+    // bound must let through the domains that carry a refutation: in a site whose links go from
+    // layer to layer, a domain is a whole layer; where one link inside a layer gives the site
+    // cycles of every length, the benchmark's cycle of 15 takes 71 nodes at 256, 92,000 at 64
+    // and 448,000 at 32. Above 256 the images grow with the domains and seldom narrow more: 512
+    // costs a third more time on random patterns for no fewer nodes.
     std::int32_t PropagateLimit = 256;
 
     // What one image of a domain may visit: ImageWords passes' worth of words plus ImageLinks
@@ -63,6 +64,23 @@ struct TDeciderParameters {
     // vertices) have different neighbours at every vertex and so no twins to find. Where twins
     // exist they matter: without them the benchmark's cliques take 45 times the nodes.
     std::int32_t TwinVertices = 256;
+
+    // The filter by the lengths of walks (css/decider_walks.h) before the search. It costs a few
+    // passes over the site's links, and only when the pattern has a cycle; off, it changes no
+    // answer either, which the tests use to see what it prunes.
+    bool FilterWalks = true;
+
+    // decideStructure first searches without the filter by walk lengths, which costs several
+    // times a search on a large site where the search is short (5 against 30 ms on the
+    // benchmark's web-like sites of 20,000 pages); only a search that tries more than
+    // 64 + links / WalkLinksPerNode pages gives up and starts over with the filter. A node of
+    // the search visits some links of the site, the filter a few times all of them: at 64 the
+    // layered cycles start over after a hundred nodes, the random structures after a few
+    // hundred, and on both the first attempt costs at most a tenth more.
+    std::size_t WalkLinksPerNode = 64;
+
+    // A search gives up after this many pages tried (stopped()).
+    std::uint64_t NodeLimit = std::numeric_limits<std::uint64_t>::max();
 };
 
 } // namespace kj::decider

@@ -1,5 +1,7 @@
 #include "css/decider_search.h"
 
+#include "css/decider_walks.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -21,7 +23,7 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
       k_(pattern.size()), n_(count32(sites.Links)), words_(wordsFor(n_)), domains_(k_, n_),
       scratch_(words_), union_(words_), page_(static_cast<std::size_t>(k_), -1),
       queued_(static_cast<std::size_t>(k_), 0) {
-    fillDomains(structure);
+    fillDomains(structure, TWalkFilter(pattern, sites, reverse, parameters.FilterWalks));
     findTwins();
 }
 
@@ -41,6 +43,10 @@ bool TDeciderSearch::solve(TProgress& progress) {
         if (level.Page == -1) {
             levels.pop_back();
             continue;
+        }
+        if (statistics_.Nodes == parameters_.NodeLimit) {
+            stopped_ = true;
+            return false;
         }
         progress.step();
         ++statistics_.Nodes;
@@ -271,7 +277,16 @@ bool TDeciderSearch::propagate() {
                      parameters_.PropagationLinksPerLink * reverse_.linkCount());
     bool alive = true;
     while (alive && !queue_.empty() && work_ > words_) {
-        const std::int32_t u = queue_.back();
+        // The smallest domain first: its image is the cheapest and narrows the most, and large
+        // images would spend the budget before it (twice the nodes and five times the time on
+        // the benchmark's random structures). Only the latest entries are compared, so that a
+        // queue of thousands at the root costs no more than its images.
+        const auto window = std::min<std::ptrdiff_t>(std::ssize(queue_), 64);
+        const auto smallest = std::min_element(
+            queue_.end() - window, queue_.end(),
+            [this](std::int32_t a, std::int32_t b) { return domains_.size(a) < domains_.size(b); });
+        const std::int32_t u = *smallest;
+        *smallest = queue_.back();
         queue_.pop_back();
         at(queued_, u) = 0;
         if (at(page_, u) == -1) {
@@ -567,11 +582,13 @@ bool TDeciderSearch::hallHolds() {
 }
 
 // The static filters: degree minima (not for the first step's vertex), enough links for the
-// vertex's pattern links, and a link to itself where a step repeats the vertex. Vertices whose
-// filters ask the same share one filter, made in one pass over the pages: most vertices of a
-// large pattern do, and a pass per vertex would cost the pattern's size times the site's.
-void TDeciderSearch::fillDomains(const TStructure& structure) {
-    using TFilter = std::tuple<std::int32_t, std::int32_t, std::size_t, std::size_t, bool>;
+// vertex's pattern links, a link to itself where a step repeats the vertex, and the lengths of
+// walks. Vertices whose filters ask the same share one filter, made in one pass over the pages:
+// most vertices of a large pattern do, and a pass per vertex would cost the pattern's size times
+// the site's.
+void TDeciderSearch::fillDomains(const TStructure& structure, const TWalkFilter& walks) {
+    using TFilter =
+        std::tuple<std::int32_t, std::int32_t, std::size_t, std::size_t, bool, TWalkFilter::TKey>;
     std::map<TFilter, std::int32_t> filters; // each filter's number
     for (std::int32_t v = 0; v < k_; ++v) {
         const std::int32_t vertex = pattern_.structureVertex(v);
@@ -583,13 +600,15 @@ void TDeciderSearch::fillDomains(const TStructure& structure) {
         const bool loop = pattern_.hasLoop(v);
         const std::size_t needOut = pattern_.successors(v).size() + (loop ? 1 : 0);
         const std::size_t needIn = pattern_.predecessors(v).size() + (loop ? 1 : 0);
-        const auto [filter, fresh] = filters.try_emplace({minIn, minOut, needOut, needIn, loop}, 0);
+        const auto [filter, fresh] =
+            filters.try_emplace({minIn, minOut, needOut, needIn, loop, walks.keyOf(v)}, 0);
         if (fresh) {
             filter->second = domains_.addFilter([&](std::int32_t p) {
                 const std::int32_t outDegree = count32(at(sites_.Links, p));
                 return at(sites_.InDegree, p) >= minIn && outDegree >= minOut &&
                        static_cast<std::size_t>(outDegree) >= needOut &&
-                       reverse_.of(p).size() >= needIn && (!loop || reverse_.selfLinked(p));
+                       reverse_.of(p).size() >= needIn && (!loop || reverse_.selfLinked(p)) &&
+                       walks.admits(v, p);
             });
         }
         domains_.startFrom(v, filter->second);

@@ -20,16 +20,19 @@
 
 namespace kj::decider {
 
+class TWalkFilter;
+
 // A constraint search that places the pattern's vertices on distinct pages, one vertex a level:
 // - Each vertex has a domain, the pages it may still take. The static filters fill it: degree
 //   minima (not for the first step's vertex), at least as many links as the vertex has pattern
-//   links, a link to itself where a step repeats the vertex.
+//   links, a link to itself where a step repeats the vertex, the lengths of walks
+//   (css/decider_walks.h).
 // - Fail-first: the vertex with the smallest domain goes next, the one with more pattern links
 //   on a tie; its free pages are tried in ascending order.
 // - Forward checking: placing a vertex on a page takes the page out of every domain
 //   (all-different) and narrows the domains of its pattern neighbours to the page's links.
 // - Arc consistency, bounded: a domain that shrank to few pages narrows its neighbours' domains
-//   to its own pages' links, and so on, as far as the budgets allow.
+//   to its own pages' links, and so on, the smallest domains first, as far as the budgets allow.
 // - Hall's condition for all-different, by counting: the unplaced vertices must have enough
 //   free pages between them, else the branch is cut.
 // - Symmetry breaking: interchangeable vertices (twins) take ascending pages, so that of the
@@ -51,6 +54,8 @@ public:
     // Whether every pattern vertex can be placed; on success page(v) holds the placement. Each
     // page tried for a vertex is a step of progress.
     bool solve(TProgress& progress);
+    // Whether solve() gave up at the node limit, its answer then being no answer.
+    bool stopped() const { return stopped_; }
 
     // The number of placements of every pattern vertex. Each placement counted is a unit of
     // progress.
@@ -103,7 +108,7 @@ private:
     bool sameFreePages(std::int32_t u, std::int32_t w) const;
 
     // Building: the static filters and the twins.
-    void fillDomains(const TStructure& structure);
+    void fillDomains(const TStructure& structure, const TWalkFilter& walks);
     void findTwins();
     bool twins(std::int32_t u, std::int32_t w) const;
 
@@ -127,6 +132,7 @@ private:
     std::size_t openLinks_ = 0;       // counting: pattern links between unplaced vertices
     std::vector<std::int32_t> rest_;  // counting: the unplaced vertices
     TDeciderStatistics statistics_;
+    bool stopped_ = false;
 };
 
 } // namespace kj::decider

@@ -2,11 +2,13 @@
 
 #include "css/decider_model.h"
 #include "css/decider_search.h"
+#include "css/decider_walks.h"
 #include "types/checked.h"
 #include "types/error.h"
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace kj {
 
@@ -30,16 +32,36 @@ bool decideStructure(const TStructure& structure, const TSites& sites,
         return false;
     }
     const decider::TReverse reverse(sites);
-    decider::TDeciderSearch search(structure, sites, pattern, reverse);
     TProgress unwatched;
-    const bool contained = search.solve(progress != nullptr ? *progress : unwatched);
-    statistics = search.statistics();
+    TProgress& steps = progress != nullptr ? *progress : unwatched;
+    // The filter by walk lengths pays only for a long search: a short one goes without it, and
+    // one that turns out long starts over with it.
+    decider::TDeciderParameters parameters;
+    const bool filterLater = decider::walksMayPrune(pattern);
+    if (filterLater) {
+        parameters.FilterWalks = false;
+        parameters.NodeLimit = 64 + reverse.linkCount() / parameters.WalkLinksPerNode;
+    }
+    std::optional<decider::TDeciderSearch> search;
+    search.emplace(structure, sites, pattern, reverse, parameters);
+    bool contained = search->solve(steps);
+    statistics = search->statistics();
+    if (search->stopped()) {
+        const TDeciderStatistics before = statistics;
+        search.emplace(structure, sites, pattern, reverse);
+        contained = search->solve(steps);
+        statistics = search->statistics();
+        statistics.Nodes += before.Nodes;
+        statistics.Failures += before.Failures;
+        statistics.Propagations += before.Propagations;
+        statistics.Restarts = 1;
+    }
     if (!contained) {
         return false;
     }
     placement.assign(static_cast<std::size_t>(structure.VertexCount), -1);
     for (std::int32_t v = 0; v < pattern.size(); ++v) {
-        at(placement, pattern.structureVertex(v)) = search.page(v);
+        at(placement, pattern.structureVertex(v)) = search->page(v);
     }
     return true;
 }

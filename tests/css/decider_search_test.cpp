@@ -1,7 +1,10 @@
 #include "css/decider_search.h"
 #include "css/page_set.h"
 #include "css/structure_decider.h"
+#include "css/structure_search.h"
+#include "line_count.h"
 #include "occurrence.h"
+#include "support/case_name.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +142,7 @@ TEST(DeciderParameters, ChangeNoAnswer) {
     none.PropagateLimit = 0;
     none.HallWords = 0;
     none.TwinVertices = 0;
+    none.FilterWalks = false;
     TDeciderParameters unbounded;
     unbounded.PropagateLimit = std::numeric_limits<std::int32_t>::max();
     unbounded.ImageLinks = std::numeric_limits<std::uint32_t>::max();
@@ -203,12 +207,119 @@ TEST(DeciderStatistics, FiltersAloneTryNoPage) {
     Ints placement;
     TDeciderStatistics statistics;
     statistics.Nodes = 99;
+    statistics.Restarts = 99;
     EXPECT_FALSE(
         decideStructure(*structure, test::siteOf({{1}, {0}}), placement, nullptr, statistics));
     EXPECT_EQ(statistics.Nodes, 0U);
     EXPECT_EQ(statistics.Failures, 0U);
     EXPECT_EQ(statistics.Propagations, 0U);
+    EXPECT_EQ(statistics.Restarts, 0U);
 }
+
+// The filter by walk lengths pays for a long search only: decideStructure searches without it
+// first, and starts over with it once the search has tried more pages than the filter costs.
+TEST(DeciderStatistics, ALongSearchStartsOverWithTheWalkFilter) {
+    // Every link goes from an even page to an odd one or back: no cycle of odd length.
+    const std::int32_t n = 200;
+    Rows rows(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        rows[static_cast<std::size_t>(i)] = {(i + 1) % n, (i + 3) % n, (i + 7) % n};
+    }
+    const TSites sites = test::siteOf(rows);
+    Ints cycle = rangeOf(0, 9);
+    cycle.push_back(0);
+    Ints placement;
+    TDeciderStatistics statistics;
+    EXPECT_FALSE(
+        decideStructure(*test::structureOf(9, cycle), sites, placement, nullptr, statistics));
+    EXPECT_EQ(statistics.Restarts, 1U);
+    // The first search gave up at its limit; the filtered one had nothing to try.
+    EXPECT_EQ(statistics.Nodes, 64 + 3 * n / TDeciderParameters{}.WalkLinksPerNode);
+    // A path has no cycle for the filter to check: one search, however long.
+    EXPECT_TRUE(decideStructure(*test::structureOf(9, rangeOf(0, 9)), sites, placement, nullptr,
+                                statistics));
+    EXPECT_EQ(statistics.Restarts, 0U);
+}
+
+// The filter by the lengths of walks: where it prunes, the search tries fewer pages (none at all
+// where it leaves a domain empty); where it must not, it tries as many. Either way the answer is
+// the walk's.
+struct TWalkCase {
+    std::string Name;
+    Rows Links;
+    Ints Vertices;
+    Ints MinOut; // empty: all 0
+    bool Contained;
+    bool Prunes;
+};
+
+class WalkFilter : public testing::TestWithParam<TWalkCase> {};
+
+TEST_P(WalkFilter, PrunesOnlyWhatNoPlacementUses) {
+    const TWalkCase& c = GetParam();
+    const TSites sites = test::siteOf(c.Links);
+    const auto m =
+        static_cast<std::int32_t>(*std::max_element(c.Vertices.begin(), c.Vertices.end()) + 1);
+    const Ints minOut = c.MinOut.empty() ? Ints(static_cast<std::size_t>(m), 0) : c.MinOut;
+    const auto structure =
+        test::structureOf(m, minOut, Ints(static_cast<std::size_t>(m), 0), c.Vertices);
+    const TPattern pattern(*structure);
+    const TReverse reverse(sites);
+    std::uint64_t nodes[2] = {};
+    for (const bool filter : {false, true}) {
+        SCOPED_TRACE(filter);
+        TDeciderParameters parameters;
+        parameters.FilterWalks = filter;
+        TDeciderSearch search(*structure, sites, pattern, reverse, parameters);
+        TProgress progress;
+        EXPECT_EQ(search.solve(progress), c.Contained);
+        nodes[filter ? 1 : 0] = search.statistics().Nodes;
+    }
+    test::TLineCount lines;
+    Ints walked;
+    EXPECT_EQ(ContainsStructure(*structure, sites, TSearchMode::Walk, lines, walked), c.Contained);
+    if (c.Prunes) {
+        EXPECT_LT(nodes[1], nodes[0]);
+    } else {
+        EXPECT_EQ(nodes[1], nodes[0]);
+    }
+}
+
+// 0 -> 1 -> 2 -> 3 -> 0: every cycle has length 4.
+const Rows FourCycle = {{1}, {2}, {3}, {0}};
+// Both ways, 0 - 1 - 2 - 3 - 0 and 3 - 4: every cycle has even length.
+const Rows EvenBothWays = {{1, 3}, {0, 2}, {1, 3}, {2, 0, 4}, {3}};
+// Six pages in three layers, each page linking to two in the next layer.
+const Rows ThreeLayers = {{1, 4}, {2, 5}, {3, 0}, {4, 1}, {5, 2}, {0, 3}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkFilter,
+    testing::Values(
+        TWalkCase{"TriangleOnAFourCycle", FourCycle, {0, 1, 2, 0}, {}, false, true},
+        TWalkCase{"FourCycleOnAFourCycle", FourCycle, {0, 1, 2, 3, 0}, {}, true, false},
+        // A vertex repeated closes a cycle of two: none in the site.
+        TWalkCase{"RepeatedVertexClosesACycle", FourCycle, {0, 1, 0}, {}, false, true},
+        TWalkCase{"RepeatedCycleOnAFourCycle", FourCycle, {0, 1, 2, 0, 1, 2, 0}, {}, false, true},
+        // A new path needs no link into its step: 0 -> 1 -> 2 and then 0 alone is no cycle.
+        TWalkCase{"NewPathClosesNoCycle", FourCycle, {0, 1, 2, -1, 0}, {}, true, false},
+        // A self-step is a cycle of length 1, which a self-link gives the page's component: the
+        // periods are 1 on both sides, or a site that counted no self-links would have 4.
+        TWalkCase{
+            "SelfStepOnASelfLink", {{1, 0}, {2}, {3}, {0}}, {0, 0, 1, 2, 3, 0}, {}, true, false},
+        // The first step's vertex is free of its minima, not of its links.
+        TWalkCase{"FirstStepOnACycleToo", FourCycle, {0, 1, 2, 0}, {99, 0, 0}, false, true},
+        TWalkCase{
+            "FirstStepExemptOnAFourCycle", FourCycle, {0, 1, 2, 3, 0}, {99, 0, 0, 0}, true, false},
+        // Sites read without directions hold every link both ways: cycles of two everywhere,
+        // and here no odd ones.
+        TWalkCase{"TwoCycleBothWays", EvenBothWays, {0, 1, 0}, {}, true, false},
+        TWalkCase{"TriangleBothWaysEven", EvenBothWays, {0, 1, 2, 0}, {}, false, true},
+        TWalkCase{"FourCycleBothWays", EvenBothWays, {0, 1, 2, 3, 0}, {}, true, false},
+        TWalkCase{"TriangleBothWaysOdd", {{1, 2}, {0, 2}, {0, 1}}, {0, 1, 2, 0}, {}, true, false},
+        // No cycle, but two chains from 0 to 2 of lengths 2 and 1: the layers tell them apart.
+        TWalkCase{"ChainsOfTwoLengths", ThreeLayers, {0, 1, 2, -1, 0, 2}, {}, false, true},
+        TWalkCase{"ChainsOfOneLength", ThreeLayers, {0, 1, 2, -1, 0, 3, 2}, {}, true, false}),
+    test::CaseName{});
 
 } // namespace
 } // namespace kj::decider
