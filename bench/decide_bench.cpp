@@ -24,6 +24,7 @@
 // - motif: a triangle (a directed 3-cycle), a feed-forward loop (0->1, 1->2, 0->2), a bi-fan
 //   (0->2, 0->3, 1->2, 1->3) and a 4-cycle in web-like sites of 5,000-40,000 pages.
 // Where VF2 finishes, both counts must agree.
+#include "bench/allocation_count.h"
 #include "css/structure_decider.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
@@ -36,37 +37,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <malloc.h>
 #include <map>
-#include <new>
 #include <random>
 #include <set>
 
-// What the decider allocates: every allocation of the program is counted, and the decider's own
-// memory is the peak during one decision above what was held before it.
-namespace {
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    liveBytes += malloc_usable_size(block);
-    peakBytes = std::max(peakBytes, liveBytes);
-    return block;
-}
-void operator delete(void* block) noexcept {
-    if (block != nullptr) {
-        liveBytes -= malloc_usable_size(block);
-        std::free(block);
-    }
-}
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
+using kj::bench::liveBytes;
+using kj::bench::peakBytes;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // variable KJ_BENCH_MILLION=1), each against the floor of reading its page files once, measured
 // in the same iterations: what `knotenjagd read` and `knotenjagd search` without a trace do,
 // without the matrix.
+#include "bench/allocation_count.h"
 #include "bench/site_generator.h"
 #include "css/link_scan.h"
 #include "css/site_crawl.h"
@@ -12,37 +13,12 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <malloc.h>
 #include <memory>
-#include <new>
 #include <sys/resource.h>
 #include <time.h>
 
-// Every allocation is counted, so that a case can tell the most memory it held at once: the
-// peak during one crawl (and search) above what was held before it.
-namespace {
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    liveBytes += malloc_usable_size(block);
-    peakBytes = std::max(peakBytes, liveBytes);
-    return block;
-}
-void operator delete(void* block) noexcept {
-    if (block != nullptr) {
-        liveBytes -= malloc_usable_size(block);
-        std::free(block);
-    }
-}
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
+using kj::bench::liveBytes;
+using kj::bench::peakBytes;
 
 namespace {
 
