@@ -79,6 +79,13 @@ struct TDeciderParameters {
     // hundred, and on both the first attempt costs at most a tenth more.
     std::size_t WalkLinksPerNode = 64;
 
+    // Arc consistency earns its budget by refutations: a search that has tried this many pages
+    // without a single failed placement finds its way by forward checking alone (a long path
+    // along a chain), and propagation is skipped until the first placement fails. Halved and
+    // doubled on the benchmark: no node count of its families moved; the path of 5,000 vertices
+    // along a ring takes a quarter of the time it took with propagation throughout.
+    std::uint64_t FreeRunNodes = 1024;
+
     // A search gives up after this many pages tried (stopped()).
     std::uint64_t NodeLimit = std::numeric_limits<std::uint64_t>::max();
 };

@@ -272,6 +272,10 @@ inline bool TDeciderSearch::narrowToRange(std::int32_t v, std::int32_t first, st
 // unplaced pattern neighbours to its image, until the queue is empty or the budget spent; false
 // as soon as a domain runs empty. Whatever is left in the queue is dropped.
 bool TDeciderSearch::propagate() {
+    if (statistics_.Failures == 0 && statistics_.Nodes > parameters_.FreeRunNodes) {
+        clearQueue(); // no refutation yet: see FreeRunNodes
+        return true;
+    }
     work_ = parameters_.PropagationWords * words_ +
             std::min(parameters_.PropagationLinks,
                      parameters_.PropagationLinksPerLink * reverse_.linkCount());

@@ -154,6 +154,7 @@ TEST(DeciderParameters, ChangeNoAnswer) {
     cheap.ImageLinks = 8;
     cheap.PropagationWords = 1;
     cheap.PropagationLinks = 16;
+    cheap.FreeRunNodes = 0;
     int contained = 0;
     const int seeds = 400;
     for (int seed = 0; seed < seeds; ++seed) {
@@ -173,6 +174,38 @@ TEST(DeciderParameters, ChangeNoAnswer) {
     }
     EXPECT_GT(contained, seeds / 5);
     EXPECT_LT(contained, seeds * 4 / 5);
+}
+
+// A path along a ring of pages that link to the next and the seventh next: the search never
+// fails a placement, and after FreeRunNodes pages (here 100) it stops propagating, with the same
+// pages tried.
+TEST(DeciderParameters, PropagationRestsWhileNoPlacementFails) {
+    const std::int32_t n = 3000;
+    Rows rows(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        rows[static_cast<std::size_t>(i)] = {(i + 1) % n, (i + 7) % n};
+    }
+    const TSites sites = test::siteOf(rows);
+    Ints path;
+    for (std::int32_t v = 0; v < 2000; ++v) {
+        path.push_back(v);
+    }
+    const auto structure = test::structureOf(2000, Ints(2000, 0), Ints(2000, 0), path);
+    const TPattern pattern(*structure);
+    const TReverse reverse(sites);
+    auto statisticsWith = [&](std::uint64_t freeRunNodes) {
+        TDeciderParameters parameters;
+        parameters.FreeRunNodes = freeRunNodes;
+        TDeciderSearch search(*structure, sites, pattern, reverse, parameters);
+        TProgress progress;
+        EXPECT_TRUE(search.solve(progress));
+        return search.statistics();
+    };
+    const TDeciderStatistics resting = statisticsWith(100);
+    const TDeciderStatistics throughout = statisticsWith(std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(resting.Failures, 0U);
+    EXPECT_EQ(resting.Nodes, throughout.Nodes);
+    EXPECT_LT(resting.Propagations * 3, throughout.Propagations);
 }
 
 TEST(DeciderStatistics, CountWhatTheSearchDid) {
