@@ -73,6 +73,26 @@ bool comparesNamesByteForByte(int directory) {
 
 } // namespace
 
+TDirectoryLook lookAtDirectory(const char* path) noexcept {
+    TDirectoryLook look;
+    // The clock before the look: a change time a second older than it cannot be given again by
+    // a later change, whatever the file system's time granularity up to a second.
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &look.ClockBefore);
+    look.IsDirectory = ::stat(path, &look.Info) == 0 && S_ISDIR(look.Info.st_mode);
+    return look;
+}
+
+std::string_view directoryToLookAt(std::string_view directoryName) {
+    return directoryName.empty() ? "." : directoryName;
+}
+
+void TFileExistence::newMoment(std::string_view directoryName, const TDirectoryLook& look) {
+    newMoment();
+    look_ = look;
+    lookPath_.assign(directoryToLookAt(directoryName));
+    lookMoment_ = moment_;
+}
+
 bool TFileExistence::isExistingFile(const std::string& fileName) {
     std::uint64_t answeredBy = 0;
     return isExistingFile(fileName, answeredBy);
@@ -137,12 +157,11 @@ bool TFileExistence::current(TDirectory& directory, const std::string& path) {
     if (directory.Listed && directory.Confirmed == moment_) {
         return true;
     }
-    // The clock before the look: a change time a second older than it cannot be given again by
-    // a later change, whatever the file system's time granularity up to a second.
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    struct stat info {};
-    const bool found = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const TDirectoryLook look =
+        lookMoment_ == moment_ && lookPath_ == path ? look_ : lookAtDirectory(path.c_str());
+    const timespec& now = look.ClockBefore;
+    const struct stat& info = look.Info;
+    const bool found = look.IsDirectory;
     directory.Confirmed = ++moment_;
     if (!found) {
         directory.Listed = false;

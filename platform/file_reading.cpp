@@ -4,6 +4,7 @@
 #include "types/error.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include <cerrno>
@@ -38,6 +39,26 @@ private:
     int fd_;
 };
 
+// Reads up to size bytes, fewer when the file ends first (it shrank since it was opened): the
+// bytes read, or nothing when a read fails.
+std::optional<std::size_t> readUpTo(int fd, char* data, std::size_t size) noexcept {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, data + done, size - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 } // namespace
 
 std::string readFileBytes(const std::string& fileName) {
@@ -54,22 +75,23 @@ std::string readFileBytes(const std::string& fileName) {
     // device without a size, cannot make the read endless.
     const auto size = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0U;
     std::string bytes(size, '\0');
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, size - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw errors::fileOpen(fileName);
-        }
-        if (got == 0) {
-            break; // the file shrank since it was opened
-        }
-        done += static_cast<std::size_t>(got);
+    const std::optional<std::size_t> done = readUpTo(file.get(), bytes.data(), size);
+    if (!done) {
+        throw errors::fileOpen(fileName);
     }
-    bytes.resize(done);
+    bytes.resize(*done);
     return bytes;
+}
+
+std::optional<std::size_t> readRegularFileInto(const char* fileName,
+                                               std::span<char> buffer) noexcept {
+    const TFileDescriptor file(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > buffer.size()) {
+        return std::nullopt;
+    }
+    return readUpTo(file.get(), buffer.data(), static_cast<std::size_t>(info.st_size));
 }
 
 bool isFileName(std::string_view name) {

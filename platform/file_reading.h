@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,6 +12,13 @@ namespace kj {
 // A name that cannot be opened (a NUL byte in it included), or that names a directory, raises
 // the file-open error.
 std::string readFileBytes(const std::string& fileName);
+
+// The same bytes for a regular file of at most buffer.size() bytes, read into buffer, for a
+// thread that reads ahead of its use and so may neither allocate nor throw: the number of bytes
+// read, or nothing for a file that readFileBytes would refuse, that is no regular file or that is
+// larger than the buffer, which readFileBytes is then left to read.
+std::optional<std::size_t> readRegularFileInto(const char* fileName,
+                                               std::span<char> buffer) noexcept;
 
 // Whether the name can be a file's name at all: a NUL byte cannot stand in one.
 bool isFileName(std::string_view name);
