@@ -1,6 +1,8 @@
 #include "css/site_crawl.h"
 
+#include "css/crawl_index.h"
 #include "css/link_scan.h"
+#include "css/page_stack.h"
 #include "platform/file_existence.h"
 #include "platform/file_reading.h"
 #include "platform/site_matrix.h"
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,20 +24,28 @@ namespace {
 // scanLinks makes a name's calls one after another before it turns to the next name.
 class TCrawl final : private TLinkSink {
 public:
-    TCrawl(TSites& sites, const TPageReader& readPage, TProgress& progress, std::int32_t pageLimit)
-        : sites_(sites), files_(*sites.Files), readPage_(readPage), progress_(progress),
-          pageLimit_(pageLimit) {}
+    TCrawl(TSites& sites, TPageStack& pending, TProgress& progress, std::int32_t pageLimit)
+        : sites_(sites), files_(*sites.Files), pending_(pending), progress_(progress),
+          pageLimit_(pageLimit) {
+        pages_.add(files_[0], TCrawlIndex::TPage{0, -1, 0});
+    }
 
     // Reads every page that can be reached, each once, setting its row as it is read.
     void readPages() {
+        pending_.push(0);
+        std::string text;
+        std::optional<TDirectoryLook> directoryLook;
         while (!pending_.empty()) {
-            reading_ = pending_.back();
-            const std::string current = files_[reading_];
-            const std::string text = readPage_(current);
-            existence_.newMoment();
-            pending_.pop_back();
+            reading_ = pending_.pop(text, directoryLook);
+            // A copy: the list of names may move its texts while the page's links are added.
+            base_.assign(directoryPart(files_[reading_]));
+            if (directoryLook) {
+                existence_.newMoment(base_, *directoryLook);
+            } else {
+                existence_.newMoment();
+            }
             row_.clear();
-            scanLinks(text, directoryPart(current), *this);
+            scanLinks(text, base_, *this);
             at(sites_.Links, reading_) = row_;
             progress_.step();
         }
@@ -42,73 +53,67 @@ public:
 
 private:
     bool listed(const std::string& name) override {
-        namedPage_ = files_.indexOf(name);
-        return namedPage_ != -1 && at(pages_, namedPage_).FoundOn == reading_;
+        namedPage_ = pages_.find(name, spelling_);
+        return namedPage_ != nullptr && namedPage_->FoundOn == reading_;
     }
 
     bool exists(const std::string& name) override {
         // Kept per page name byte for byte: a name spelt otherwise is another file.
-        if (namedPage_ != -1 && files_[namedPage_] == name) {
-            return existence_.isExistingFile(name, at(pages_, namedPage_).AnsweredBy);
+        if (namedPage_ != nullptr && (spelling_ == TCrawlIndex::TSpelling::Same ||
+                                      (spelling_ == TCrawlIndex::TSpelling::Unknown &&
+                                       files_[namedPage_->Number] == name))) {
+            return existence_.isExistingFile(name, namedPage_->AnsweredBy);
         }
         newNameAnsweredBy_ = 0;
         return existence_.isExistingFile(name, newNameAnsweredBy_);
     }
 
     void append(const std::string& name) override {
-        std::int32_t t = namedPage_;
-        if (t == -1) {
-            t = files_.count();
-            files_.add(name);
-            if (t == pageLimit_) {
-                throw errors::overflow(); // no matrix, or no page number, could count this page
-            }
-            pending_.push_back(t);
-            pages_.push_back(TPageState{newNameAnsweredBy_, reading_});
-            sites_.Links.emplace_back();
-        } else {
-            at(pages_, t).FoundOn = reading_;
+        if (namedPage_ != nullptr) {
+            namedPage_->FoundOn = reading_;
+            row_.push_back(namedPage_->Number);
+            return;
         }
+        const std::int32_t t = files_.count();
+        files_.add(name);
+        if (t == pageLimit_) {
+            throw errors::overflow(); // no matrix, or no page number, could count this page
+        }
+        pending_.push(t);
+        pages_.add(name, TCrawlIndex::TPage{t, reading_, newNameAnsweredBy_});
+        sites_.Links.emplace_back();
         row_.push_back(t);
     }
 
     TSites& sites_;
     TStringList& files_;
-    const TPageReader& readPage_;
+    // The pages found but not read yet: the last found is read next.
+    TPageStack& pending_;
     TProgress& progress_;
     const std::int32_t pageLimit_;
-    // The pages found but not read yet, as a stack: the last found is read next.
-    std::vector<std::int32_t> pending_{0};
-    // What the crawl keeps of each page, side by side, since a link asks for both: AnsweredBy is
-    // what the existence test keeps for the page's name, so that a name found in a listing
-    // before is not looked up in it again while the listing stands; FoundOn == i says that the
-    // page is on the row of page i already, which is what a case-blind search of the found list
-    // of page i answers.
-    struct TPageState {
-        std::uint64_t AnsweredBy;
-        std::int32_t FoundOn;
-    };
-    std::vector<TPageState> pages_{TPageState{0, -1}};
+    // The pages by name, with what the crawl keeps of each: AnsweredBy is what the existence
+    // test keeps for the page's name, so that a name found in a listing before is not looked up
+    // in it again while the listing stands; FoundOn == i says that the page is on the row of
+    // page i already, which is what a case-blind search of the found list of page i answers.
+    TCrawlIndex pages_;
     // Every name not yet on a page's row is tested; most names of a site are asked many times.
     TFileExistence existence_;
-    // The page being read, and its row so far.
+    // The page being read, its directory part, and its row so far.
     std::int32_t reading_ = 0;
+    std::string base_;
     std::vector<std::int32_t> row_;
-    // Of the name being tested: its page as listed found it, -1 when it is no page yet; and for
-    // a name that is no page, what the existence test keeps for it until append numbers it.
-    std::int32_t namedPage_ = -1;
+    // Of the name being tested: its page as listed found it, nullptr when it is no page yet, and
+    // how the page is spelt; for a name that is no page, what the existence test keeps for it
+    // until append numbers it.
+    TCrawlIndex::TPage* namedPage_ = nullptr;
+    TCrawlIndex::TSpelling spelling_ = TCrawlIndex::TSpelling::Same;
     std::uint64_t newNameAnsweredBy_ = 0;
 };
 
-} // namespace
-
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
-              TProgress* progress) {
-    ReadSite(startFileName, undirected, sites, form, ReadWholeFile, progress);
-}
-
-void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
-              const TPageReader& readPage, TProgress* progress) {
+// The crawl with each text read by readPage, or read ahead as ReadWholeFile reads it when there
+// is none.
+void readSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
+              const TPageReader* readPage, TProgress* progress) {
     TProgress unwatched;
     TProgress& pagesRead = progress != nullptr ? *progress : unwatched;
     pagesRead.begin(TProgress::TWork::Reading);
@@ -121,7 +126,15 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, 
 
     const std::int32_t pageLimit =
         form == TSiteForm::RowsAndMatrix ? MaxPageCount : std::numeric_limits<std::int32_t>::max();
-    TCrawl(sites, readPage, pagesRead, pageLimit).readPages();
+    {
+        std::optional<TPageStack> pending;
+        if (readPage != nullptr) {
+            pending.emplace(*sites.Files, *readPage);
+        } else {
+            pending.emplace(*sites.Files);
+        }
+        TCrawl(sites, *pending, pagesRead, pageLimit).readPages();
+    }
 
     if (undirected) {
         rowsFromUndirectedLinks(sites);
@@ -130,6 +143,18 @@ void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, 
     if (form == TSiteForm::RowsAndMatrix) {
         addMatrix(sites);
     }
+}
+
+} // namespace
+
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
+              TProgress* progress) {
+    readSite(startFileName, undirected, sites, form, nullptr, progress);
+}
+
+void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
+              const TPageReader& readPage, TProgress* progress) {
+    readSite(startFileName, undirected, sites, form, &readPage, progress);
 }
 
 } // namespace kj

@@ -23,11 +23,13 @@ enum class TSiteForm {
 // applies rule B, built from the rows. A page that cannot be opened raises the file-open error
 // and leaves the record incomplete: Files holds the pages found so far, Count is 0. A site of
 // more pages than a page number can count raises the overflow error. Each page read is a step of
-// progress.
+// progress. The page files are read as ReadWholeFile reads them, on a second thread ahead of the
+// crawl where one can be started (TPageStack): a page may be read before the crawl comes to it,
+// and whether the names it links to name files is then told as of just after it was read.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress = nullptr);
 
-// The whole text of a page, or the file-open error; ReadSite reads with ReadWholeFile.
+// The whole text of a page, or the file-open error.
 using TPageReader = std::function<std::string(const std::string& fileName)>;
 
 // The same crawl with each page's text taken from readPage, which sees every page read in

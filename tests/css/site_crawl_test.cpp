@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
+#include "types/text.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <random>
 #include <set>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -304,6 +306,54 @@ TEST(ReadSite, RandomSitesKeepTheInvariants) {
                 rowsFromMatrix(fromMatrix, false);
                 EXPECT_EQ(sites.Links, fromMatrix.Links);
             }
+        }
+    }
+}
+
+// A site of every kind of page and link the read-ahead treats apart, read with it and in turn
+// (each text read by the crawl as it comes to it): the same pages, rows and in-degrees. The
+// pages are many more than the read-ahead looks at, stand in a folder with a short name (so
+// that the crawl's names move in memory while a page is scanned), are spelt in both cases,
+// and include an empty one, one larger than a read-ahead slot, a folder, a FIFO and names
+// without a file.
+TEST(ReadSite, ReadingAheadGivesWhatReadingInTurnGives) {
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    std::filesystem::create_directory(dir.file("d"));
+    std::filesystem::create_directory(dir.file("d/folder.html"));
+    ASSERT_EQ(::mkfifo(dir.file("d/fifo.html").c_str(), 0644), 0);
+    const int pageCount = 1500;
+    auto nameOf = [](int page) {
+        return (page % 5 == 0 ? "P" : "p") + std::to_string(page) + ".html";
+    };
+    for (std::uint32_t seed = 0; seed < 3; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        for (int page = 0; page < pageCount; ++page) {
+            Names targets{nameOf((page + 1) % pageCount)};
+            const int links = std::uniform_int_distribution<int>(0, 12)(random);
+            for (int k = 0; k < links; ++k) {
+                const int target = std::uniform_int_distribution<int>(0, pageCount + 20)(random);
+                targets.push_back(target % 11 == 0 ? lowerAscii(nameOf(target)) : nameOf(target));
+            }
+            targets.insert(targets.end(),
+                           {"folder.html", "fifo.html", "../d/empty.html", "empty.html"});
+            std::string text = pageLinkingTo(targets);
+            if (page == 7) {
+                text.append(std::size_t{100} * 1024, ' '); // more than a slot holds
+            }
+            dir.write("d/" + nameOf(page), text);
+        }
+        dir.write("d/empty.html", "");
+        for (const bool undirected : {false, true}) {
+            TSites ahead;
+            ReadSite("d/" + nameOf(0), undirected, ahead, TSiteForm::Rows);
+            TSites inTurn;
+            ReadSite("d/" + nameOf(0), undirected, inTurn, TSiteForm::Rows, ReadWholeFile);
+            ASSERT_GT(ahead.Count, 1000);
+            EXPECT_EQ(ahead.Files->lines(), inTurn.Files->lines());
+            EXPECT_EQ(ahead.Links, inTurn.Links);
+            EXPECT_EQ(ahead.InDegree, inTurn.InDegree);
         }
     }
 }
