@@ -66,7 +66,7 @@ void TPageStack::start() {
     for (std::size_t slot = Slots; slot > 0; --slot) {
         freeSlots_.push_back(static_cast<std::int32_t>(slot - 1));
     }
-    windowNames_.assign(Slots, {});
+    windowNames_.assign(View, {});
     readerName_.reserve(PATH_MAX);
     readerDirectory_.reserve(PATH_MAX);
 
@@ -92,8 +92,7 @@ void TPageStack::push(std::int32_t page) {
         return;
     }
     const std::unique_lock lock = lockSoon();
-    if (entries_.size() >= Slots &&
-        at(entries_, entries_.size() - Slots).State == TState::Waiting) {
+    if (entries_.size() >= View && at(entries_, entries_.size() - View).State == TState::Waiting) {
         waitingInView_.fetch_sub(1, std::memory_order_relaxed); // goes out of view
     }
     entries_.push_back(TEntry{page, -1, TState::Waiting});
@@ -131,8 +130,8 @@ std::int32_t TPageStack::pop(std::string& text, std::optional<TDirectoryLook>& d
         waitingInView_.fetch_sub(1, std::memory_order_relaxed);
     }
     entries_.pop_back();
-    if (entries_.size() >= Slots) {
-        const std::size_t comesIntoView = entries_.size() - Slots;
+    if (entries_.size() >= View) {
+        const std::size_t comesIntoView = entries_.size() - View;
         keepName(comesIntoView);
         if (at(entries_, comesIntoView).State == TState::Waiting) {
             waitingInView_.fetch_add(1, std::memory_order_relaxed);
@@ -160,7 +159,7 @@ void TPageStack::readAhead() {
             return;
         }
         const std::size_t position = *next;
-        const std::string& name = at(windowNames_, position % Slots);
+        const std::string& name = at(windowNames_, position % View);
         waitingInView_.fetch_sub(1, std::memory_order_relaxed);
         TEntry& entry = at(entries_, position);
         if (name.size() >= PATH_MAX || !isFileName(name)) {
@@ -221,7 +220,7 @@ std::optional<std::size_t> TPageStack::nextForReader() {
     if (waitingInView_.load(std::memory_order_relaxed) == 0) {
         return std::nullopt;
     }
-    const std::size_t viewStart = entries_.size() > Slots ? entries_.size() - Slots : 0;
+    const std::size_t viewStart = entries_.size() > View ? entries_.size() - View : 0;
     for (std::size_t position = entries_.size(); position > viewStart; --position) {
         if (at(entries_, position - 1).State == TState::Waiting) {
             return position - 1;
@@ -257,7 +256,7 @@ void TPageStack::releaseSlot(std::int32_t slot) {
 }
 
 void TPageStack::keepName(std::size_t position) {
-    at(windowNames_, position % Slots) = names_[at(entries_, position).Page];
+    at(windowNames_, position % View) = names_[at(entries_, position).Page];
 }
 
 std::unique_lock<std::mutex> TPageStack::lockSoon() {

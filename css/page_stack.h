@@ -25,8 +25,9 @@ namespace kj {
 // costs several system calls, about as much as scanning it. The texts are those ReadWholeFile
 // gives; the thread takes regular files of up to a slot's size and leaves every other file, and
 // every file it cannot read, to the crawl, which then reads it itself and meets any error in the
-// crawl's own order. It holds at most a slot's worth of text per page near the top; a text read
-// ahead of a page that later pushes bury deep gives its slot to a page near the top again.
+// crawl's own order. It reads only the pages nearest the top (View) and holds at most Slots
+// texts of up to SlotBytes; a page that later pushes bury keeps its text until a page nearer the
+// top needs the slot.
 class TPageStack {
 public:
     // Every text read by readPage when its page is popped, in popping order, so that readPage
@@ -46,15 +47,16 @@ public:
     // directory taken just after the text was read, for TFileExistence::newMoment.
     std::int32_t pop(std::string& text, std::optional<TDirectoryLook>& directoryLook);
 
-private:
-    // As many texts read ahead as the reader looks pages down from the top: then a page it may
-    // read always finds a slot, freed by a page buried below its view if need be (the pages in
-    // view hold all slots but the one that page lacks at most).
+    // The reader reads the pages this near the top: the crawl reads them soon, unless the pages
+    // it finds meanwhile bury them.
+    static constexpr std::size_t View = 64;
+    // Texts read ahead, at least one per page in view: then a page in view always finds a slot,
+    // freed by a page buried below the view if need be (the pages in view hold all slots but the
+    // one that page lacks at most). Buried pages keep their texts until the view's pages need
+    // their slots.
     static constexpr std::size_t Slots = 256;
     // Most pages of a site are smaller; a larger one the crawl reads itself.
     static constexpr std::size_t SlotBytes = std::size_t{64} * 1024;
-
-public:
     // The memory that read-ahead takes for texts not yet popped, beside the crawl's own; touched
     // only as far as texts fill it.
     static constexpr std::size_t ReadAheadBytes = Slots * SlotBytes;
