@@ -93,8 +93,10 @@ private:
     const TPageReader* readPage_;
     std::vector<TEntry> entries_;
 
-    // Shared with the reader: the mutex guards every member below, and entries_ against the
-    // reader's changes; the crawl's own thread changes entries_ only under it while a reader runs.
+    // Shared with the reader: the mutex guards entries_ and the members below, with two
+    // exceptions. The atomics are also read without it, by a thread that spins on them; a slot's
+    // bytes are written without it by the reader, while the slot's page is in reading and so
+    // neither popped nor given up.
     std::mutex mutex_;
     std::condition_variable readerWake_;
     std::condition_variable popperWake_;
