@@ -66,7 +66,7 @@ void TPageStack::start() {
     for (std::size_t slot = Slots; slot > 0; --slot) {
         freeSlots_.push_back(static_cast<std::int32_t>(slot - 1));
     }
-    windowNames_.assign(View, {});
+    viewNames_.assign(View, {});
     readerName_.reserve(PATH_MAX);
     readerDirectory_.reserve(PATH_MAX);
 
@@ -159,7 +159,7 @@ void TPageStack::readAhead() {
             return;
         }
         const std::size_t position = *next;
-        const std::string& name = at(windowNames_, position % View);
+        const std::string& name = at(viewNames_, position % View);
         waitingInView_.fetch_sub(1, std::memory_order_relaxed);
         TEntry& entry = at(entries_, position);
         if (name.size() >= PATH_MAX || !isFileName(name)) {
@@ -176,13 +176,11 @@ void TPageStack::readAhead() {
         readerDirectory_.assign(directoryToLookAt(directoryPart(readerName_)));
         const TDirectoryLook look = lookAtDirectory(readerDirectory_.c_str());
         lock = lockSoon();
-        if (length) {
-            at(slotLengths_, slot) = static_cast<std::uint32_t>(*length);
-            at(slotLooks_, slot) = look;
-        }
         // Still at its position: the crawl waits for a page in reading instead of popping it.
         TEntry& read = at(entries_, position);
         if (length) {
+            at(slotLengths_, slot) = static_cast<std::uint32_t>(*length);
+            at(slotLooks_, slot) = look;
             read.State = TState::Ready;
         } else {
             releaseSlot(slot);
@@ -256,7 +254,7 @@ void TPageStack::releaseSlot(std::int32_t slot) {
 }
 
 void TPageStack::keepName(std::size_t position) {
-    at(windowNames_, position % View) = names_[at(entries_, position).Page];
+    at(viewNames_, position % View) = names_[at(entries_, position).Page];
 }
 
 std::unique_lock<std::mutex> TPageStack::lockSoon() {

@@ -114,7 +114,7 @@ private:
     std::vector<std::int32_t> freeSlots_;
     // The names of the pages nearest the top, by stack position modulo their number: the reader
     // may not look at names_, which the crawl's thread changes.
-    std::vector<std::string> windowNames_;
+    std::vector<std::string> viewNames_;
     std::string readerName_;
     std::string readerDirectory_;
 };
