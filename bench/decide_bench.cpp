@@ -225,14 +225,13 @@ TInstance cliqueInstance(int index) {
     return instance;
 }
 
-TInstance cycleInstance(int index) {
-    std::mt19937 random(static_cast<std::uint32_t>(4000 + index));
-    const std::int32_t lengths[] = {7, 8, 10, 11, 13};
-    const std::int32_t length = lengths[index % 5];
-    const std::int32_t layers = length % 3 != 0 ? 3 : 2;
+// A directed cycle of length against a site of 400 pages in layers, five links a page into the
+// next layer, drawn from random.
+TInstance cycleAgainstLayers(std::mt19937& random, std::string name, std::int32_t length,
+                             std::int32_t layers) {
     const std::int32_t n = 400;
     TInstance instance;
-    instance.Name = "cycle/" + std::to_string(index) + "/L" + std::to_string(length);
+    instance.Name = std::move(name);
     instance.Links.resize(static_cast<std::size_t>(n));
     std::set<TEdge> seen;
     std::uniform_int_distribution<std::int32_t> page(0, n - 1);
@@ -250,6 +249,15 @@ TInstance cycleInstance(int index) {
     }
     degreeMinima(instance);
     return instance;
+}
+
+TInstance cycleInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(4000 + index));
+    const std::int32_t lengths[] = {7, 8, 10, 11, 13};
+    const std::int32_t length = lengths[index % 5];
+    const std::int32_t layers = length % 3 != 0 ? 3 : 2;
+    return cycleAgainstLayers(
+        random, "cycle/" + std::to_string(index) + "/L" + std::to_string(length), length, layers);
 }
 
 TInstance plantedInstance(int index) {
@@ -311,26 +319,9 @@ TInstance layeredCycleInstance(std::int32_t length) {
     while (length % layers == 0) {
         ++layers;
     }
-    const std::int32_t n = 400;
-    TInstance instance;
-    instance.Name = "layered/L" + std::to_string(length) + "/m" + std::to_string(layers);
-    instance.Links.resize(static_cast<std::size_t>(n));
-    std::set<TEdge> seen;
-    std::uniform_int_distribution<std::int32_t> page(0, n - 1);
-    for (std::int32_t i = 0; i < n; ++i) {
-        while (instance.Links[static_cast<std::size_t>(i)].size() < 5) {
-            const std::int32_t t = page(random);
-            if (t % layers == (i + 1) % layers) {
-                link(instance.Links, seen, i, t);
-            }
-        }
-    }
-    instance.K = length;
-    for (std::int32_t v = 0; v < length; ++v) {
-        instance.Edges.emplace_back(v, (v + 1) % length);
-    }
-    degreeMinima(instance);
-    return instance;
+    return cycleAgainstLayers(random,
+                              "layered/L" + std::to_string(length) + "/m" + std::to_string(layers),
+                              length, layers);
 }
 
 // The motifs of network analysis in web-like sites.
