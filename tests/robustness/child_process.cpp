@@ -1,5 +1,6 @@
 #include "robustness/child_process.h"
 
+#include "support/child_start.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
 
@@ -24,35 +25,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Between fork and exec only async-signal-safe calls; a failure ends the child with 127.
+// Between fork and exec only async-signal-safe calls.
 [[noreturn]] void startChild(const ChildSetup& setup, const char* outName, const char* errName,
                              int terminal, char* const* argv) {
-    const auto require = [](bool ok) {
-        if (!ok) {
-            ::_exit(127);
-        }
-    };
-    require(::chdir(setup.Cwd.c_str()) == 0);
-    const int in = ::open("/dev/null", O_RDONLY);
-    require(in >= 0 && ::dup2(in, 0) == 0);
+    enterChild(setup.Cwd.c_str(), errName, terminal);
     const int out = ::open(outName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    require(out >= 0 && ::dup2(out, 1) == 1);
-    const int err = terminal >= 0 ? terminal : ::open(errName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    require(err >= 0 && ::dup2(err, 2) == 2);
-    for (int fd = 3; fd < 64; ++fd) {
-        ::close(fd);
-    }
+    requireInChild(out >= 0 && ::dup2(out, 1) == 1);
+    closeInheritedDescriptors();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     for (const int number : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-        require(::sigaction(number, &fallback, nullptr) == 0);
+        requireInChild(::sigaction(number, &fallback, nullptr) == 0);
     }
     sigset_t none;
     sigemptyset(&none);
-    require(::sigprocmask(SIG_SETMASK, &none, nullptr) == 0);
+    requireInChild(::sigprocmask(SIG_SETMASK, &none, nullptr) == 0);
     if (setup.FileSizeLimit) {
         const rlimit limit{*setup.FileSizeLimit, *setup.FileSizeLimit};
-        require(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        requireInChild(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
     }
     ::execve(cliPath, argv, environ);
     ::_exit(127);

@@ -1,5 +1,6 @@
 #include "support/run_cli.h"
 
+#include "support/child_start.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
 
@@ -53,49 +54,38 @@ std::string readTerminal(int master) {
     }
 }
 
-// Between fork and exec only async-signal-safe calls; a failure ends the child with 127.
-// terminal is the pseudo-terminal's program end for standard error, -1 for the file errName.
+// Between fork and exec only async-signal-safe calls. terminal is the pseudo-terminal's program
+// end for standard error, -1 for the file errName.
 [[noreturn]] void startChild(const CliSetup& setup, const char* outName, const char* errName,
                              int terminal, int pipeWriteEnd, char* const* argv) {
-    const auto require = [](bool ok) {
-        if (!ok) {
-            ::_exit(127);
-        }
-    };
-    require(::chdir(setup.cwd.c_str()) == 0);
-    const int in = ::open("/dev/null", O_RDONLY);
-    require(in >= 0 && ::dup2(in, 0) == 0);
-    const int err = terminal >= 0 ? terminal : ::open(errName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    require(err >= 0 && ::dup2(err, 2) == 2);
+    enterChild(setup.cwd.c_str(), errName, terminal);
     switch (setup.output) {
     case CliOutput::Captured:
     case CliOutput::DevFull: {
         const int out = setup.output == CliOutput::Captured
                             ? ::open(outName, O_WRONLY | O_CREAT | O_TRUNC, 0600)
                             : ::open("/dev/full", O_WRONLY);
-        require(out >= 0 && ::dup2(out, 1) == 1);
+        requireInChild(out >= 0 && ::dup2(out, 1) == 1);
         break;
     }
     case CliOutput::Closed:
         ::close(1);
         break;
     case CliOutput::BrokenPipe:
-        require(::dup2(pipeWriteEnd, 1) == 1);
+        requireInChild(::dup2(pipeWriteEnd, 1) == 1);
         break;
     }
-    for (int fd = 3; fd < 64; ++fd) {
-        ::close(fd);
-    }
+    closeInheritedDescriptors();
     if (setup.fileSizeLimit) {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
-        require(::sigaction(SIGXFSZ, &ignore, nullptr) == 0); // kept across exec
+        requireInChild(::sigaction(SIGXFSZ, &ignore, nullptr) == 0); // kept across exec
         const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
-        require(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        requireInChild(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
     }
     if (setup.addressSpaceLimit) {
         const rlimit limit{*setup.addressSpaceLimit, *setup.addressSpaceLimit};
-        require(::setrlimit(RLIMIT_AS, &limit) == 0);
+        requireInChild(::setrlimit(RLIMIT_AS, &limit) == 0);
     }
     if (setup.timeoutSeconds > 0) {
         ::alarm(setup.timeoutSeconds); // kept across exec
