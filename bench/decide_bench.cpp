@@ -104,14 +104,8 @@ void degreeMinima(TInstance& instance) {
     }
 }
 
-TInstance randomInstance(int index) {
-    std::mt19937 random(static_cast<std::uint32_t>(1000 + index));
-    const std::int32_t sizes[] = {150, 200, 300, 400, 500, 600, 800, 1000};
-    const std::int32_t n = sizes[index % 8];
-    const double degree = 4.0 + (index % 3) * 2.0;
-    const double p = degree / n;
-    TInstance instance;
-    instance.Name = "random/" + std::to_string(index) + "/n" + std::to_string(n);
+// Links each ordered pair of n pages, a page with itself included, with probability p.
+void linkAtRandom(std::mt19937& random, std::int32_t n, double p, TInstance& instance) {
     instance.Links.resize(static_cast<std::size_t>(n));
     std::set<TEdge> seen;
     std::bernoulli_distribution has(p);
@@ -122,12 +116,30 @@ TInstance randomInstance(int index) {
             }
         }
     }
-    instance.K = 8 + (index * 7) % 18;
-    // About one occurrence expected: n^k p^e = 1.
+}
+
+// A random connected structure of instance.K vertices with about as many links as make one
+// occurrence expected on n pages linked with probability p (n^k p^e = 1): one fewer, as many or
+// one more by index.
+void structureAtThreshold(std::mt19937& random, std::int32_t n, double p, int index,
+                          TInstance& instance) {
     const double boundary = instance.K * std::log(n) / std::log(1.0 / p);
     const int shift = static_cast<int>(index % 3) - 1;
     instance.Edges = randomStructure(random, instance.K,
                                      static_cast<std::size_t>(std::lround(boundary) + shift));
+}
+
+TInstance randomInstance(int index) {
+    std::mt19937 random(static_cast<std::uint32_t>(1000 + index));
+    const std::int32_t sizes[] = {150, 200, 300, 400, 500, 600, 800, 1000};
+    const std::int32_t n = sizes[index % 8];
+    const double degree = 4.0 + (index % 3) * 2.0;
+    const double p = degree / n;
+    TInstance instance;
+    instance.Name = "random/" + std::to_string(index) + "/n" + std::to_string(n);
+    linkAtRandom(random, n, p, instance);
+    instance.K = 8 + (index * 7) % 18;
+    structureAtThreshold(random, n, p, index, instance);
     degreeMinima(instance);
     return instance;
 }
@@ -386,21 +398,9 @@ TInstance sparseInstance(int index) {
     const std::int32_t n = sizes[index % 7];
     const double p = 9.5 / n;
     TInstance instance;
-    instance.Links.resize(static_cast<std::size_t>(n));
-    std::set<TEdge> seen;
-    std::bernoulli_distribution has(p);
-    for (std::int32_t i = 0; i < n; ++i) {
-        for (std::int32_t j = 0; j < n; ++j) {
-            if (has(random)) {
-                link(instance.Links, seen, i, j);
-            }
-        }
-    }
+    linkAtRandom(random, n, p, instance);
     instance.K = 20 + (index * 11) % 21;
-    const double boundary = instance.K * std::log(n) / std::log(1.0 / p);
-    const int shift = static_cast<int>(index % 3) - 1;
-    instance.Edges = randomStructure(random, instance.K,
-                                     static_cast<std::size_t>(std::lround(boundary) + shift));
+    structureAtThreshold(random, n, p, index, instance);
     instance.Name = "sparse/" + std::to_string(index) + "/n" + std::to_string(n) + "/k" +
                     std::to_string(instance.K) + "/e" + std::to_string(instance.Edges.size());
     degreeMinima(instance);
