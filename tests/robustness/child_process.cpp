@@ -58,13 +58,8 @@ Child::Child(const std::vector<std::string>& arguments, const ChildSetup& setup)
                                                            : setup.Cwd + "/" + setup.OutputFile);
     const std::string errName = capture_->file("err");
 
-    std::vector<std::string> words{cliPath};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> words = commandLineOf(arguments);
+    std::vector<char*> argv = execArguments(words);
 
     int slave = -1;
     onTerminal_ = setup.TerminalColumns > 0;

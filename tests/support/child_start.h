@@ -1,9 +1,30 @@
 #pragma once
 
+#include "test_paths.h"
+
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace kj::test {
+
+// The command line's words, the program first: the arguments execve takes are made of them.
+inline std::vector<std::string> commandLineOf(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{cliPath};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
+// The words as execve takes them, ending in a null pointer; they point into words.
+inline std::vector<char*> execArguments(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
 
 // What a child does between fork and exec, in async-signal-safe calls only. A failure ends it
 // with 127, which its parent reads as a program that could not be started.

@@ -110,13 +110,8 @@ CliResult runCli(const std::vector<std::string>& arguments, const CliSetup& setu
     const std::string outName = capture.file("out");
     const std::string errName = capture.file("err");
 
-    std::vector<std::string> words{cliPath};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> words = commandLineOf(arguments);
+    std::vector<char*> argv = execArguments(words);
 
     Descriptor master;
     Descriptor slave;
