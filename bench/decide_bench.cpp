@@ -652,53 +652,43 @@ void vf2(benchmark::State& state, const TInstance& instance, bool every) {
     }
 }
 
+// One benchmark of instance, named prefix/instance's name; instance lives as long as the run.
+void registerCase(const std::string& prefix, const TInstance& instance,
+                  void (*run)(benchmark::State&, const TInstance&)) {
+    benchmark::RegisterBenchmark(
+        (prefix + "/" + instance.Name).c_str(),
+        [&instance, run](benchmark::State& state) { run(state, instance); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.2);
+}
+
+void vf2Decide(benchmark::State& state, const TInstance& instance) {
+    vf2(state, instance, false);
+}
+
+void vf2Count(benchmark::State& state, const TInstance& instance) {
+    vf2(state, instance, true);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     static const std::vector<TInstance> All = instances();
     for (const TInstance& instance : All) {
-        benchmark::RegisterBenchmark(
-            ("decide/" + instance.Name).c_str(),
-            [&instance](benchmark::State& state) { decide(state, instance); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
-        benchmark::RegisterBenchmark(
-            ("vf2/" + instance.Name).c_str(),
-            [&instance](benchmark::State& state) { vf2(state, instance, false); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
+        registerCase("decide", instance, decide);
+        registerCase("vf2", instance, vf2Decide);
     }
     static const std::vector<TInstance> Paths = pathInstances();
     for (const TInstance& instance : Paths) {
-        benchmark::RegisterBenchmark(
-            ("decide/" + instance.Name).c_str(),
-            [&instance](benchmark::State& state) { decide(state, instance); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
-        benchmark::RegisterBenchmark(
-            ("walk/" + instance.Name).c_str(),
-            [&instance](benchmark::State& state) { walk(state, instance); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
-        benchmark::RegisterBenchmark(
-            ("vf2/" + instance.Name).c_str(),
-            [&instance](benchmark::State& state) { vf2(state, instance, false); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
+        registerCase("decide", instance, decide);
+        registerCase("walk", instance, walk);
+        registerCase("vf2", instance, vf2Decide);
     }
     static const std::vector<TInstance> Motifs = motifInstances();
     for (const auto* family : {&All, &Motifs}) {
         for (const TInstance& instance : *family) {
-            benchmark::RegisterBenchmark(
-                ("count/" + instance.Name).c_str(),
-                [&instance](benchmark::State& state) { count(state, instance); })
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.2);
-            benchmark::RegisterBenchmark(
-                ("vf2count/" + instance.Name).c_str(),
-                [&instance](benchmark::State& state) { vf2(state, instance, true); })
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.2);
+            registerCase("count", instance, count);
+            registerCase("vf2count", instance, vf2Count);
         }
     }
     benchmark::Initialize(&argc, argv);
