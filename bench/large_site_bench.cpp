@@ -6,7 +6,7 @@
 #include "bench/allocation_count.h"
 #include "bench/site_generator.h"
 #include "css/link_scan.h"
-#include "css/page_stack.h"
+#include "css/page_queue.h"
 #include "css/site_crawl.h"
 #include "css/structure_decider.h"
 #include "support/fixtures.h"
@@ -128,7 +128,7 @@ void runCase(benchmark::State& state, bool search) {
         workProcessor += processorSeconds() - processorStart;
         state.SetIterationTime(work);
         workTotal += work;
-        heap = std::max(heap, peakBytes - before - kj::TPageStack::ReadAheadBytes);
+        heap = std::max(heap, peakBytes - before - kj::TPageQueue::ReadAheadBytes);
         if (turn % 2 != 0) {
             inTurnTotal += search ? 0 : inTurnSeconds(site, undirected);
             floorTotal += floorSeconds(site, floorProcessor);
@@ -144,7 +144,7 @@ void runCase(benchmark::State& state, bool search) {
     if (!search) {
         state.counters["in_turn_ratio"] = inTurnTotal / floorTotal;
     }
-    state.counters["readahead_MiB"] = static_cast<double>(kj::TPageStack::ReadAheadBytes) / MiB;
+    state.counters["readahead_MiB"] = static_cast<double>(kj::TPageQueue::ReadAheadBytes) / MiB;
     if (search) {
         state.counters["search_s"] = searchTotal / iterations;
         state.counters["contained"] = contained ? 1 : 0;

@@ -1,10 +1,7 @@
 #include "css/site_crawl.h"
 
-#include "css/crawl_index.h"
-#include "css/link_scan.h"
-#include "css/page_stack.h"
-#include "platform/file_existence.h"
-#include "platform/file_reading.h"
+#include "css/name_index.h"
+#include "css/page_links.h"
 #include "platform/site_matrix.h"
 #include "types/checked.h"
 #include "types/error.h"
@@ -19,99 +16,80 @@ namespace kj {
 
 namespace {
 
-// One crawl over a record whose Files holds the start page and whose Links its empty row. What
-// the row test learns of a name serves the existence test and the append that follow it, since
-// scanLinks makes a name's calls one after another before it turns to the next name.
-class TCrawl final : private TLinkSink {
+// The depth-first numbering of the pages reachable from the start page, from their links: a
+// name met that equals a page's name case-blind is that page, any other a new page, numbered
+// and read after the pages found on the same page later.
+class TCrawl final {
 public:
-    TCrawl(TSites& sites, TPageStack& pending, TProgress& progress, std::int32_t pageLimit)
-        : sites_(sites), files_(*sites.Files), pending_(pending), progress_(progress),
-          pageLimit_(pageLimit) {
-        pages_.add(files_[0], TCrawlIndex::TPage{0, -1, 0});
-    }
+    TCrawl(TSites& sites, TPageLinks& links, std::int32_t pageLimit)
+        : sites_(sites), files_(*sites.Files), links_(links), pageLimit_(pageLimit) {}
 
-    // Reads every page that can be reached, each once, setting its row as it is read.
-    void readPages() {
-        pending_.push(0);
-        std::string text;
-        std::optional<TDirectoryLook> directoryLook;
+    // Sets the row of every page that can be reached from the start page, Files[0].
+    void numberPages(std::int32_t startName) {
+        numbered(startName, pageNames_.add(files_[0]));
         while (!pending_.empty()) {
-            reading_ = pending_.pop(text, directoryLook);
-            // A copy: the list of names may move its texts while the page's links are added.
-            base_.assign(directoryPart(files_[reading_]));
-            if (directoryLook) {
-                existence_.newMoment(base_, *directoryLook);
-            } else {
-                existence_.newMoment();
-            }
+            const std::int32_t page = pending_.back();
+            pending_.pop_back();
             row_.clear();
-            scanLinks(text, base_, *this);
-            at(sites_.Links, reading_) = row_;
-            progress_.step();
+            for (const std::int32_t name : links_.linksOf(at(nameOfPage_, page))) {
+                const std::int32_t linked = pageOf(name);
+                if (at(foundOn_, linked) != page) {
+                    at(foundOn_, linked) = page;
+                    row_.push_back(linked);
+                }
+            }
+            at(sites_.Links, page) = row_;
         }
     }
 
 private:
-    bool listed(const std::string& name) override {
-        namedPage_ = pages_.find(name, spelling_);
-        return namedPage_ != nullptr && namedPage_->FoundOn == reading_;
+    // The page of name, numbered now if it is new.
+    std::int32_t pageOf(std::int32_t name) {
+        if (static_cast<std::size_t>(name) >= pageOfName_.size()) {
+            pageOfName_.resize(static_cast<std::size_t>(name) + 1, -1);
+        }
+        std::int32_t& known = at(pageOfName_, name);
+        if (known == -1) {
+            known = pageNames_.find(links_.name(name));
+        }
+        if (known == -1) {
+            const std::int32_t t = files_.count();
+            files_.add(std::string(links_.name(name)));
+            if (t == pageLimit_) {
+                throw errors::overflow(); // no matrix, or no page number, could count this page
+            }
+            pageNames_.add(files_.last());
+            sites_.Links.emplace_back();
+            known = numbered(name, t);
+        }
+        return known;
     }
 
-    bool exists(const std::string& name) override {
-        // Kept per page name byte for byte: a name spelt otherwise is another file.
-        if (namedPage_ != nullptr && (spelling_ == TCrawlIndex::TSpelling::Same ||
-                                      (spelling_ == TCrawlIndex::TSpelling::Unknown &&
-                                       files_[namedPage_->Number] == name))) {
-            return existence_.isExistingFile(name, namedPage_->AnsweredBy);
-        }
-        newNameAnsweredBy_ = 0;
-        return existence_.isExistingFile(name, newNameAnsweredBy_);
-    }
-
-    void append(const std::string& name) override {
-        if (namedPage_ != nullptr) {
-            namedPage_->FoundOn = reading_;
-            row_.push_back(namedPage_->Number);
-            return;
-        }
-        const std::int32_t t = files_.count();
-        files_.add(name);
-        if (t == pageLimit_) {
-            throw errors::overflow(); // no matrix, or no page number, could count this page
-        }
-        pending_.push(t);
-        pages_.add(name, TCrawlIndex::TPage{t, reading_, newNameAnsweredBy_});
-        sites_.Links.emplace_back();
-        row_.push_back(t);
+    std::int32_t numbered(std::int32_t name, std::int32_t page) {
+        nameOfPage_.push_back(name);
+        foundOn_.push_back(-1);
+        pending_.push_back(page);
+        return page;
     }
 
     TSites& sites_;
     TStringList& files_;
-    // The pages found but not read yet: the last found is read next.
-    TPageStack& pending_;
-    TProgress& progress_;
+    TPageLinks& links_;
     const std::int32_t pageLimit_;
-    // The pages by name, with what the crawl keeps of each: AnsweredBy is what the existence
-    // test keeps for the page's name, so that a name found in a listing before is not looked up
-    // in it again while the listing stands; FoundOn == i says that the page is on the row of
-    // page i already, which is what a case-blind search of the found list of page i answers.
-    TCrawlIndex pages_;
-    // Every name not yet on a page's row is tested; most names of a site are asked many times.
-    TFileExistence existence_;
-    // The page being read, its directory part, and its row so far.
-    std::int32_t reading_ = 0;
-    std::string base_;
+    // The pages by name compared case-blind, numbered as Files.
+    TNameIndex pageNames_{TNameIndex::TCompare::CaseBlind};
+    // By page: the name it was found by, and the page on whose row it stands already.
+    std::vector<std::int32_t> nameOfPage_;
+    std::vector<std::int32_t> foundOn_;
+    // By name of TPageLinks: its page, -1 while not known.
+    std::vector<std::int32_t> pageOfName_;
+    // The pages found but not read yet: the last found is read next.
+    std::vector<std::int32_t> pending_;
     std::vector<std::int32_t> row_;
-    // Of the name being tested: its page as listed found it, nullptr when it is no page yet, and
-    // how the page is spelt; for a name that is no page, what the existence test keeps for it
-    // until append numbers it.
-    TCrawlIndex::TPage* namedPage_ = nullptr;
-    TCrawlIndex::TSpelling spelling_ = TCrawlIndex::TSpelling::Same;
-    std::uint64_t newNameAnsweredBy_ = 0;
 };
 
-// The crawl with each text read by readPage, or read ahead as ReadWholeFile reads it when there
-// is none.
+// The crawl with each text read by readPage in numbering order, or read ahead as ReadWholeFile
+// reads it when there is none.
 void readSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader* readPage, TProgress* progress) {
     TProgress unwatched;
@@ -127,13 +105,13 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
     const std::int32_t pageLimit =
         form == TSiteForm::RowsAndMatrix ? MaxPageCount : std::numeric_limits<std::int32_t>::max();
     {
-        std::optional<TPageStack> pending;
-        if (readPage != nullptr) {
-            pending.emplace(*sites.Files, *readPage);
-        } else {
-            pending.emplace(*sites.Files);
+        TPageLinks links(readPage, pagesRead);
+        const std::int32_t startName = links.numberOf(startFileName);
+        if (readPage == nullptr) {
+            // Every page the numbering may come to before it has too many, read ahead.
+            links.gather(startName, pageLimit);
         }
-        TCrawl(sites, *pending, pagesRead, pageLimit).readPages();
+        TCrawl(sites, links, pageLimit).numberPages(startName);
     }
 
     if (undirected) {

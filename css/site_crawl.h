@@ -23,17 +23,20 @@ enum class TSiteForm {
 // applies rule B, built from the rows. A page that cannot be opened raises the file-open error
 // and leaves the record incomplete: Files holds the pages found so far, Count is 0. A site of
 // more pages than a page number can count raises the overflow error. Each page read is a step of
-// progress. The page files are read as ReadWholeFile reads them, on a second thread ahead of the
-// crawl where one can be started (TPageStack): a page may be read before the crawl comes to it,
-// and whether the names it links to name files is then told as of just after it was read.
+// progress. The page files are read as ReadWholeFile reads them, breadth-first and before the
+// numbering (TPageLinks::gather), a second thread reading ahead where one can be started; whether
+// the names a page links to name files is told as of just after the page was read. A page that
+// could not be read is read again when the numbering comes to it, so that its error comes where
+// it came before, though pages beyond it have been read meanwhile.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress = nullptr);
 
 // The whole text of a page, or the file-open error.
 using TPageReader = std::function<std::string(const std::string& fileName)>;
 
-// The same crawl with each page's text taken from readPage, which sees every page read in
-// reading order (so a caller can watch the crawl, or change files while it runs).
+// The same crawl with each page's text taken from readPage as the numbering comes to the page,
+// so that readPage sees every page read in numbering order (a caller can watch the crawl, or
+// change files while it runs).
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader& readPage, TProgress* progress = nullptr);
 

@@ -310,6 +310,123 @@ TEST(ReadSite, RandomSitesKeepTheInvariants) {
     }
 }
 
+// The crawl as its rules say it, slowly: each page read as it is numbered, its links collected
+// with a case-blind search of its list and a file-system call per name, each link's page found
+// by a case-blind search of all pages. The error of a page that cannot be read is returned, with
+// the pages found so far in sites.
+std::string readSiteSlowly(const std::string& startFileName, TSites& sites) {
+    sites.Files = std::make_unique<TStringList>();
+    sites.Files->add(startFileName);
+    sites.Links.assign(1, {});
+    std::vector<std::int32_t> pending{0};
+    while (!pending.empty()) {
+        const std::int32_t page = pending.back();
+        pending.pop_back();
+        TStringList found;
+        try {
+            CollectLinks((*sites.Files)[page], found);
+        } catch (const TError& error) {
+            return error.what();
+        }
+        for (const std::string& name : found.lines()) {
+            std::int32_t linked = sites.Files->indexOf(name);
+            if (linked == -1) {
+                linked = sites.Files->count();
+                sites.Files->add(name);
+                sites.Links.emplace_back();
+                pending.push_back(linked);
+            }
+            sites.Links.at(static_cast<std::size_t>(page)).push_back(linked);
+        }
+    }
+    return "no error";
+}
+
+// A page group of the random sites below: its folder, the first letter of its names, how many.
+struct TPageGroup {
+    std::string Folder;
+    char Letter;
+    int Count;
+};
+
+// Random sites with links down into a folder and up out of it (to pages that link only beside
+// them, so that names stay short), names spelt in both cases (some as two files), names without
+// a file and, on some, a page that cannot be read: the crawl, reading ahead and in turn, numbers
+// the pages, sets their rows and meets the error as the rules say.
+TEST(ReadSite, NumbersPagesAsTheRulesSay) {
+    const std::vector<TPageGroup> groups = {{"a/", 'p', 30}, {"a/b/", 'q', 30}, {"a/", 'l', 10}};
+    // Of each group, the groups its pages link to, and the way there.
+    const std::vector<std::vector<std::pair<std::size_t, std::string>>> linksOf = {
+        {{0, ""}, {1, "b/"}, {2, ""}}, {{1, ""}, {2, "../"}}, {{2, ""}}};
+    for (std::uint32_t seed = 0; seed < 30; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        test::TempDir dir;
+        const test::WorkingDirectory cwd(dir.path());
+        std::filesystem::create_directories(dir.file("a/b"));
+        auto pick = [&](int below) {
+            return std::uniform_int_distribution<int>(0, below - 1)(random);
+        };
+        auto nameIn = [&](const TPageGroup& group, int page, bool capital) {
+            return std::string(1, capital ? static_cast<char>(group.Letter - 'a' + 'A')
+                                          : group.Letter) +
+                   std::to_string(page) + ".html";
+        };
+        int socketFd = -1;
+        if (seed % 3 == 0) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::string("a/b/q13.html").copy(address.sun_path, sizeof address.sun_path - 1);
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+        for (std::size_t from = 0; from < groups.size(); ++from) {
+            const TPageGroup& group = groups.at(from);
+            for (int page = 0; page < group.Count; ++page) {
+                for (const bool capital : {false, true}) {
+                    // P1.html, P5.html … are files besides p1.html, p5.html …
+                    const std::string name = group.Folder + nameIn(group, page, capital);
+                    if ((capital && page % 4 != 1) || std::filesystem::exists(name)) {
+                        continue;
+                    }
+                    Names targets{nameIn(group, (page + 1) % group.Count, false)};
+                    for (int k = pick(8); k > 0; --k) {
+                        const auto& [to, way] = linksOf.at(from).at(static_cast<std::size_t>(
+                            pick(static_cast<int>(linksOf.at(from).size()))));
+                        std::string target =
+                            way +
+                            nameIn(groups.at(to), pick(groups.at(to).Count + 3), pick(4) == 0);
+                        if (pick(6) == 0) {
+                            target = target.substr(0, target.size() - 4) + "HTML";
+                        }
+                        targets.push_back(target);
+                    }
+                    dir.write(name, pageLinkingTo(targets));
+                }
+            }
+        }
+        TSites expected;
+        const std::string expectedError = readSiteSlowly("a/p0.html", expected);
+        TSites ahead;
+        EXPECT_EQ(errorOf([&] { ReadSite("a/p0.html", false, ahead, TSiteForm::Rows); }),
+                  expectedError);
+        TSites inTurn;
+        EXPECT_EQ(
+            errorOf([&] { ReadSite("a/p0.html", false, inTurn, TSiteForm::Rows, ReadWholeFile); }),
+            expectedError);
+        if (socketFd == -1) {
+            ASSERT_EQ(expected.Files->count(), 80) << "each page, the leaves also by the way up";
+        }
+        for (const TSites* sites : {&ahead, &inTurn}) {
+            EXPECT_EQ(sites->Files->lines(), expected.Files->lines());
+            EXPECT_EQ(sites->Links, expected.Links);
+        }
+        if (socketFd != -1) {
+            ::close(socketFd);
+        }
+    }
+}
+
 // A site of every kind of page and link the read-ahead treats apart, read with it and in turn
 // (each text read by the crawl as it comes to it): the same pages, rows and in-degrees. The
 // pages are many more than the read-ahead looks at, stand in a folder with a short name (so

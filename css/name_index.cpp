@@ -1,0 +1,83 @@
+#include "css/name_index.h"
+
+#include "types/checked.h"
+#include "types/error.h"
+#include "types/text.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace kj {
+
+std::int32_t TNameIndex::find(std::string_view name) {
+    if (slots_.empty()) {
+        return -1;
+    }
+    keyOf(name);
+    for (std::size_t slot = firstSlot(hash_);; slot = (slot + 1) & (slots_.size() - 1)) {
+        const TSlot& entry = at(slots_, slot);
+        if (entry.Number == -1 ||
+            (entry.Hash == hash_ && entry.Key % KeyLengthLimit == key_.size() &&
+             std::string_view(keys_).substr(entry.Key / KeyLengthLimit, key_.size()) == key_)) {
+            return entry.Number;
+        }
+    }
+}
+
+std::int32_t TNameIndex::add(std::string_view name) {
+    if (starts_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw errors::overflow();
+    }
+    // At most half full, so that a probe ends soon.
+    if ((starts_.size() + 1) * 2 > slots_.size()) {
+        grow();
+    }
+    keyOf(name);
+    // Far beyond any name the system takes, so that a key's place fits a slot's word.
+    if (key_.size() >= KeyLengthLimit || keys_.size() >= KeyStartLimit) {
+        throw errors::overflow();
+    }
+    std::size_t slot = firstSlot(hash_);
+    while (at(slots_, slot).Number != -1) {
+        slot = (slot + 1) & (slots_.size() - 1);
+    }
+    const auto number = static_cast<std::int32_t>(starts_.size());
+    at(slots_, slot) = TSlot{hash_, number, keys_.size() * KeyLengthLimit + key_.size()};
+    starts_.push_back(keys_.size());
+    keys_.append(key_);
+    return number;
+}
+
+std::string_view TNameIndex::key(std::int32_t number) const {
+    const auto index = static_cast<std::size_t>(number);
+    const std::uint64_t start = at(starts_, index);
+    const std::uint64_t end = index + 1 < starts_.size() ? starts_[index + 1] : keys_.size();
+    return std::string_view(keys_).substr(start, end - start);
+}
+
+void TNameIndex::keyOf(std::string_view name) {
+    if (compare_ == TCompare::CaseBlind) {
+        caseBlindKeyInto(keyBuffer_, name);
+        key_ = keyBuffer_;
+    } else {
+        key_ = name;
+    }
+    hash_ = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key_) >> 32U);
+}
+
+void TNameIndex::grow() {
+    std::vector<TSlot> old(std::max<std::size_t>(64, slots_.size() * 2)); // half full: no overflow
+    old.swap(slots_);
+    for (const TSlot& entry : old) {
+        if (entry.Number != -1) {
+            std::size_t slot = firstSlot(entry.Hash);
+            while (at(slots_, slot).Number != -1) {
+                slot = (slot + 1) & (slots_.size() - 1);
+            }
+            at(slots_, slot) = entry;
+        }
+    }
+}
+
+} // namespace kj

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kj {
+
+// Names numbered in the order they are added, found by name in one open-addressing table: a
+// lookup costs about two cache misses however many names there are, the slot and the key's
+// bytes. The crawl keeps its page names here, byte for byte and case-blind.
+class TNameIndex {
+public:
+    enum class TCompare : std::uint8_t {
+        Exact,
+        CaseBlind, // by caseBlindKey
+    };
+
+    explicit TNameIndex(TCompare compare) : compare_(compare) {}
+
+    // The number of the name equal to name as compared, -1 if none.
+    std::int32_t find(std::string_view name);
+    // Adds name, which the index does not hold yet; its number.
+    std::int32_t add(std::string_view name);
+    std::int32_t count() const { return static_cast<std::int32_t>(starts_.size()); }
+    // The key that the name of number is kept under: the name itself when compared exactly.
+    std::string_view key(std::int32_t number) const;
+
+private:
+    // Where the key is, in the slot, so that a lookup need not look its number up.
+    struct TSlot {
+        std::uint32_t Hash = 0; // the upper half of the key's hash
+        std::int32_t Number = -1;
+        std::uint64_t Key = 0; // its start in keys_ times KeyLengthLimit, plus its length
+    };
+    static constexpr std::uint64_t KeyLengthLimit = std::uint64_t{1} << 24U;
+    static constexpr std::uint64_t KeyStartLimit = std::uint64_t{1} << 40U;
+
+    // Makes key_ the key of name and hash_ its hash.
+    void keyOf(std::string_view name);
+    std::size_t firstSlot(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
+    void grow();
+
+    TCompare compare_;
+    std::vector<TSlot> slots_;
+    std::string keys_;                  // every name's key, one after the other
+    std::vector<std::uint64_t> starts_; // where each name's key begins in keys_
+    std::string_view key_;
+    std::string keyBuffer_;
+    std::uint32_t hash_ = 0;
+};
+
+} // namespace kj

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "css/link_scan.h"
+#include "css/name_index.h"
+#include "css/site_crawl.h"
+#include "platform/file_existence.h"
+#include "platform/progress.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kj {
+
+// The links of a site's page files, by their names byte for byte, numbered as they are met:
+// for each page, the names that its links give and that name files (as scanLinks accepts them),
+// in text order, each once. Whether a name names a file is told as of just after the page was
+// read. The crawl numbers the pages from these lists; reading them apart from it lets it read
+// the files in an order of its own, ahead of the numbering.
+class TPageLinks final : private TLinkSink {
+public:
+    // Each page read by readPage where it is given, otherwise as ReadWholeFile reads it; each
+    // page read is a step of progress.
+    TPageLinks(const TPageReader* readPage, TProgress& progress)
+        : readPage_(readPage), progress_(progress) {}
+
+    // The number of the name, a new one for a name not met yet.
+    std::int32_t numberOf(const std::string& name);
+    std::string_view name(std::int32_t number) const { return names_.key(number); }
+
+    // Reads the page of number and the pages it leads to, breadth-first, with their files read
+    // ahead on a second thread, and keeps the links of each, until no page is left or newNames
+    // names have been met. A page that cannot be read is left to linksOf.
+    void gather(std::int32_t number, std::int32_t newNames);
+
+    // The links of the page of number, as gathered, or read now (raising the file-open error
+    // when it cannot be read); valid until the next call.
+    std::span<const std::int32_t> linksOf(std::int32_t number);
+
+private:
+    bool listed(const std::string& name) override;
+    bool exists(const std::string& name) override;
+    void append(const std::string& name) override;
+
+    std::int32_t add(std::string_view name);
+    void scan(std::int32_t number, const std::string& text,
+              const std::optional<TDirectoryLook>& lookAfterRead);
+    const std::string& nameText(std::int32_t number);
+
+    static constexpr std::uint64_t NotRead = std::numeric_limits<std::uint64_t>::max();
+
+    const TPageReader* readPage_;
+    TProgress& progress_;
+    TNameIndex names_{TNameIndex::TCompare::Exact};
+    // By name: what the existence test keeps for it, the page whose links list it already,
+    // and where its page's links are, NotRead while the page has not been read.
+    std::vector<std::uint64_t> answeredBy_;
+    std::vector<std::int32_t> listedOn_;
+    std::vector<std::uint64_t> linksStart_;
+    std::vector<std::uint32_t> linksCount_;
+    // Every page's links, one list after the other.
+    std::vector<std::int32_t> links_;
+    // Most names of a site are asked many times.
+    TFileExistence existence_;
+    // Where the names met go while gathering (nullptr otherwise), and how many more may.
+    class TPageQueue* queue_ = nullptr;
+    std::int32_t newNames_ = 0;
+    // The page being scanned, its directory part, and of the name being tested its number (-1
+    // when new) and what the existence test keeps for a new one.
+    std::int32_t scanning_ = -1;
+    std::string base_;
+    std::int32_t named_ = -1;
+    std::uint64_t newAnsweredBy_ = 0;
+    std::string nameText_;
+};
+
+} // namespace kj
