@@ -25,6 +25,29 @@ std::int32_t TNameIndex::find(std::string_view name) {
     }
 }
 
+void TNameIndex::find(const std::vector<std::string_view>& names,
+                      std::vector<std::int32_t>& numbers) {
+    numbers.assign(names.size(), -1);
+    if (slots_.empty()) {
+        return;
+    }
+    hashes_.clear();
+    for (const std::string_view name : names) {
+        keyOf(name);
+        hashes_.push_back(hash_);
+        __builtin_prefetch(&at(slots_, firstSlot(hash_)));
+    }
+    for (const std::uint32_t hash : hashes_) {
+        const TSlot& entry = at(slots_, firstSlot(hash));
+        if (entry.Number != -1 && entry.Hash == hash) {
+            __builtin_prefetch(keys_.data() + entry.Key / KeyLengthLimit);
+        }
+    }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        at(numbers, k) = find(at(names, k));
+    }
+}
+
 std::int32_t TNameIndex::add(std::string_view name) {
     if (starts_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw errors::overflow();

@@ -21,6 +21,9 @@ public:
 
     // The number of the name equal to name as compared, -1 if none.
     std::int32_t find(std::string_view name);
+    // find for each of names, into numbers: the cache misses of all overlap instead of following
+    // one another, which on a large site makes most of the time of finding a page's links.
+    void find(const std::vector<std::string_view>& names, std::vector<std::int32_t>& numbers);
     // Adds name, which the index does not hold yet; its number.
     std::int32_t add(std::string_view name);
     std::int32_t count() const { return static_cast<std::int32_t>(starts_.size()); }
@@ -49,6 +52,7 @@ private:
     std::string_view key_;
     std::string keyBuffer_;
     std::uint32_t hash_ = 0;
+    std::vector<std::uint32_t> hashes_; // of the names found at once
 };
 
 } // namespace kj

@@ -34,14 +34,14 @@ void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
 }
 
 std::span<const std::int32_t> TPageLinks::linksOf(std::int32_t number) {
-    if (at(linksStart_, number) == NotRead) {
+    if (at(byName_, number).LinksStart == NotRead) {
         const std::string& fileName = nameText(number);
         const std::string text =
             readPage_ != nullptr ? (*readPage_)(fileName) : ReadWholeFile(fileName);
         scan(number, text, std::nullopt);
     }
-    return std::span<const std::int32_t>(links_).subspan(at(linksStart_, number),
-                                                         at(linksCount_, number));
+    const TName& page = at(byName_, number);
+    return std::span<const std::int32_t>(links_).subspan(page.LinksStart, page.LinksCount);
 }
 
 void TPageLinks::scan(std::int32_t number, const std::string& text,
@@ -54,21 +54,50 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
         existence_.newMoment();
     }
     scanning_ = number;
+    findLinks(text);
     const std::size_t start = links_.size();
     scanLinks(text, base_, *this);
-    at(linksStart_, number) = start;
-    at(linksCount_, number) = static_cast<std::uint32_t>(links_.size() - start);
+    TName& page = at(byName_, number);
+    page.LinksStart = start;
+    page.LinksCount = static_cast<std::uint32_t>(links_.size() - start);
     progress_.step();
 }
 
+void TPageLinks::findLinks(std::string_view text) {
+    linkNames_.clear();
+    linkNameEnds_.clear();
+    forEachLinkValue(text, [&](std::string_view value) {
+        linkNames_.append(base_).append(value);
+        linkNameEnds_.push_back(linkNames_.size());
+    });
+    linkNameViews_.clear();
+    std::size_t start = 0;
+    for (const std::size_t end : linkNameEnds_) {
+        linkNameViews_.push_back(std::string_view(linkNames_).substr(start, end - start));
+        start = end;
+    }
+    names_.find(linkNameViews_, linkNumbers_);
+    for (const std::int32_t number : linkNumbers_) {
+        if (number != -1) {
+            __builtin_prefetch(&at(byName_, number));
+        }
+    }
+    linksTaken_ = 0;
+}
+
 bool TPageLinks::listed(const std::string& name) {
-    named_ = names_.find(name);
-    return named_ != -1 && at(listedOn_, named_) == scanning_;
+    // scanLinks takes the links in the order findLinks found them; a name that was new then may
+    // have been added by a link before.
+    named_ = at(linkNumbers_, linksTaken_++);
+    if (named_ == -1) {
+        named_ = names_.find(name);
+    }
+    return named_ != -1 && at(byName_, named_).ListedOn == scanning_;
 }
 
 bool TPageLinks::exists(const std::string& name) {
     if (named_ != -1) {
-        return existence_.isExistingFile(name, at(answeredBy_, named_));
+        return existence_.isExistingFile(name, at(byName_, named_).AnsweredBy);
     }
     newAnsweredBy_ = 0;
     return existence_.isExistingFile(name, newAnsweredBy_);
@@ -77,22 +106,19 @@ bool TPageLinks::exists(const std::string& name) {
 void TPageLinks::append(const std::string& name) {
     if (named_ == -1) {
         named_ = add(name);
-        at(answeredBy_, named_) = newAnsweredBy_;
+        at(byName_, named_).AnsweredBy = newAnsweredBy_;
         if (queue_ != nullptr && newNames_ > 0) {
             --newNames_;
             queue_->push(named_, name);
         }
     }
-    at(listedOn_, named_) = scanning_;
+    at(byName_, named_).ListedOn = scanning_;
     links_.push_back(named_);
 }
 
 std::int32_t TPageLinks::add(std::string_view name) {
     const std::int32_t number = names_.add(name);
-    answeredBy_.push_back(0);
-    listedOn_.push_back(-1);
-    linksStart_.push_back(NotRead);
-    linksCount_.push_back(0);
+    byName_.emplace_back();
     return number;
 }
 

@@ -46,6 +46,7 @@ private:
     void append(const std::string& name) override;
 
     std::int32_t add(std::string_view name);
+    void findLinks(std::string_view text);
     void scan(std::int32_t number, const std::string& text,
               const std::optional<TDirectoryLook>& lookAfterRead);
     const std::string& nameText(std::int32_t number);
@@ -55,12 +56,18 @@ private:
     const TPageReader* readPage_;
     TProgress& progress_;
     TNameIndex names_{TNameIndex::TCompare::Exact};
-    // By name: what the existence test keeps for it, the page whose links list it already,
-    // and where its page's links are, NotRead while the page has not been read.
-    std::vector<std::uint64_t> answeredBy_;
-    std::vector<std::int32_t> listedOn_;
-    std::vector<std::uint64_t> linksStart_;
-    std::vector<std::uint32_t> linksCount_;
+    // What is kept by name: side by side what a link to it asks, so that a link costs one cache
+    // miss here.
+    struct TName {
+        // What the existence test keeps for the name.
+        std::uint64_t AnsweredBy = 0;
+        // The page whose links list the name already.
+        std::int32_t ListedOn = -1;
+        std::uint32_t LinksCount = 0;
+        // Where the links of the name's page are, NotRead while it has not been read.
+        std::uint64_t LinksStart = NotRead;
+    };
+    std::vector<TName> byName_;
     // Every page's links, one list after the other.
     std::vector<std::int32_t> links_;
     // Most names of a site are asked many times.
@@ -75,6 +82,13 @@ private:
     std::int32_t named_ = -1;
     std::uint64_t newAnsweredBy_ = 0;
     std::string nameText_;
+    // The names of the page's links and their numbers, found at once before the links are
+    // taken one by one, and how many of them have been taken.
+    std::string linkNames_;
+    std::vector<std::size_t> linkNameEnds_;
+    std::vector<std::string_view> linkNameViews_;
+    std::vector<std::int32_t> linkNumbers_;
+    std::size_t linksTaken_ = 0;
 };
 
 } // namespace kj
