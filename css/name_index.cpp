@@ -17,9 +17,7 @@ std::int32_t TNameIndex::find(std::string_view name) {
     keyOf(name);
     for (std::size_t slot = firstSlot(hash_);; slot = (slot + 1) & (slots_.size() - 1)) {
         const TSlot& entry = at(slots_, slot);
-        if (entry.Number == -1 ||
-            (entry.Hash == hash_ && entry.Key % KeyLengthLimit == key_.size() &&
-             std::string_view(keys_).substr(entry.Key / KeyLengthLimit, key_.size()) == key_)) {
+        if (entry.Number == -1 || holdsKey(entry)) {
             return entry.Number;
         }
     }
@@ -39,7 +37,7 @@ void TNameIndex::find(const std::vector<std::string_view>& names,
     }
     for (const std::uint32_t hash : hashes_) {
         const TSlot& entry = at(slots_, firstSlot(hash));
-        if (entry.Number != -1 && entry.Hash == hash) {
+        if (entry.Number != -1 && entry.Hash == hash && !nameOf_) {
             __builtin_prefetch(keys_.data() + entry.Key / KeyLengthLimit);
         }
     }
@@ -48,12 +46,27 @@ void TNameIndex::find(const std::vector<std::string_view>& names,
     }
 }
 
+bool TNameIndex::holdsKey(const TSlot& entry) {
+    if (entry.Hash != hash_ || entry.Key % KeyLengthLimit != key_.size()) {
+        return false;
+    }
+    if (!nameOf_) {
+        return std::string_view(keys_).substr(entry.Key / KeyLengthLimit, key_.size()) == key_;
+    }
+    const std::string_view name = nameOf_(entry.Number);
+    if (compare_ == TCompare::Exact) {
+        return name == key_;
+    }
+    caseBlindKeyInto(slotKeyBuffer_, name);
+    return slotKeyBuffer_ == key_;
+}
+
 std::int32_t TNameIndex::add(std::string_view name) {
-    if (starts_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (count_ == std::numeric_limits<std::int32_t>::max()) {
         throw errors::overflow();
     }
     // At most half full, so that a probe ends soon.
-    if ((starts_.size() + 1) * 2 > slots_.size()) {
+    if ((static_cast<std::size_t>(count_) + 1) * 2 > slots_.size()) {
         grow();
     }
     keyOf(name);
@@ -65,7 +78,11 @@ std::int32_t TNameIndex::add(std::string_view name) {
     while (at(slots_, slot).Number != -1) {
         slot = (slot + 1) & (slots_.size() - 1);
     }
-    const auto number = static_cast<std::int32_t>(starts_.size());
+    const std::int32_t number = count_++;
+    if (nameOf_) {
+        at(slots_, slot) = TSlot{hash_, number, key_.size()};
+        return number;
+    }
     at(slots_, slot) = TSlot{hash_, number, keys_.size() * KeyLengthLimit + key_.size()};
     starts_.push_back(keys_.size());
     keys_.append(key_);

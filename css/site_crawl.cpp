@@ -76,8 +76,9 @@ private:
     TStringList& files_;
     TPageLinks& links_;
     const std::int32_t pageLimit_;
-    // The pages by name compared case-blind, numbered as Files.
-    TNameIndex pageNames_{TNameIndex::TCompare::CaseBlind};
+    // The pages by name compared case-blind, numbered as Files, whose names it looks at.
+    TNameIndex pageNames_{TNameIndex::TCompare::CaseBlind,
+                          [this](std::int32_t page) -> std::string_view { return files_[page]; }};
     // By page: the name it was found by, and the page on whose row it stands already.
     std::vector<std::int32_t> nameOfPage_;
     std::vector<std::int32_t> foundOn_;

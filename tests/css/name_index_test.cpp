@@ -45,6 +45,28 @@ TEST(TNameIndex, FindsNamesAsCompared) {
     EXPECT_EQ(caseBlind.key(1), "b.html");
 }
 
+// An index over names kept elsewhere finds them as one that keeps its own.
+TEST(TNameIndex, FindsNamesKeptElsewhere) {
+    const std::vector<std::string> names = {"a.html", "B.html", "dir/\xC3\x84.html", "b.HTML"};
+    auto nameOf = [&](std::int32_t number) -> std::string_view {
+        return names.at(static_cast<std::size_t>(number));
+    };
+    for (const TCompare compare : {TCompare::Exact, TCompare::CaseBlind}) {
+        TNameIndex kept(compare);
+        TNameIndex elsewhere(compare, nameOf);
+        for (const std::string& name : names) {
+            if (kept.find(name) == -1) {
+                EXPECT_EQ(elsewhere.add(name), kept.add(name));
+            }
+        }
+        EXPECT_EQ(elsewhere.count(), kept.count());
+        for (const std::string name :
+             {"a.html", "A.HTML", "b.html", "B.html", "b.HTML", "dir/\xC3\xA4.html", "c.html"}) {
+            EXPECT_EQ(elsewhere.find(name), kept.find(name)) << name;
+        }
+    }
+}
+
 // Every name keeps its number and its key as the table grows.
 TEST(TNameIndex, KeepsEveryNameAsItGrows) {
     TNameIndex index(TCompare::CaseBlind);
