@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kj {
 
@@ -18,14 +19,18 @@ void forEachLinkValue(std::string_view text, const std::function<void(std::strin
 
 // What scanLinks hands a page's links to. For each link value in text order, with
 // name = base + value: first listed(name); if that is false, exists(name); if that is true,
-// append(name). The calls for one name are over before those for the next name begin, so a sink
-// may keep what listed learnt of a name for exists and append. name lives only for the call.
+// append(name); foresee is told the names of a run of links before their calls. The calls for one
+// name are over before those for the next name begin, so a sink may keep what listed learnt of a
+// name for exists and append. name lives only for the call.
 class TLinkSink {
 public:
     TLinkSink() = default;
     TLinkSink(const TLinkSink&) = delete;
     TLinkSink& operator=(const TLinkSink&) = delete;
     virtual ~TLinkSink() = default;
+    // The names that the next calls are about, a run of links in their order, valid until
+    // their calls are over: a sink may look them all up at once.
+    virtual void foresee(const std::vector<std::string_view>& names) { (void)names; }
     // Whether the page's list holds name already: then it is passed over.
     virtual bool listed(const std::string& name) = 0;
     // Whether name names a file; asked only for names not listed, since it costs a file-system

@@ -54,7 +54,6 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
         existence_.newMoment();
     }
     scanning_ = number;
-    findLinks(text);
     const std::size_t start = links_.size();
     scanLinks(text, base_, *this);
     TName& page = at(byName_, number);
@@ -63,20 +62,8 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
     progress_.step();
 }
 
-void TPageLinks::findLinks(std::string_view text) {
-    linkNames_.clear();
-    linkNameEnds_.clear();
-    forEachLinkValue(text, [&](std::string_view value) {
-        linkNames_.append(base_).append(value);
-        linkNameEnds_.push_back(linkNames_.size());
-    });
-    linkNameViews_.clear();
-    std::size_t start = 0;
-    for (const std::size_t end : linkNameEnds_) {
-        linkNameViews_.push_back(std::string_view(linkNames_).substr(start, end - start));
-        start = end;
-    }
-    names_.find(linkNameViews_, linkNumbers_);
+void TPageLinks::foresee(const std::vector<std::string_view>& names) {
+    names_.find(names, linkNumbers_);
     for (const std::int32_t number : linkNumbers_) {
         if (number != -1) {
             __builtin_prefetch(&at(byName_, number));
@@ -86,8 +73,8 @@ void TPageLinks::findLinks(std::string_view text) {
 }
 
 bool TPageLinks::listed(const std::string& name) {
-    // scanLinks takes the links in the order findLinks found them; a name that was new then may
-    // have been added by a link before.
+    // The links come in the order foreseen; a name that was new then may have been added by a
+    // link before.
     named_ = at(linkNumbers_, linksTaken_++);
     if (named_ == -1) {
         named_ = names_.find(name);

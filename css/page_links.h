@@ -41,12 +41,12 @@ public:
     std::span<const std::int32_t> linksOf(std::int32_t number);
 
 private:
+    void foresee(const std::vector<std::string_view>& names) override;
     bool listed(const std::string& name) override;
     bool exists(const std::string& name) override;
     void append(const std::string& name) override;
 
     std::int32_t add(std::string_view name);
-    void findLinks(std::string_view text);
     void scan(std::int32_t number, const std::string& text,
               const std::optional<TDirectoryLook>& lookAfterRead);
     const std::string& nameText(std::int32_t number);
@@ -82,11 +82,8 @@ private:
     std::int32_t named_ = -1;
     std::uint64_t newAnsweredBy_ = 0;
     std::string nameText_;
-    // The names of the page's links and their numbers, found at once before the links are
-    // taken one by one, and how many of them have been taken.
-    std::string linkNames_;
-    std::vector<std::size_t> linkNameEnds_;
-    std::vector<std::string_view> linkNameViews_;
+    // The numbers of the names of the page's links, found at once before the links are taken
+    // one by one, and how many of them have been taken.
     std::vector<std::int32_t> linkNumbers_;
     std::size_t linksTaken_ = 0;
 };
