@@ -5,6 +5,8 @@
 #include "types/checked.h"
 #include "types/error.h"
 
+#include <limits>
+
 namespace kj {
 
 std::int32_t TPageLinks::numberOf(const std::string& name) {
@@ -56,6 +58,9 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
     scanning_ = number;
     const std::size_t start = links_.size();
     scanLinks(text, base_, *this);
+    if (links_.size() - start > std::numeric_limits<std::uint32_t>::max()) {
+        throw errors::overflow();
+    }
     TName& page = at(byName_, number);
     page.LinksStart = start;
     page.LinksCount = static_cast<std::uint32_t>(links_.size() - start);

@@ -15,6 +15,8 @@
 
 namespace kj {
 
+class TPageQueue;
+
 // The links of a site's page files, by their names byte for byte, numbered as they are met:
 // for each page, the names that its links give and that name files (as scanLinks accepts them),
 // in text order, each once. Whether a name names a file is told as of just after the page was
@@ -73,7 +75,7 @@ private:
     // Most names of a site are asked many times.
     TFileExistence existence_;
     // Where the names met go while gathering (nullptr otherwise), and how many more may.
-    class TPageQueue* queue_ = nullptr;
+    TPageQueue* queue_ = nullptr;
     std::int32_t newNames_ = 0;
     // The page being scanned, its directory part, and of the name being tested its number (-1
     // when new) and what the existence test keeps for a new one.
