@@ -89,6 +89,11 @@ std::int32_t TNameIndex::add(std::string_view name) {
     return number;
 }
 
+void TNameIndex::shrinkToFit() {
+    keys_.shrink_to_fit();
+    starts_.shrink_to_fit();
+}
+
 std::string_view TNameIndex::key(std::int32_t number) const {
     const auto index = static_cast<std::size_t>(number);
     const std::uint64_t start = at(starts_, index);

@@ -33,6 +33,8 @@ public:
     // Adds name, which the index does not hold yet; its number.
     std::int32_t add(std::string_view name);
     std::int32_t count() const { return count_; }
+    // Gives back the room kept for names to come.
+    void shrinkToFit();
     // The key that the name of number is kept under, the name itself when compared exactly, in an
     // index that keeps its names.
     std::string_view key(std::int32_t number) const;

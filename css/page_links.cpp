@@ -33,6 +33,11 @@ void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
         scan(page, text, readAhead);
     }
     queue_ = nullptr;
+    // The numbering that follows holds the crawl's most memory at once: what gathering keeps
+    // takes no room beyond what it fills.
+    links_.shrink_to_fit();
+    byName_.shrink_to_fit();
+    names_.shrinkToFit();
 }
 
 std::span<const std::int32_t> TPageLinks::linksOf(std::int32_t number) {
