@@ -36,6 +36,8 @@ public:
     // The page first in line, taken off. Where its text was read ahead, text is that text and
     // readAhead a look at the page's directory taken just after the read, for
     // TFileExistence::newMoment; otherwise readAhead is empty and the page is the caller's to read.
+    // While the first page is in reading, the caller reads the next ones ahead itself rather
+    // than wait.
     std::int32_t pop(std::string& text, std::optional<TDirectoryLook>& readAhead);
 
     // Texts read ahead and not yet taken: enough for the reader to keep ahead of a caller that
@@ -49,9 +51,9 @@ public:
 private:
     enum class TState : std::uint8_t {
         Waiting,   // for the reader or the caller
-        Reading,   // by the reader, now
+        Reading,   // ahead, now, by the reader or the caller
         Ready,     // in its slot
-        LeftToPop, // the reader could not read it
+        LeftToPop, // could not be read ahead
     };
     struct TEntry {
         std::int32_t Page;
