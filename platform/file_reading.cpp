@@ -59,16 +59,26 @@ std::optional<std::size_t> readUpTo(int fd, char* data, std::size_t size) noexce
     return done;
 }
 
+// Opens the file for reading and tells its status: the descriptor, or -1 when either fails.
+// Non-blocking, so that naming a FIFO cannot hang the command.
+int openToRead(const char* fileName, struct stat& info) noexcept {
+    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && ::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 std::string readFileBytes(const std::string& fileName) {
     if (!isFileName(fileName)) {
         throw errors::fileOpen(fileName);
     }
-    // Non-blocking, so that naming a FIFO cannot hang the command.
-    TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    const TFileDescriptor file(openToRead(fileName.c_str(), info));
+    if (file.get() < 0 || S_ISDIR(info.st_mode)) {
         throw errors::fileOpen(fileName);
     }
     // As many bytes as the file holds when it is opened: a file that grows meanwhile, or a
@@ -85,10 +95,10 @@ std::string readFileBytes(const std::string& fileName) {
 
 std::optional<std::size_t> readRegularFileInto(const char* fileName,
                                                std::span<char> buffer) noexcept {
-    const TFileDescriptor file(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > buffer.size()) {
+    const TFileDescriptor file(openToRead(fileName, info));
+    if (file.get() < 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) > buffer.size()) {
         return std::nullopt;
     }
     return readUpTo(file.get(), buffer.data(), static_cast<std::size_t>(info.st_size));
