@@ -15,12 +15,8 @@ std::int32_t TNameIndex::find(std::string_view name) {
         return -1;
     }
     keyOf(name);
-    for (std::size_t slot = firstSlot(hash_);; slot = (slot + 1) & (slots_.size() - 1)) {
-        const TSlot& entry = at(slots_, slot);
-        if (entry.Number == -1 || holdsKey(entry)) {
-            return entry.Number;
-        }
-    }
+    hash_ = hashOfKey();
+    return probe();
 }
 
 void TNameIndex::find(const std::vector<std::string_view>& names,
@@ -32,8 +28,8 @@ void TNameIndex::find(const std::vector<std::string_view>& names,
     hashes_.clear();
     for (const std::string_view name : names) {
         keyOf(name);
-        hashes_.push_back(hash_);
-        __builtin_prefetch(&at(slots_, firstSlot(hash_)));
+        hashes_.push_back(hashOfKey());
+        __builtin_prefetch(&at(slots_, firstSlot(hashes_.back())));
     }
     for (const std::uint32_t hash : hashes_) {
         const TSlot& entry = at(slots_, firstSlot(hash));
@@ -42,8 +38,27 @@ void TNameIndex::find(const std::vector<std::string_view>& names,
         }
     }
     for (std::size_t k = 0; k < names.size(); ++k) {
-        at(numbers, k) = find(at(names, k));
+        keyOf(at(names, k));
+        hash_ = at(hashes_, k);
+        at(numbers, k) = probe();
     }
+}
+
+std::int32_t TNameIndex::probe() {
+    for (std::size_t slot = firstSlot(hash_);; slot = (slot + 1) & (slots_.size() - 1)) {
+        const TSlot& entry = at(slots_, slot);
+        if (entry.Number == -1 || holdsKey(entry)) {
+            return entry.Number;
+        }
+    }
+}
+
+std::size_t TNameIndex::freeSlot(std::uint32_t hash) const {
+    std::size_t slot = firstSlot(hash);
+    while (at(slots_, slot).Number != -1) {
+        slot = (slot + 1) & (slots_.size() - 1);
+    }
+    return slot;
 }
 
 bool TNameIndex::holdsKey(const TSlot& entry) {
@@ -70,14 +85,12 @@ std::int32_t TNameIndex::add(std::string_view name) {
         grow();
     }
     keyOf(name);
+    hash_ = hashOfKey();
     // Far beyond any name the system takes, so that a key's place fits a slot's word.
     if (key_.size() >= KeyLengthLimit || keys_.size() >= KeyStartLimit) {
         throw errors::overflow();
     }
-    std::size_t slot = firstSlot(hash_);
-    while (at(slots_, slot).Number != -1) {
-        slot = (slot + 1) & (slots_.size() - 1);
-    }
+    const std::size_t slot = freeSlot(hash_);
     const std::int32_t number = count_++;
     if (nameOf_) {
         at(slots_, slot) = TSlot{hash_, number, key_.size()};
@@ -108,7 +121,10 @@ void TNameIndex::keyOf(std::string_view name) {
     } else {
         key_ = name;
     }
-    hash_ = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key_) >> 32U);
+}
+
+std::uint32_t TNameIndex::hashOfKey() const {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key_) >> 32U);
 }
 
 void TNameIndex::grow() {
@@ -116,11 +132,7 @@ void TNameIndex::grow() {
     old.swap(slots_);
     for (const TSlot& entry : old) {
         if (entry.Number != -1) {
-            std::size_t slot = firstSlot(entry.Hash);
-            while (at(slots_, slot).Number != -1) {
-                slot = (slot + 1) & (slots_.size() - 1);
-            }
-            at(slots_, slot) = entry;
+            at(slots_, freeSlot(entry.Hash)) = entry;
         }
     }
 }

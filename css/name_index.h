@@ -51,8 +51,13 @@ private:
     static constexpr std::uint64_t KeyLengthLimit = std::uint64_t{1} << 24U;
     static constexpr std::uint64_t KeyStartLimit = std::uint64_t{1} << 40U;
 
-    // Makes key_ the key of name and hash_ its hash.
+    // Makes key_ the key of name.
     void keyOf(std::string_view name);
+    std::uint32_t hashOfKey() const;
+    // The number of the name whose key is key_, with the hash hash_; -1 if none.
+    std::int32_t probe();
+    // The first free slot for a key of the hash.
+    std::size_t freeSlot(std::uint32_t hash) const;
     // Whether the slot's name has the key key_.
     bool holdsKey(const TSlot& entry);
     std::size_t firstSlot(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
