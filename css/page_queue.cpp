@@ -34,6 +34,17 @@ void spinOnce() {
 #endif
 }
 
+// Spins for at most rounds, until done() holds: whether it does.
+template <typename TDone> bool spinUntil(int rounds, TDone done) {
+    for (int round = 0; round < rounds; ++round) {
+        if (done()) {
+            return true;
+        }
+        spinOnce();
+    }
+    return done();
+}
+
 } // namespace
 
 TPageQueue::TPageQueue() {
@@ -183,13 +194,11 @@ std::optional<std::uint64_t> TPageQueue::waitForWork(std::unique_lock<std::mutex
         const std::uint64_t pushed = pushed_.load(std::memory_order_relaxed);
         const std::uint64_t popped = popped_.load(std::memory_order_relaxed);
         lock.unlock();
-        for (int round = 0;
-             round < IdleSpinRounds && pushed_.load(std::memory_order_relaxed) == pushed &&
-             popped_.load(std::memory_order_relaxed) == popped &&
-             !stopping_.load(std::memory_order_relaxed);
-             ++round) {
-            spinOnce();
-        }
+        spinUntil(IdleSpinRounds, [&] {
+            return pushed_.load(std::memory_order_relaxed) != pushed ||
+                   popped_.load(std::memory_order_relaxed) != popped ||
+                   stopping_.load(std::memory_order_relaxed);
+        });
         lock = lockSoon();
         while (!stopping_ && readable() == 0) {
             readerIdle_ = true;
@@ -219,11 +228,8 @@ void TPageQueue::wakeReaderIfIdle() {
 
 std::unique_lock<std::mutex> TPageQueue::lockSoon() {
     // Each holds the lock for a moment: spinning is cheaper than the system calls of sleeping.
-    for (int round = 0; round < SpinRounds; ++round) {
-        if (mutex_.try_lock()) {
-            return std::unique_lock(mutex_, std::adopt_lock);
-        }
-        spinOnce();
+    if (spinUntil(SpinRounds, [&] { return mutex_.try_lock(); })) {
+        return std::unique_lock(mutex_, std::adopt_lock);
     }
     return std::unique_lock(mutex_);
 }
@@ -231,10 +237,7 @@ std::unique_lock<std::mutex> TPageQueue::lockSoon() {
 void TPageQueue::waitForRead(std::unique_lock<std::mutex>& lock) {
     const std::uint64_t seen = readsDone_.load(std::memory_order_acquire);
     lock.unlock();
-    for (int round = 0; round < SpinRounds && readsDone_.load(std::memory_order_acquire) == seen;
-         ++round) {
-        spinOnce();
-    }
+    spinUntil(SpinRounds, [&] { return readsDone_.load(std::memory_order_acquire) != seen; });
     lock = lockSoon();
     if (readsDone_.load(std::memory_order_relaxed) == seen) {
         popperWaiting_ = true;
