@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -440,6 +441,283 @@ std::vector<TInstance> instances() {
     return all;
 }
 
+// The families of the subgraph-isomorphism literature, each graph made undirected (every edge a
+// link both ways, as a site read with undirected links holds it, and each pattern edge one step)
+// or directed (each edge one way, a fifth of them both ways), each pattern a planted one:
+// - scalefree: targets grown by preferential attachment, 150-300 pages with 16-44 links a page
+//   both ways, patterns of 20-90 % of the pages: the pattern the pages' induced graph with a few
+//   edges fewer (contained) or more (mostly not); at 90 % of 300 pages the dense near-size case;
+// - bounded: random graphs of maximum degree 3-10 on 80-130 pages, patterns of 50-100 vertices;
+// - mesh: 2D grids of 300-3,700 pages with a twentieth of their edges missing and as many
+//   diagonals added, patterns of a window of about 160 pages;
+// - erdos: random graphs of 100-400 pages at 1-10 % density, patterns of 20-90 % of the pages.
+// A pattern "minus" drops a few edges of the planted one, a pattern "plus" adds a few between its
+// vertices that the site does not join there: planted, minus is contained, plus usually not.
+using TUndirected = std::set<TEdge>; // a < b
+
+void addEdge(TUndirected& edges, std::int32_t a, std::int32_t b) {
+    if (a != b) {
+        edges.emplace(std::min(a, b), std::max(a, b));
+    }
+}
+
+// Grown by preferential attachment: each new page joins links distinct older pages, drawn by
+// degree (an end of a random edge), the first links + 1 pages joined in a clique.
+TUndirected preferentialGraph(std::mt19937& random, std::int32_t n, std::int32_t links) {
+    TUndirected edges;
+    std::vector<std::int32_t> ends;
+    for (std::int32_t a = 0; a <= links; ++a) {
+        for (std::int32_t b = a + 1; b <= links; ++b) {
+            addEdge(edges, a, b);
+            ends.insert(ends.end(), {a, b});
+        }
+    }
+    for (std::int32_t v = links + 1; v < n; ++v) {
+        std::set<std::int32_t> chosen;
+        while (std::ssize(chosen) < links) {
+            chosen.insert(ends[random() % ends.size()]);
+        }
+        for (const std::int32_t u : chosen) {
+            addEdge(edges, u, v);
+            ends.insert(ends.end(), {u, v});
+        }
+    }
+    return edges;
+}
+
+// Random edges between pages that both have fewer than valence, until no more fit.
+TUndirected boundedGraph(std::mt19937& random, std::int32_t n, std::int32_t valence) {
+    TUndirected edges;
+    std::vector<std::int32_t> degree(static_cast<std::size_t>(n), 0);
+    std::uniform_int_distribution<std::int32_t> page(0, n - 1);
+    for (std::int32_t tries = 0; tries < 40 * n * valence; ++tries) {
+        const std::int32_t a = page(random);
+        const std::int32_t b = page(random);
+        auto& da = degree[static_cast<std::size_t>(a)];
+        auto& db = degree[static_cast<std::size_t>(b)];
+        if (a != b && da < valence && db < valence &&
+            edges.emplace(std::min(a, b), std::max(a, b)).second) {
+            ++da;
+            ++db;
+        }
+    }
+    return edges;
+}
+
+// A width x height grid, a twentieth of its edges left out and as many diagonals put in.
+TUndirected meshGraph(std::mt19937& random, std::int32_t width, std::int32_t height) {
+    TUndirected edges;
+    std::bernoulli_distribution irregular(0.05);
+    auto at = [width](std::int32_t x, std::int32_t y) { return y * width + x; };
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (x + 1 < width && !irregular(random)) {
+                addEdge(edges, at(x, y), at(x + 1, y));
+            }
+            if (y + 1 < height && !irregular(random)) {
+                addEdge(edges, at(x, y), at(x, y + 1));
+            }
+            if (x + 1 < width && y + 1 < height && irregular(random)) {
+                addEdge(edges, at(x, y), at(x + 1, y + 1));
+            }
+        }
+    }
+    return edges;
+}
+
+TUndirected erdosGraph(std::mt19937& random, std::int32_t n, double p) {
+    TUndirected edges;
+    std::bernoulli_distribution has(p);
+    for (std::int32_t a = 0; a < n; ++a) {
+        for (std::int32_t b = a + 1; b < n; ++b) {
+            if (has(random)) {
+                addEdge(edges, a, b);
+            }
+        }
+    }
+    return edges;
+}
+
+enum class TVariant { Minus, Plus };
+
+// The site of the graph, and the pattern on the pages chosen (renumbered at random, in the order
+// chosen): the links among them, change edges fewer (Minus) or more (Plus). Undirected, every edge
+// is a link both ways and one step of the pattern; directed, an edge goes one way at random, a
+// fifth of the edges both ways. The minima are each vertex's pattern degree (both ways counted
+// once where undirected).
+TInstance plantedPattern(std::mt19937& random, std::string name, std::int32_t n,
+                         const TUndirected& graph, const std::vector<std::int32_t>& chosen,
+                         bool undirected, TVariant variant, std::int32_t change) {
+    TInstance instance;
+    instance.Name = std::move(name);
+    instance.Links.resize(static_cast<std::size_t>(n));
+    std::set<TEdge> links;
+    for (const auto& [a, b] : graph) {
+        const auto way = undirected ? 0 : random() % 10; // 0, 1: both ways
+        if (way < 2 || way % 2 == 0) {
+            links.emplace(a, b);
+        }
+        if (way < 2 || way % 2 == 1) {
+            links.emplace(b, a);
+        }
+    }
+    for (const auto& [a, b] : links) {
+        instance.Links[static_cast<std::size_t>(a)].push_back(b);
+    }
+    for (auto& row : instance.Links) {
+        std::shuffle(row.begin(), row.end(), random);
+    }
+    const auto k = static_cast<std::int32_t>(chosen.size());
+    std::vector<std::int32_t> vertexOf(static_cast<std::size_t>(n), -1);
+    std::vector<std::int32_t> numbers(chosen.size());
+    std::iota(numbers.begin(), numbers.end(), 0);
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    for (std::int32_t i = 0; i < k; ++i) {
+        vertexOf[static_cast<std::size_t>(chosen[static_cast<std::size_t>(i)])] =
+            numbers[static_cast<std::size_t>(i)];
+    }
+    std::vector<TEdge> edges;
+    std::set<TEdge> joined; // pattern pairs, both orders
+    for (const auto& [a, b] : links) {
+        const std::int32_t u = vertexOf[static_cast<std::size_t>(a)];
+        const std::int32_t w = vertexOf[static_cast<std::size_t>(b)];
+        if (u != -1 && w != -1) {
+            joined.emplace(u, w);
+            joined.emplace(w, u);
+            if (!undirected || a < b) {
+                edges.emplace_back(u, w);
+            }
+        }
+    }
+    std::shuffle(edges.begin(), edges.end(), random);
+    if (variant == TVariant::Minus) {
+        edges.resize(edges.size() -
+                     std::min<std::size_t>(edges.size(), static_cast<std::size_t>(change)));
+    } else {
+        std::uniform_int_distribution<std::int32_t> vertex(0, k - 1);
+        for (std::int32_t added = 0, tries = 0; added < change && tries < 100000; ++tries) {
+            const std::int32_t u = vertex(random);
+            const std::int32_t w = vertex(random);
+            if (u != w && joined.emplace(u, w).second) {
+                joined.emplace(w, u);
+                edges.emplace_back(u, w);
+                ++added;
+            }
+        }
+    }
+    instance.K = k;
+    instance.Edges = edges;
+    degreeMinima(instance);
+    if (undirected) {
+        for (std::size_t v = 0; v < static_cast<std::size_t>(k); ++v) {
+            instance.MinOut[v] += instance.MinIn[v];
+            instance.MinIn[v] = instance.MinOut[v];
+        }
+    }
+    return instance;
+}
+
+// fraction of the n pages, drawn at random.
+std::vector<std::int32_t> somePages(std::mt19937& random, std::int32_t n, double fraction) {
+    std::vector<std::int32_t> pages(static_cast<std::size_t>(n));
+    std::iota(pages.begin(), pages.end(), 0);
+    std::shuffle(pages.begin(), pages.end(), random);
+    pages.resize(static_cast<std::size_t>(std::lround(fraction * n)));
+    return pages;
+}
+
+std::string variantName(bool undirected, TVariant variant) {
+    return std::string(undirected ? "/u" : "/d") +
+           (variant == TVariant::Minus ? "/minus" : "/plus");
+}
+
+// Each family's instances, i running over its sizes; the same i gives the same graph in all four
+// variants.
+TInstance scaleFreeInstance(int i, bool undirected, TVariant variant) {
+    const std::int32_t sizes[] = {150, 200, 300, 300, 300, 300};
+    const std::int32_t attach[] = {8, 12, 20, 22, 22, 22};
+    const double fractions[] = {0.2, 0.5, 0.7, 0.9, 0.9, 0.9};
+    std::mt19937 random(static_cast<std::uint32_t>(8000 + i));
+    const std::int32_t n = sizes[i % 6];
+    const TUndirected graph = preferentialGraph(random, n, attach[i % 6]);
+    const double fraction = fractions[i % 6];
+    return plantedPattern(random,
+                          "scalefree/" + std::to_string(i) + "/n" + std::to_string(n) + "/f" +
+                              std::to_string(std::lround(100 * fraction)) +
+                              variantName(undirected, variant),
+                          n, graph, somePages(random, n, fraction), undirected, variant, 3);
+}
+
+TInstance boundedInstance(int i, bool undirected, TVariant variant) {
+    std::mt19937 random(static_cast<std::uint32_t>(9000 + i));
+    const std::int32_t n = 80 + 10 * (i % 6);
+    const std::int32_t valence = 3 + (i * 5) % 8;
+    const auto k = static_cast<std::int32_t>(std::min<std::int32_t>(100, 50 + (i * 13) % 51));
+    const TUndirected graph = boundedGraph(random, n, valence);
+    const double fraction = std::min(0.9, static_cast<double>(k) / n);
+    return plantedPattern(random,
+                          "bounded/" + std::to_string(i) + "/n" + std::to_string(n) + "/v" +
+                              std::to_string(valence) + variantName(undirected, variant),
+                          n, graph, somePages(random, n, fraction), undirected, variant, 2);
+}
+
+TInstance meshInstance(int i, bool undirected, TVariant variant) {
+    const std::int32_t widths[] = {20, 30, 45, 61};
+    const std::int32_t width = widths[i % 4];
+    const std::int32_t height = i % 4 == 0 ? 15 : width;
+    std::mt19937 random(static_cast<std::uint32_t>(10000 + i));
+    const TUndirected graph = meshGraph(random, width, height);
+    // A window of 13 x 12 pages somewhere in the grid.
+    const std::int32_t x0 = static_cast<std::int32_t>(random() % (width - 12));
+    const std::int32_t y0 = static_cast<std::int32_t>(random() % (height - 11));
+    std::vector<std::int32_t> window;
+    for (std::int32_t y = y0; y < y0 + 12; ++y) {
+        for (std::int32_t x = x0; x < x0 + 13; ++x) {
+            window.push_back(y * width + x);
+        }
+    }
+    return plantedPattern(random,
+                          "mesh/" + std::to_string(i) + "/n" + std::to_string(width * height) +
+                              variantName(undirected, variant),
+                          width * height, graph, window, undirected, variant, 2);
+}
+
+TInstance erdosInstance(int i, bool undirected, TVariant variant) {
+    const std::int32_t sizes[] = {100, 200, 400};
+    const double densities[] = {0.01, 0.03, 0.05, 0.1};
+    const double fractions[] = {0.2, 0.4, 0.6, 0.9};
+    std::mt19937 random(static_cast<std::uint32_t>(11000 + i));
+    const std::int32_t n = sizes[i % 3];
+    const double p = densities[i % 4];
+    const TUndirected graph = erdosGraph(random, n, p);
+    const double fraction = fractions[(i / 4) % 4];
+    return plantedPattern(random,
+                          "erdos/" + std::to_string(i) + "/n" + std::to_string(n) + "/p" +
+                              std::to_string(std::lround(100 * p)) + "/f" +
+                              std::to_string(std::lround(100 * fraction)) +
+                              variantName(undirected, variant),
+                          n, graph, somePages(random, n, fraction), undirected, variant, 3);
+}
+
+std::vector<TInstance> literatureInstances() {
+    std::vector<TInstance> all;
+    struct TFamily {
+        TInstance (*Make)(int, bool, TVariant);
+        int Count;
+    };
+    for (const TFamily family : {TFamily{scaleFreeInstance, 6}, TFamily{boundedInstance, 6},
+                                 TFamily{meshInstance, 4}, TFamily{erdosInstance, 12}}) {
+        for (int i = 0; i < family.Count; ++i) {
+            for (const bool undirected : {true, false}) {
+                for (const TVariant variant : {TVariant::Minus, TVariant::Plus}) {
+                    all.push_back(family.Make(i, undirected, variant));
+                }
+            }
+        }
+    }
+    return all;
+}
+
 std::vector<TInstance> motifInstances() {
     std::vector<TInstance> all;
     for (int i = 0; i < 16; ++i) {
@@ -510,6 +788,59 @@ void decide(benchmark::State& state, const TInstance& instance) {
     state.counters["own_MiB"] = static_cast<double>(extra) / (1024.0 * 1024.0);
 }
 
+struct TCapped {};
+
+// The machine is shared: the cap counts the processor time of this thread, not the clock.
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A progress that stops the work it watches once it has run past seconds of processor time.
+kj::TProgress cappedProgress(double seconds) {
+    const double deadline = cpuSeconds() + seconds;
+    kj::TProgress progress(
+        [deadline](const kj::TProgress&) {
+            if (cpuSeconds() > deadline) {
+                throw TCapped{};
+            }
+        },
+        std::chrono::steady_clock::duration::zero());
+    return progress;
+}
+
+// The literature's families, with the decider capped like VF2: a capped run reports capped = 1.
+// A planted pattern (minus) must be found.
+void decideCapped(benchmark::State& state, const TInstance& instance) {
+    const kj::TSites sites = sitesOf(instance);
+    const auto structure = structureOf(instance);
+    std::vector<std::int32_t> placement;
+    bool contained = false;
+    bool capped = false;
+    kj::TDeciderStatistics statistics;
+    for (auto _ : state) {
+        kj::TProgress progress = cappedProgress(VF2CapSeconds);
+        progress.begin(kj::TProgress::TWork::Searching);
+        try {
+            contained = kj::decideStructure(*structure, sites, placement, &progress, statistics);
+        } catch (const TCapped&) {
+            capped = true;
+        }
+    }
+    state.counters["contained"] = contained ? 1 : 0;
+    state.counters["capped"] = capped ? 1 : 0;
+    state.counters["nodes"] = static_cast<double>(statistics.Nodes);
+    state.counters["failures"] = static_cast<double>(statistics.Failures);
+    state.counters["propagations"] = static_cast<double>(statistics.Propagations);
+    state.counters["pages"] = static_cast<double>(instance.Links.size());
+    state.counters["vertices"] = instance.K;
+    state.counters["edges"] = static_cast<double>(instance.Edges.size());
+    if (!capped && !contained && instance.Name.find("/minus") != std::string::npos) {
+        state.SkipWithError("a planted pattern was not found");
+    }
+}
+
 // The walk to its end, its lines made and dropped; it asks the matrix, which it is given
 // beforehand, outside the time.
 void walk(benchmark::State& state, const TInstance& instance) {
@@ -534,15 +865,6 @@ void walk(benchmark::State& state, const TInstance& instance) {
     }
 }
 
-struct TCapped {};
-
-// The machine is shared: the cap counts the processor time of this thread, not the clock.
-double cpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // VF2 stops at the first occurrence, or with every counts them all.
 std::map<std::string, std::string>& counted() {
     static std::map<std::string, std::string> counts;
@@ -559,14 +881,7 @@ void count(benchmark::State& state, const TInstance& instance) {
     bool capped = false;
     double sofar = 0;
     for (auto _ : state) {
-        const double deadline = cpuSeconds() + VF2CapSeconds;
-        kj::TProgress progress(
-            [deadline](const kj::TProgress&) {
-                if (cpuSeconds() > deadline) {
-                    throw TCapped{};
-                }
-            },
-            std::chrono::steady_clock::duration::zero());
+        kj::TProgress progress = cappedProgress(VF2CapSeconds);
         progress.begin(kj::TProgress::TWork::Counting);
         try {
             placements = kj::countPlacements(*structure, sites, &progress);
@@ -683,6 +998,10 @@ int main(int argc, char** argv) {
         registerCase("decide", instance, decide);
         registerCase("walk", instance, walk);
         registerCase("vf2", instance, vf2Decide);
+    }
+    static const std::vector<TInstance> Literature = literatureInstances();
+    for (const TInstance& instance : Literature) {
+        registerCase("decide", instance, decideCapped);
     }
     static const std::vector<TInstance> Motifs = motifInstances();
     for (const auto* family : {&All, &Motifs}) {
