@@ -836,6 +836,8 @@ void decideCapped(benchmark::State& state, const TInstance& instance) {
     state.counters["pages"] = static_cast<double>(instance.Links.size());
     state.counters["vertices"] = instance.K;
     state.counters["edges"] = static_cast<double>(instance.Edges.size());
+    state.counters["degree_pruned"] = static_cast<double>(statistics.DegreePruned);
+    state.counters["path_pruned"] = static_cast<double>(statistics.PathPruned);
     if (!capped && !contained && instance.Name.find("/minus") != std::string::npos) {
         state.SkipWithError("a planted pattern was not found");
     }

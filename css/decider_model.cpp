@@ -5,7 +5,7 @@
 
 namespace kj::decider {
 
-TPattern::TPattern(const TStructure& structure) {
+TPattern::TPattern(const TStructure& structure, bool bothWays) : bothWays_(bothWays) {
     std::vector<std::int32_t> indexOf(static_cast<std::size_t>(structure.VertexCount), -1);
     // A chain may have millions of steps over few vertices: the links are gathered once each.
     std::vector<std::pair<std::int32_t, std::int32_t>> links;
@@ -19,6 +19,9 @@ TPattern::TPattern(const TStructure& structure) {
         // The walk never reads whether the first step begins a path.
         if (previous != -1 && !step->NewPath) {
             links.emplace_back(previous, index);
+            if (bothWays) {
+                links.emplace_back(index, previous);
+            }
         }
         previous = index;
     }
@@ -61,6 +64,18 @@ TReverse::TReverse(const TSites& sites) {
         for (const std::int32_t target : at(sites.Links, p)) {
             at(list, at(fill, target)++) = p;
         }
+    }
+    // Both lists of a page hold each page once, in ascending order in the reversed one: the site
+    // is symmetric when each page's sorted row is its reversed list.
+    std::vector<std::int32_t> row;
+    for (std::int32_t p = 0; p < n && symmetric_; ++p) {
+        row = at(sites.Links, p);
+        if (!std::is_sorted(row.begin(), row.end())) {
+            std::sort(row.begin(), row.end());
+        }
+        const auto begin = static_cast<std::ptrdiff_t>(at(start, p));
+        symmetric_ = std::equal(row.begin(), row.end(), list.begin() + begin,
+                                list.begin() + static_cast<std::ptrdiff_t>(at(start, p + 1)));
     }
     start_ = std::move(start);
     list_ = std::move(list);

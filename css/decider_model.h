@@ -18,7 +18,10 @@ namespace kj::decider {
 // A vertex in no step needs no page and is not part of it.
 class TPattern {
 public:
-    explicit TPattern(const TStructure& structure);
+    // bothWays adds the reverse of every link: for a site whose links all stand both ways (see
+    // TReverse::symmetric) a placement meets a link exactly when it meets its reverse, and the
+    // search may then read each vertex's links as its neighbours in one list.
+    explicit TPattern(const TStructure& structure, bool bothWays = false);
 
     std::int32_t size() const { return count32(vertexOf_); }
     // The structure's vertex that pattern vertex v stands for.
@@ -31,12 +34,15 @@ public:
     std::size_t degree(std::int32_t v) const {
         return successors(v).size() + predecessors(v).size();
     }
+    // Whether every link also stands reversed, successors and predecessors being the same lists.
+    bool bothWays() const { return bothWays_; }
 
 private:
     std::vector<std::int32_t> vertexOf_;
     std::vector<std::vector<std::int32_t>> out_;
     std::vector<std::vector<std::int32_t>> in_;
     std::vector<std::uint8_t> loop_;
+    bool bothWays_;
 };
 
 // What the decider needs of the site beyond its rows: the pages that link to each page (the
@@ -54,11 +60,14 @@ public:
     bool selfLinked(std::int32_t page) const { return at(selfLinked_, page) != 0; }
     // The site's links, all pages' together.
     std::size_t linkCount() const { return list_.size(); }
+    // Whether every link has its reverse, as in a site read with undirected links.
+    bool symmetric() const { return symmetric_; }
 
 private:
     std::vector<std::int32_t> start_; // predecessors of page p: list_[start_[p] .. start_[p + 1])
     std::vector<std::int32_t> list_;
     std::vector<std::uint8_t> selfLinked_;
+    bool symmetric_ = true;
 };
 
 } // namespace kj::decider

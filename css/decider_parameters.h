@@ -70,6 +70,17 @@ struct TDeciderParameters {
     // answer either, which the tests use to see what it prunes.
     bool FilterWalks = true;
 
+    // The filter by the degrees of the neighbours (css/decider_degrees.h) before the search.
+    // Off, it changes no answer, which the tests use to see what it prunes.
+    bool FilterDegrees = true;
+
+    // The counts of paths of length two (css/decider_paths.h) are made for sites of at most
+    // PathPages pages, whose matrix of counts takes at most 2 * PathPages^2 bytes, and only where
+    // counting the paths of pattern and site takes at most PathWork steps (a step a pair of a
+    // link into and a link out of one vertex).
+    std::int32_t PathPages = 2048;
+    std::uint64_t PathWork = std::uint64_t{1} << 24U;
+
     // decideStructure first searches without the filter by walk lengths, which costs several
     // times a search on a large site where the search is short (5 against 30 ms on the
     // benchmark's web-like sites of 20,000 pages); only a search that tries more than

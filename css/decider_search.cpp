@@ -1,5 +1,7 @@
 #include "css/decider_search.h"
 
+#include "css/decider_degrees.h"
+#include "css/decider_paths.h"
 #include "css/decider_walks.h"
 
 #include <algorithm>
@@ -22,7 +24,7 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
     : sites_(sites), pattern_(pattern), reverse_(reverse), parameters_(parameters),
       k_(pattern.size()), n_(count32(sites.Links)), words_(wordsFor(n_)), domains_(k_, n_),
       scratch_(words_), union_(words_), page_(static_cast<std::size_t>(k_), -1),
-      queued_(static_cast<std::size_t>(k_), 0) {
+      queued_(static_cast<std::size_t>(k_), 0), paths_(pattern, sites, reverse, parameters) {
     fillDomains(structure, TWalkFilter(pattern, sites, reverse, parameters.FilterWalks));
     findTwins();
 }
@@ -195,19 +197,49 @@ bool TDeciderSearch::place(std::int32_t v, std::int32_t p) {
             alive = narrowToLinks(w, at(sites_.Links, p));
         }
     }
+    // Where the pattern holds every link both ways, so does the site: the predecessors are the
+    // successors, and the pages linking to p are those p links to.
     for (const std::int32_t w : pattern_.predecessors(v)) {
-        if (!alive) {
+        if (!alive || pattern_.bothWays()) {
             break;
         }
         if (at(page_, w) == -1) {
             alive = narrowToLinks(w, reverse_.of(p));
         }
     }
+    alive = alive && narrowByPaths(v, p);
     if (!alive) {
         clearQueue();
         return false;
     }
     return propagate() && hallHolds();
+}
+
+// The paths of length two, checked forward: the unplaced vertices that v has paths to need pages
+// that p has as many paths to. The counts are made only where the pattern holds every link both
+// ways, and so its paths: those into v are the same.
+bool TDeciderSearch::narrowByPaths(std::int32_t v, std::int32_t p) {
+    if (!paths_.enabled()) {
+        return true;
+    }
+    for (const TTwoPaths::TNeed& need : paths_.from(v)) {
+        const std::int32_t w = need.Vertex;
+        if (at(page_, w) != -1) {
+            continue;
+        }
+        TScratchSet::TFill keep = scratch_.fill();
+        forEachFree(w, [&](std::int32_t q) {
+            if (paths_.paths(p, q) >= need.Paths) {
+                keep.add(q);
+            }
+        });
+        const std::int32_t before = domains_.size(w);
+        if (!narrowTo(w, keep.bits())) {
+            return false;
+        }
+        statistics_.PathPruned += static_cast<std::uint64_t>(before - domains_.size(w));
+    }
+    return true;
 }
 
 // Back to the state before the level's vertex got its current page. The restored domains are
@@ -294,7 +326,8 @@ bool TDeciderSearch::propagate() {
         queue_.pop_back();
         at(queued_, u) = 0;
         if (at(page_, u) == -1) {
-            alive = narrowNeighbours(u, true) && narrowNeighbours(u, false);
+            alive =
+                narrowNeighbours(u, true) && (pattern_.bothWays() || narrowNeighbours(u, false));
         }
     }
     clearQueue();
@@ -586,14 +619,17 @@ bool TDeciderSearch::hallHolds() {
 }
 
 // The static filters: degree minima (not for the first step's vertex), enough links for the
-// vertex's pattern links, a link to itself where a step repeats the vertex, and the lengths of
-// walks. Vertices whose filters ask the same share one filter, made in one pass over the pages:
-// most vertices of a large pattern do, and a pass per vertex would cost the pattern's size times
-// the site's.
+// vertex's pattern links, a link to itself where a step repeats the vertex, the degrees of the
+// neighbours, and the lengths of walks. Vertices whose filters ask the same share one filter,
+// made in one pass over the pages: most vertices of a large pattern do, and a pass per vertex
+// would cost the pattern's size times the site's.
 void TDeciderSearch::fillDomains(const TStructure& structure, const TWalkFilter& walks) {
-    using TFilter =
-        std::tuple<std::int32_t, std::int32_t, std::size_t, std::size_t, bool, TWalkFilter::TKey>;
+    using TFilter = std::tuple<std::int32_t, std::int32_t, std::size_t, std::size_t, bool,
+                               TWalkFilter::TKey, TNeighbourDegrees::TKey>;
     std::map<TFilter, std::int32_t> filters; // each filter's number
+    std::vector<std::uint64_t> degreePruned; // of each filter, the pages only the degrees refused
+    const TNeighbourDegrees degrees(pattern_, sites_, reverse_,
+                                    parameters_.FilterDegrees && pattern_.bothWays());
     for (std::int32_t v = 0; v < k_; ++v) {
         const std::int32_t vertex = pattern_.structureVertex(v);
         const bool exempt = v == 0;
@@ -604,17 +640,25 @@ void TDeciderSearch::fillDomains(const TStructure& structure, const TWalkFilter&
         const bool loop = pattern_.hasLoop(v);
         const std::size_t needOut = pattern_.successors(v).size() + (loop ? 1 : 0);
         const std::size_t needIn = pattern_.predecessors(v).size() + (loop ? 1 : 0);
-        const auto [filter, fresh] =
-            filters.try_emplace({minIn, minOut, needOut, needIn, loop, walks.keyOf(v)}, 0);
+        const auto [filter, fresh] = filters.try_emplace(
+            {minIn, minOut, needOut, needIn, loop, walks.keyOf(v), degrees.keyOf(v)}, 0);
         if (fresh) {
+            std::uint64_t refused = 0;
             filter->second = domains_.addFilter([&](std::int32_t p) {
                 const std::int32_t outDegree = count32(at(sites_.Links, p));
-                return at(sites_.InDegree, p) >= minIn && outDegree >= minOut &&
-                       static_cast<std::size_t>(outDegree) >= needOut &&
-                       reverse_.of(p).size() >= needIn && (!loop || reverse_.selfLinked(p)) &&
-                       walks.admits(v, p);
+                if (!(at(sites_.InDegree, p) >= minIn && outDegree >= minOut &&
+                      static_cast<std::size_t>(outDegree) >= needOut &&
+                      reverse_.of(p).size() >= needIn && (!loop || reverse_.selfLinked(p)) &&
+                      walks.admits(v, p))) {
+                    return false;
+                }
+                const bool admitted = degrees.admits(v, p);
+                refused += admitted ? 0 : 1;
+                return admitted;
             });
+            degreePruned.push_back(refused);
         }
+        statistics_.DegreePruned += at(degreePruned, filter->second);
         domains_.startFrom(v, filter->second);
     }
 }

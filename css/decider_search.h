@@ -5,6 +5,7 @@
 #include "css/decider_domains.h"
 #include "css/decider_model.h"
 #include "css/decider_parameters.h"
+#include "css/decider_paths.h"
 #include "css/page_set.h"
 #include "css/placement_count.h"
 #include "css/structure_decider.h"
@@ -12,6 +13,7 @@
 #include "types/sites.h"
 #include "types/structure.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,6 +93,20 @@ private:
     bool narrowTo(std::int32_t v, std::span<const TWord> keep);
     bool narrowToLinks(std::int32_t v, std::span<const std::int32_t> links);
     bool narrowToRange(std::int32_t v, std::int32_t first, std::int32_t last);
+    bool narrowByPaths(std::int32_t v, std::int32_t p);
+    // visit(q) for every free page q of v's domain, in ascending order.
+    template <typename TVisit> void forEachFree(std::int32_t v, TVisit visit) const {
+        const std::span<const TWord> bits = domains_.of(v);
+        const std::span<const TWord> taken = domains_.taken();
+        for (std::size_t i = 0; i < words_; ++i) {
+            TWord word = bits[i] & ~taken[i];
+            while (word != 0) {
+                visit(static_cast<std::int32_t>(i * WordBits +
+                                                static_cast<std::size_t>(std::countr_zero(word))));
+                word &= word - 1;
+            }
+        }
+    }
 
     // Arc consistency from the queued domains.
     bool propagate();
@@ -131,6 +147,7 @@ private:
     std::vector<std::int32_t> order_; // Hall's test: the unplaced vertices
     std::size_t openLinks_ = 0;       // counting: pattern links between unplaced vertices
     std::vector<std::int32_t> rest_;  // counting: the unplaced vertices
+    const TTwoPaths paths_;
     TDeciderStatistics statistics_;
     bool stopped_ = false;
 };

@@ -26,12 +26,12 @@ bool decideStructure(const TStructure& structure, const TSites& sites,
     if (structure.FirstStep == nullptr) {
         throw errors::range();
     }
-    const decider::TPattern pattern(structure);
+    const decider::TReverse reverse(sites);
+    const decider::TPattern pattern(structure, reverse.symmetric());
     // Distinct vertices need distinct pages.
     if (pattern.size() > count32(sites.Links)) {
         return false;
     }
-    const decider::TReverse reverse(sites);
     TProgress unwatched;
     TProgress& steps = progress != nullptr ? *progress : unwatched;
     // The filter by walk lengths pays only for a long search: a short one goes without it, and
@@ -54,6 +54,7 @@ bool decideStructure(const TStructure& structure, const TSites& sites,
         statistics.Nodes += before.Nodes;
         statistics.Failures += before.Failures;
         statistics.Propagations += before.Propagations;
+        statistics.PathPruned += before.PathPruned;
         statistics.Restarts = 1;
     }
     if (!contained) {
@@ -83,11 +84,11 @@ TPlacementCount countPlacements(const TStructure& structure, const TSites& sites
     if (structure.FirstStep == nullptr) {
         throw errors::range();
     }
-    const decider::TPattern pattern(structure);
+    const decider::TReverse reverse(sites);
+    const decider::TPattern pattern(structure, reverse.symmetric());
     if (pattern.size() > count32(sites.Links)) {
         return 0;
     }
-    const decider::TReverse reverse(sites);
     decider::TDeciderSearch search(structure, sites, pattern, reverse);
     TProgress unwatched;
     return search.count(progress != nullptr ? *progress : unwatched);
@@ -99,11 +100,11 @@ void listPlacements(const TStructure& structure, const TSites& sites,
     if (structure.FirstStep == nullptr) {
         throw errors::range();
     }
-    const decider::TPattern pattern(structure);
+    const decider::TReverse reverse(sites);
+    const decider::TPattern pattern(structure, reverse.symmetric());
     if (pattern.size() > count32(sites.Links)) {
         return;
     }
-    const decider::TReverse reverse(sites);
     decider::TDeciderSearch search(structure, sites, pattern, reverse, everyPlacement());
     // The pattern numbers vertices by their first step; the order goes by the structure's numbers.
     std::vector<std::int32_t> listingOrder(static_cast<std::size_t>(pattern.size()));

@@ -5,7 +5,8 @@
 // the structure is contained, the brute force's on sites of up to seven pages, and where it is
 // small the listing holds that many occurrences, each once, in ascending order.
 //
-// Input: byte 0 the page count (mod 11); one byte per page whose bits 0..7 and the low bits of the
+// Input: byte 0 the page count (mod 11), its high bit for a site whose links all stand both
+// ways; one byte per page whose bits 0..7 and the low bits of the
 // following byte name the pages it links to, in an order turned by the page's number; then the
 // vertex count m (1..8), per vertex a minimum out- and in-degree (signed byte / 32, so -4..3);
 // then the vertex list, one byte per entry (b mod (m + 1) = m ends a path); and at last the bound
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint8_t last = data[size - 1];
     TReader in(data, size - 1);
-    const std::int32_t n = in.next() % 11;
+    const std::uint8_t first = in.next();
+    const std::int32_t n = first % 11;
 
     kj::TSites sites;
     sites.Files = std::make_unique<kj::TStringList>();
@@ -64,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       row.empty() ? 0 : static_cast<std::size_t>(i) % row.size()),
                     row.end());
     }
+    // Read without directions, every link stands both ways, and the decider's filters for such
+    // sites come in.
+    const bool undirected = (first & 0x80U) != 0;
     kj::prepareMatrix(sites, n);
-    kj::linksIntoMatrix(sites, false);
+    kj::linksIntoMatrix(sites, undirected);
+    if (undirected) {
+        kj::rowsFromMatrix(sites, false);
+    }
 
     const std::int32_t m = 1 + in.next() % 8;
     std::vector<std::int32_t> minOut;

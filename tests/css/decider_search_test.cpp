@@ -4,9 +4,11 @@
 #include "css/structure_search.h"
 #include "line_count.h"
 #include "occurrence.h"
+#include "random_case.h"
 #include "support/case_name.h"
 #include "support/fixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -174,6 +176,96 @@ TEST(DeciderParameters, ChangeNoAnswer) {
     }
     EXPECT_GT(contained, seeds / 5);
     EXPECT_LT(contained, seeds * 4 / 5);
+}
+
+// The same cases with every link also standing the other way, as a site read without directions
+// has it.
+TSearchCase symmetricCase(std::uint32_t seed) {
+    TSearchCase c = searchCase(seed);
+    Rows rows = c.Sites.Links;
+    for (std::size_t p = 0; p < c.Sites.Links.size(); ++p) {
+        for (const std::int32_t q : c.Sites.Links[p]) {
+            auto& back = rows.at(static_cast<std::size_t>(q));
+            if (std::find(back.begin(), back.end(), static_cast<std::int32_t>(p)) == back.end()) {
+                back.push_back(static_cast<std::int32_t>(p));
+            }
+        }
+    }
+    c.Sites = test::siteOf(rows);
+    return c;
+}
+
+TEST(DeciderModel, SymmetricSitesHaveEveryLinkBothWays) {
+    EXPECT_TRUE(TReverse(test::siteOf({})).symmetric());
+    EXPECT_TRUE(TReverse(test::siteOf({{1, 2}, {0}, {0, 2}})).symmetric());
+    EXPECT_FALSE(TReverse(test::siteOf({{1, 2}, {0}, {2}})).symmetric());
+    EXPECT_FALSE(TReverse(test::siteOf({{1}, {2}, {0}})).symmetric());
+}
+
+// Where every link stands both ways the pattern is read both ways, and the filters by the
+// neighbours' degrees and by the paths of length two come in: with them and without, the search
+// gives the same answer and the same count, and the filters take out pages.
+TEST(DeciderParameters, FiltersOfSymmetricSitesChangeNoAnswerNorCount) {
+    TDeciderParameters unfiltered;
+    unfiltered.FilterDegrees = false;
+    unfiltered.PathPages = 0;
+    TDeciderStatistics pruned;
+    int contained = 0;
+    const int seeds = 200;
+    for (int seed = 0; seed < seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        const TSearchCase c = symmetricCase(static_cast<std::uint32_t>(seed));
+        const TReverse reverse(c.Sites);
+        ASSERT_TRUE(reverse.symmetric());
+        const TPattern pattern(*c.Structure, true);
+        TPlacementCount counts[2];
+        bool answers[2] = {};
+        for (const bool filtered : {false, true}) {
+            const TDeciderParameters parameters = filtered ? TDeciderParameters{} : unfiltered;
+            TDeciderSearch search(*c.Structure, c.Sites, pattern, reverse, parameters);
+            TProgress progress;
+            answers[filtered ? 1 : 0] = search.solve(progress);
+            Ints placement(static_cast<std::size_t>(c.Structure->VertexCount), -1);
+            for (std::int32_t v = 0; v < pattern.size() && search.page(0) != -1; ++v) {
+                placement.at(static_cast<std::size_t>(pattern.structureVertex(v))) = search.page(v);
+            }
+            EXPECT_TRUE(!answers[filtered ? 1 : 0] ||
+                        test::isOccurrence(*c.Structure, c.Sites, placement));
+            TDeciderSearch counting(*c.Structure, c.Sites, pattern, reverse, parameters);
+            counts[filtered ? 1 : 0] = counting.count(progress);
+            if (filtered) {
+                pruned.DegreePruned += search.statistics().DegreePruned;
+                pruned.PathPruned += search.statistics().PathPruned;
+            }
+        }
+        EXPECT_EQ(answers[1], answers[0]);
+        EXPECT_EQ(counts[1], counts[0]);
+        contained += answers[0] ? 1 : 0;
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(contained, seeds / 5);
+    EXPECT_LT(contained, seeds * 4 / 5);
+    EXPECT_GT(pruned.DegreePruned, 0U);
+    EXPECT_GT(pruned.PathPruned, 0U);
+}
+
+// On sites of a few pages whose links all stand both ways the count is the brute force's.
+TEST(DeciderParameters, SymmetricSitesCountLikeTheBruteForce) {
+    int contained = 0;
+    const int seeds = 3000;
+    for (int seed = 0; seed < seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        const test::RandomCase c = test::randomCase(static_cast<std::uint32_t>(seed), 7, true);
+        const TPlacementCount count = countPlacements(*c.Structure, c.Sites);
+        EXPECT_EQ(count, test::countPlacementsByBruteForce(*c.Structure, c.Sites));
+        contained += count > 0 ? 1 : 0;
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(contained, seeds / 5);
 }
 
 // A path along a ring of pages that link to the next and the seventh next: the search never
