@@ -15,8 +15,8 @@
 // counts are a matrix of the pages: made only for sites of few pages and where counting their
 // paths costs little.
 
-#include "css/decider_model.h"
-#include "css/decider_parameters.h"
+#include "decider/decider_model.h"
+#include "decider/decider_parameters.h"
 #include "types/sites.h"
 
 #include <cstdint>

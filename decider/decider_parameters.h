@@ -70,11 +70,11 @@ struct TDeciderParameters {
     // answer either, which the tests use to see what it prunes.
     bool FilterWalks = true;
 
-    // The filter by the degrees of the neighbours (css/decider_degrees.h) before the search.
+    // The filter by the degrees of the neighbours (decider/decider_degrees.h) before the search.
     // Off, it changes no answer, which the tests use to see what it prunes.
     bool FilterDegrees = true;
 
-    // The counts of paths of length two (css/decider_paths.h) are made for sites of at most
+    // The counts of paths of length two (decider/decider_paths.h) are made for sites of at most
     // PathPages pages, whose matrix of counts takes at most 2 * PathPages^2 bytes, and only where
     // counting the paths of pattern and site takes at most PathWork steps (a step a pair of a
     // link into and a link out of one vertex).

@@ -1,4 +1,4 @@
-#include "css/decider_degrees.h"
+#include "decider/decider_degrees.h"
 
 #include "types/checked.h"
 

@@ -1,4 +1,4 @@
-#include "css/decider_paths.h"
+#include "decider/decider_paths.h"
 
 #include "types/checked.h"
 

@@ -10,7 +10,7 @@
 // holds for the predecessors. Where the pattern holds every link both ways the two lists are one.
 // A page's own self-link is no successor here: no other vertex can stand on it.
 
-#include "css/decider_model.h"
+#include "decider/decider_model.h"
 #include "types/sites.h"
 
 #include <cstdint>

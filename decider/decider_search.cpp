@@ -1,8 +1,8 @@
-#include "css/decider_search.h"
+#include "decider/decider_search.h"
 
-#include "css/decider_degrees.h"
-#include "css/decider_paths.h"
-#include "css/decider_walks.h"
+#include "decider/decider_degrees.h"
+#include "decider/decider_paths.h"
+#include "decider/decider_walks.h"
 
 #include <algorithm>
 #include <array>
