@@ -37,6 +37,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <random>
@@ -742,7 +744,7 @@ kj::TSites sitesOf(const TInstance& instance) {
 
 // Every link its own path, the first step's vertex the first link's source; or the links as one
 // path, as the walk of a path family meets them.
-std::unique_ptr<kj::TStructure> structureOf(const TInstance& instance) {
+std::string structureBytes(const TInstance& instance) {
     std::vector<std::int32_t> list;
     if (instance.OnePath) {
         list.push_back(instance.Edges.front().first);
@@ -754,8 +756,11 @@ std::unique_ptr<kj::TStructure> structureOf(const TInstance& instance) {
             list.insert(list.end(), {a, b, -1});
         }
     }
-    return kj::TStructure::fromBytes(
-        kj::structureFileBytes(instance.K, instance.MinOut, instance.MinIn, "B", list), "b.stf");
+    return kj::structureFileBytes(instance.K, instance.MinOut, instance.MinIn, "B", list);
+}
+
+std::unique_ptr<kj::TStructure> structureOf(const TInstance& instance) {
+    return kj::TStructure::fromBytes(structureBytes(instance), "b.stf");
 }
 
 std::map<std::string, bool>& decided() {
@@ -989,6 +994,30 @@ void vf2Count(benchmark::State& state, const TInstance& instance) {
 
 } // namespace
 
+// The undirected instances of the literature's families as sites and structure files, for the
+// whole-process comparison: DIR/NAME/ (NAME the instance's name, "/" as "-") holds the pages
+// 0.html ... with every link of the site, to be read with undirected links, and pattern.stf.
+void writeInstances(const std::string& folder, const std::vector<TInstance>& instances) {
+    for (const TInstance& instance : instances) {
+        if (instance.Name.find("/u/") == std::string::npos) {
+            continue;
+        }
+        std::string name = instance.Name;
+        std::replace(name.begin(), name.end(), '/', '-');
+        const std::filesystem::path site = std::filesystem::path(folder) / name;
+        std::filesystem::create_directories(site);
+        for (std::size_t p = 0; p < instance.Links.size(); ++p) {
+            std::ofstream page(site / (std::to_string(p) + ".html"), std::ios::binary);
+            page << "<html><body>\n";
+            for (const std::int32_t t : instance.Links[p]) {
+                page << "<a href=\"" << t << ".html\">" << t << "</a>\n";
+            }
+            page << "</body></html>\n";
+        }
+        std::ofstream(site / "pattern.stf", std::ios::binary) << structureBytes(instance);
+    }
+}
+
 int main(int argc, char** argv) {
     static const std::vector<TInstance> All = instances();
     for (const TInstance& instance : All) {
@@ -1002,6 +1031,10 @@ int main(int argc, char** argv) {
         registerCase("vf2", instance, vf2Decide);
     }
     static const std::vector<TInstance> Literature = literatureInstances();
+    if (const char* folder = std::getenv("KJ_WRITE_INSTANCES")) {
+        writeInstances(folder, Literature);
+        return 0;
+    }
     for (const TInstance& instance : Literature) {
         registerCase("decide", instance, decideCapped);
     }

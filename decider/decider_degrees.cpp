@@ -10,11 +10,11 @@ namespace kj::decider {
 TNeighbourDegrees::TNeighbourDegrees(const TPattern& pattern, const TSites& sites,
                                      const TReverse& reverse, bool enabled)
     : sites_(sites), reverse_(reverse) {
-    const std::int32_t k = pattern.size();
-    keys_.resize(static_cast<std::size_t>(k));
     if (!enabled) {
         return;
     }
+    const std::int32_t k = pattern.size();
+    keys_.resize(static_cast<std::size_t>(k));
     auto degreeOf = [&](std::int32_t w) {
         return static_cast<std::int32_t>(pattern.degree(w)) + (pattern.hasLoop(w) ? 2 : 0);
     };
@@ -43,10 +43,14 @@ TNeighbourDegrees::TNeighbourDegrees(const TPattern& pattern, const TSites& site
 }
 
 const TNeighbourDegrees::TKey& TNeighbourDegrees::keyOf(std::int32_t v) const {
-    return at(keys_, v);
+    static const TKey None;
+    return enabled() ? at(keys_, v) : None;
 }
 
 bool TNeighbourDegrees::admits(std::int32_t v, std::int32_t page) const {
+    if (!enabled()) {
+        return true;
+    }
     const TKey& key = at(keys_, v);
     return dominates(key.first, at(sites_.Links, page), page, true) &&
            dominates(key.second, reverse_.of(page), page, false);

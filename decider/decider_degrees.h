@@ -26,6 +26,7 @@ public:
     TNeighbourDegrees(const TPattern& pattern, const TSites& sites, const TReverse& reverse,
                       bool enabled = true);
 
+    bool enabled() const { return !keys_.empty(); }
     // Whether page may take pattern vertex v, as far as the neighbours' degrees tell.
     bool admits(std::int32_t v, std::int32_t page) const;
 

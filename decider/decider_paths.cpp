@@ -51,7 +51,6 @@ TTwoPaths::TTwoPaths(const TPattern& pattern, const TSites& sites, const TRevers
                      const TDeciderParameters& parameters) {
     const std::int32_t k = pattern.size();
     const std::int32_t n = count32(sites.Links);
-    from_.resize(static_cast<std::size_t>(k));
     auto patternOut = [&](std::int32_t v) -> const std::vector<std::int32_t>& {
         return pattern.successors(v);
     };
@@ -66,6 +65,7 @@ TTwoPaths::TTwoPaths(const TPattern& pattern, const TSites& sites, const TRevers
         pathWork(k, patternOut, patternIn) + pathWork(n, siteOut, siteIn) > parameters.PathWork) {
         return;
     }
+    from_.resize(static_cast<std::size_t>(k));
     std::int32_t most = 0;
     countPaths(k, patternOut,
                [&](std::int32_t v, const std::vector<std::int32_t>& touched,
@@ -77,7 +77,8 @@ TTwoPaths::TTwoPaths(const TPattern& pattern, const TSites& sites, const TRevers
                    }
                });
     if (most == 0) {
-        return; // no pattern pair asks for a path
+        from_.clear(); // no pattern pair asks for a path
+        return;
     }
     n_ = static_cast<std::size_t>(n);
     counts_.assign(n_ * n_, 0);

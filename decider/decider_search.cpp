@@ -652,7 +652,7 @@ void TDeciderSearch::fillDomains(const TStructure& structure, const TWalkFilter&
                       walks.admits(v, p))) {
                     return false;
                 }
-                const bool admitted = degrees.admits(v, p);
+                const bool admitted = !degrees.enabled() || degrees.admits(v, p);
                 refused += admitted ? 0 : 1;
                 return admitted;
             });
