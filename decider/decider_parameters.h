@@ -70,14 +70,20 @@ struct TDeciderParameters {
     // answer either, which the tests use to see what it prunes.
     bool FilterWalks = true;
 
-    // The filter by the degrees of the neighbours (decider/decider_degrees.h) before the search.
+    // The filter by the degrees of the neighbours (decider/decider_degrees.h) before the search,
+    // for patterns read both ways only: on the benchmark's directed families it took out pages
+    // but not one node, and cost its dense directed scale-free instances three times their time.
     // Off, it changes no answer, which the tests use to see what it prunes.
     bool FilterDegrees = true;
 
     // The counts of paths of length two (decider/decider_paths.h) are made for sites of at most
-    // PathPages pages, whose matrix of counts takes at most 2 * PathPages^2 bytes, and only where
-    // counting the paths of pattern and site takes at most PathWork steps (a step a pair of a
-    // link into and a link out of one vertex).
+    // PathPages pages, whose matrix of counts takes at most 2 * PathPages^2 bytes (8 MiB), and
+    // only where counting the paths of pattern and site takes at most PathWork steps (a step a
+    // pair of a link into and a link out of one vertex). The bounds keep the counts' cost to some
+    // tens of milliseconds; the benchmark's dense scale-free sites of 300 pages need about
+    // 600,000 steps and prove their near-size patterns with the counts (more than 10 s to 1.1 s
+    // and 2.7 to 0.07 s), while the meshes of 2,025 pages gain little by them and those of 3,721
+    // go without. Off (PathPages 0), they change no answer, which the tests use.
     std::int32_t PathPages = 2048;
     std::uint64_t PathWork = std::uint64_t{1} << 24U;
 
