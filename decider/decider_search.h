@@ -28,11 +28,14 @@ class TWalkFilter;
 // - Each vertex has a domain, the pages it may still take. The static filters fill it: degree
 //   minima (not for the first step's vertex), at least as many links as the vertex has pattern
 //   links, a link to itself where a step repeats the vertex, the lengths of walks
-//   (css/decider_walks.h).
+//   (decider/decider_walks.h), and for a pattern read both ways the degrees of the neighbours
+//   (decider/decider_degrees.h).
 // - Fail-first: the vertex with the smallest domain goes next, the one with more pattern links
 //   on a tie; its free pages are tried in ascending order.
 // - Forward checking: placing a vertex on a page takes the page out of every domain
-//   (all-different) and narrows the domains of its pattern neighbours to the page's links.
+//   (all-different) and narrows the domains of its pattern neighbours to the page's links; for
+//   a pattern read both ways, which the site then holds too, once per neighbour, and also the
+//   domains of the vertices it has paths of length two to (decider/decider_paths.h).
 // - Arc consistency, bounded: a domain that shrank to few pages narrows its neighbours' domains
 //   to its own pages' links, and so on, the smallest domains first, as far as the budgets allow.
 // - Hall's condition for all-different, by counting: the unplaced vertices must have enough
