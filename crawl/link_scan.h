@@ -12,6 +12,9 @@ namespace kj {
 // The whole content of a page file; "Datei %s kann nicht geöffnet werden" when it cannot be read.
 std::string ReadWholeFile(const std::string& fileName);
 
+// The whole text of a page, or the file-open error.
+using TPageReader = std::function<std::string(const std::string& fileName)>;
+
 // Hands to take, in text order, every quoted value of an anchor tag after the body tag that is
 // preceded by "href=", does not begin with "http://" and ends in ".html" or ".htm" (letters
 // compared without regard to case). One pass over the text; malformed text never fails.

@@ -2,7 +2,6 @@
 
 #include "crawl/link_scan.h"
 #include "crawl/name_index.h"
-#include "crawl/site_crawl.h"
 #include "platform/file_existence.h"
 #include "platform/progress.h"
 

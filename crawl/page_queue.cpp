@@ -1,6 +1,5 @@
 #include "crawl/page_queue.h"
 
-#include "crawl/link_scan.h"
 #include "platform/file_reading.h"
 #include "types/checked.h"
 

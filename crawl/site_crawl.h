@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crawl/link_scan.h"
 #include "platform/progress.h"
 #include "types/sites.h"
 
@@ -30,9 +31,6 @@ enum class TSiteForm {
 // it came before, though pages beyond it have been read meanwhile.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress = nullptr);
-
-// The whole text of a page, or the file-open error.
-using TPageReader = std::function<std::string(const std::string& fileName)>;
 
 // The same crawl with each page's text taken from readPage as the numbering comes to the page,
 // so that readPage sees every page read in numbering order (a caller can watch the crawl, or
