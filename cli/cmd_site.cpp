@@ -17,8 +17,6 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <set>
-#include <utility>
 
 namespace kj::cli {
 
@@ -28,65 +26,6 @@ TSites readSiteOf(const TArgs& args, const std::string& start, TProgressLine& li
     TSites sites;
     ReadSite(start, args.flag("--undirected"), sites, TSiteForm::Rows, &line.progress());
     return sites;
-}
-
-// A page name as a quoted Graphviz string, shown as text; backslashes are escapes in labels.
-std::string dotString(std::string_view name) {
-    std::string quoted = "\"";
-    for (const char c : showText(name)) {
-        switch (c) {
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        default:
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
-
-constexpr std::string_view Marked = "color=red, penwidth=2";
-
-// What a placement marks: the vertex on each page (-1 for none) and the links the steps use,
-// as (from, to) with from <= to when links are undirected.
-struct THighlight {
-    std::vector<std::int32_t> VertexOn;
-    std::set<std::pair<std::int32_t, std::int32_t>> Links;
-};
-
-THighlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
-                       std::int32_t pageCount, bool undirected) {
-    THighlight highlight;
-    highlight.VertexOn.assign(static_cast<std::size_t>(pageCount), -1);
-    if (structure == nullptr || placement.empty()) {
-        return highlight;
-    }
-    for (std::int32_t v = 0; v < count32(placement); ++v) {
-        if (at(placement, v) != -1) {
-            at(highlight.VertexOn, at(placement, v)) = v;
-        }
-    }
-    for (const TPathStep* step = structure->FirstStep; step->Next != nullptr; step = step->Next) {
-        if (step->Next->NewPath) {
-            continue;
-        }
-        std::int32_t from = at(placement, step->Vertex);
-        std::int32_t to = at(placement, step->Next->Vertex);
-        if (undirected && to < from) {
-            std::swap(from, to);
-        }
-        highlight.Links.emplace(from, to);
-    }
-    return highlight;
 }
 
 // The page names of a placement separated by TABs, "-" for a vertex without a page.
@@ -296,32 +235,8 @@ int dotSite(const std::vector<std::string>& words) {
             std::cerr << texts::nothingHighlighted(showText(structure->Name)) << '\n';
         }
     }
-    const THighlight highlight = highlightOf(structure.get(), placement, sites.Count, undirected);
-    std::string out = undirected ? "graph site {\n" : "digraph site {\n";
-    for (std::int32_t i = 0; i < sites.Count; ++i) {
-        out.append("    ").append(std::to_string(i)).append(" [label=");
-        const std::int32_t vertex = at(highlight.VertexOn, i);
-        if (vertex == -1) {
-            out.append(dotString((*sites.Files)[i])).append("];\n");
-        } else {
-            out.append(dotString((*sites.Files)[i] + "\n" + "Ecke " + std::to_string(vertex)));
-            out.append(", ").append(Marked).append("];\n");
-        }
-    }
-    for (std::int32_t i = 0; i < sites.Count; ++i) {
-        for (const std::int32_t target : at(sites.Links, i)) {
-            if (undirected && target < i) {
-                continue; // printed from the other end
-            }
-            out.append("    ").append(std::to_string(i)).append(undirected ? " -- " : " -> ");
-            out.append(std::to_string(target));
-            if (highlight.Links.contains({i, target})) {
-                out.append(" [").append(Marked).append("]");
-            }
-            out.append(";\n");
-        }
-    }
-    out.append("}\n");
+    const std::string out = siteDot(
+        sites, undirected, highlightOf(structure.get(), placement, sites.Count, undirected));
     line.clear();
     std::cout << out;
     return 0;

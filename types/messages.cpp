@@ -69,6 +69,10 @@ std::string nothingHighlighted(std::string_view structureName) {
     return joined({"Struktur ", structureName, " ist nicht enthalten, nichts markiert"});
 }
 
+std::string vertexLabel(std::int32_t vertex) {
+    return joined({"Ecke ", std::to_string(vertex)});
+}
+
 std::string unknownFormat(std::string_view format) {
     return joined({"Unbekanntes Format ", format});
 }

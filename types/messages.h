@@ -92,6 +92,7 @@ inline constexpr std::string_view VertexCountOutOfRange =
     "Die Knotenzahl muss zwischen 1 und 536870911 liegen";
 std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m);
 std::string nothingHighlighted(std::string_view structureName);
+std::string vertexLabel(std::int32_t vertex); // a marked page's second line in dot
 std::string unknownFormat(std::string_view format);
 inline constexpr std::string_view JsonBesideStreamedTrace =
     "--format json verträgt sich nicht mit --trace -";
