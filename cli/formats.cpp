@@ -226,11 +226,15 @@ THighlight highlightOf(const TStructure* structure, const std::vector<std::int32
     return highlight;
 }
 
-// Backslashes are escapes in labels.
+// Inside the quotes a label has two kinds of escapes of its own: backslash sequences (a line
+// break is "\n") and HTML entities such as "&lt;", which Graphviz decodes in ordinary labels too.
 std::string dotString(std::string_view bytes) {
     std::string quoted = "\"";
     for (const char c : showText(bytes)) {
         switch (c) {
+        case '&':
+            quoted += "&amp;";
+            break;
         case '"':
             quoted += "\\\"";
             break;
