@@ -13,18 +13,20 @@
 #include "types/structure.h"
 #include "types/text.h"
 
+#include <array>
 #include <cstdint>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace kj::cli {
 
 namespace {
 
-TSites readSiteOf(const TArgs& args, const std::string& start, TProgressLine& line) {
+TSites readSiteOf(const std::string& start, bool undirected, TProgressLine& line) {
     TSites sites;
-    ReadSite(start, args.flag("--undirected"), sites, TSiteForm::Rows, &line.progress());
+    ReadSite(start, undirected, sites, TSiteForm::Rows, &line.progress());
     return sites;
 }
 
@@ -46,28 +48,31 @@ void appendPlacement(std::string& out, const std::vector<std::int32_t>& placemen
 // search --all: one line per placement, written in blocks as they come, so that memory stays
 // the same however many there are and a reader that goes away ends the listing at the next
 // block. The progress line is cleared before each block.
-int listAll(const TArgs& args) {
-    for (const std::string_view option : {"--count", "--placement"}) {
-        if (args.flag(std::string(option))) {
-            throw TUsageError(texts::besideAll(option));
-        }
-    }
-    for (const std::string_view option : {"--trace", "--format"}) {
-        if (args.value(std::string(option))) {
+int listAll(const TCall<TSearchOptions>& call) {
+    const TSearchOptions& options = call.Options;
+    const std::array<std::pair<std::string_view, bool>, 4> notBeside = {{
+        {nameOf(SearchOptions, &TSearchOptions::Count), options.Count},
+        {nameOf(SearchOptions, &TSearchOptions::Placement), options.Placement},
+        {nameOf(SearchOptions, &TSearchOptions::Trace), options.Trace.has_value()},
+        {nameOf(SearchOptions, &TSearchOptions::Format), options.Format.has_value()},
+    }};
+    for (const auto& [option, given] : notBeside) {
+        if (given) {
             throw TUsageError(texts::besideAll(option));
         }
     }
     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
-    if (const auto word = args.value("--limit")) {
-        const std::int32_t value = intArgument(*word, "--limit");
+    if (options.Limit) {
+        const std::int32_t value =
+            intArgument(*options.Limit, nameOf(SearchOptions, &TSearchOptions::Limit));
         if (value < 0) {
             throw TUsageError(std::string(texts::NegativeLimit));
         }
         limit = static_cast<std::uint64_t>(value);
     }
-    const auto& positional = args.positional(2, 2);
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    const TSites sites = readSiteOf(args, positional.front(), line);
+    const auto& positional = call.positional(2, 2);
+    TProgressLine line(std::cerr, progressShown(options.Quiet));
+    const TSites sites = readSiteOf(positional.front(), options.Undirected, line);
     const std::unique_ptr<TStructure> structure = readStructureFile(positional.back());
     constexpr std::size_t Block = 1U << 16U;
     std::string out;
@@ -98,14 +103,14 @@ int listAll(const TArgs& args) {
 
 } // namespace
 
-int readSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet"}, {"--format"});
+int readSite(const TCall<TReadOptions>& call) {
+    const TReadOptions& options = call.Options;
     const TFormat format =
-        formatOf(args.value("--format"), {TFormat::Text, TFormat::GraphMl, TFormat::Json});
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
+        formatOf(options.Format, {TFormat::Text, TFormat::GraphMl, TFormat::Json});
+    TProgressLine line(std::cerr, progressShown(options.Quiet));
+    const TSites sites = readSiteOf(call.positional(1, 1).front(), options.Undirected, line);
     if (format != TFormat::Text) {
-        const bool undirected = args.flag("--undirected");
+        const bool undirected = options.Undirected;
         const std::string formatted =
             format == TFormat::Json ? siteJson(sites, undirected) : siteGraphMl(sites, undirected);
         line.clear();
@@ -133,29 +138,27 @@ int readSite(const std::vector<std::string>& words) {
 // with its error after the lines of the files before it. Only the last search's trace is kept,
 // so the searches before it write theirs nowhere, and without a trace to write the decider
 // answers. With a trace every placement shown is the one the walk finds.
-int searchSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet", "--placement", "--count", "--all"},
-                     {"--trace", "--format", "--limit"});
-    if (args.flag("--all")) {
-        return listAll(args);
+int searchSite(const TCall<TSearchOptions>& call) {
+    const TSearchOptions& options = call.Options;
+    if (options.All) {
+        return listAll(call);
     }
-    if (args.value("--limit")) {
+    if (options.Limit) {
         throw TUsageError(std::string(texts::LimitWithoutAll));
     }
-    const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
-    const bool json =
-        formatOf(args.value("--format"), {TFormat::Text, TFormat::Json}) == TFormat::Json;
-    if (json && args.value("--trace") == "-") {
+    const auto& positional = call.positional(2, std::numeric_limits<std::size_t>::max());
+    const bool json = formatOf(options.Format, {TFormat::Text, TFormat::Json}) == TFormat::Json;
+    if (json && options.Trace == "-") {
         throw TUsageError(std::string(texts::JsonBesideStreamedTrace)); // one document only
     }
     TSearchJson answers;
-    const bool showPlacement = args.flag("--placement");
-    const bool counting = args.flag("--count");
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    const TSites sites = readSiteOf(args, positional.front(), line);
+    const bool showPlacement = options.Placement;
+    const bool counting = options.Count;
+    TProgressLine line(std::cerr, progressShown(options.Quiet));
+    const TSites sites = readSiteOf(positional.front(), options.Undirected, line);
     TDiscardTrace discard;
     std::unique_ptr<TTraceSink> traceSink;
-    if (const auto name = args.value("--trace"); name == "-") {
+    if (const auto& name = options.Trace; name == "-") {
         traceSink = std::make_unique<TStreamedTrace>(); // before the line of its search
     } else if (name) {
         traceSink = std::make_unique<TFileTrace>(*name);
@@ -217,14 +220,13 @@ int searchSite(const std::vector<std::string>& words) {
 // Undirected links print each edge once, in an undirected graph. With a structure to highlight,
 // the pages of a placement carry their vertex in the label and the links its steps use are
 // marked; a structure that does not occur leaves the graph as it is and says so.
-int dotSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet"}, {"--highlight"});
-    const bool undirected = args.flag("--undirected");
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
+int dotSite(const TCall<TDotOptions>& call) {
+    const bool undirected = call.Options.Undirected;
+    TProgressLine line(std::cerr, progressShown(call.Options.Quiet));
+    const TSites sites = readSiteOf(call.positional(1, 1).front(), undirected, line);
     std::unique_ptr<TStructure> structure;
-    if (const auto name = args.value("--highlight")) {
-        structure = readStructureFile(*name);
+    if (call.Options.Highlight) {
+        structure = readStructureFile(*call.Options.Highlight);
     }
     std::vector<std::int32_t> placement;
     if (structure) {

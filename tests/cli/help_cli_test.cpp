@@ -1,3 +1,4 @@
+#include "cli/commands.h"
 #include "cli/version.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/wait.h>
 
 namespace kj {
@@ -126,6 +128,32 @@ TEST(Help, EveryOptionNamedIsTaken) {
             const auto answer = runCli(call);
             EXPECT_EQ(answer.exitCode, 0) << answer.err;
         }
+    }
+}
+
+template <typename TOptions, std::size_t N>
+std::set<std::string> namesOf(const std::array<cli::TOption<TOptions>, N>& options) {
+    std::set<std::string> names;
+    for (const cli::TOption<TOptions>& option : options) {
+        names.emplace(option.Name);
+    }
+    return names;
+}
+
+// The other way round: each command takes exactly the options its help names.
+TEST(Help, EveryOptionTakenIsNamed) {
+    const std::vector<std::pair<std::string_view, std::set<std::string>>> taken = {
+        {"read", namesOf(cli::ReadOptions)},         {"search", namesOf(cli::SearchOptions)},
+        {"generate", namesOf(cli::GenerateOptions)}, {"make-stf", namesOf(cli::MakeStfOptions)},
+        {"show-stf", namesOf(cli::ShowStfOptions)},  {"dot", namesOf(cli::DotOptions)},
+    };
+    ASSERT_EQ(taken.size(), texts::commandHelps().size());
+    for (const auto& [command, options] : taken) {
+        std::set<std::string> named;
+        for (const texts::TOptionHelp& option : helpOf(command).Options) {
+            named.insert(optionWord(option));
+        }
+        EXPECT_EQ(options, named) << command;
     }
 }
 
