@@ -61,6 +61,24 @@ TEST(Help, AnswersOnStandardOutputWithExitZero) {
     }
 }
 
+// The answers need nothing beyond the C and C++ libraries: they come within an address space of
+// 16 MiB, in which a program that loads Qt Core and ICU does not even start.
+TEST(Help, AnswersInASmallAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+#endif
+    test::CliSetup setup;
+    setup.addressSpaceLimit = rlim_t{16} << 20U;
+    for (const TQuestion& question :
+         {TQuestion{{"--version"}, VersionLine}, TQuestion{{"--help"}, texts::programHelp()},
+          TQuestion{{"dot", "-h"}, texts::commandHelp(helpOf("dot"))}}) {
+        SCOPED_TRACE(testing::PrintToString(question.Call));
+        const auto answer = runCli(question.Call, setup);
+        EXPECT_EQ(answer.exitCode, 0) << answer.err;
+        EXPECT_EQ(answer.out, question.Out);
+    }
+}
+
 TEST(Help, IsGermanAndNamesEveryOptionWithOneSentence) {
     const std::string read = texts::commandHelp(helpOf("read"));
     EXPECT_EQ(read.substr(0, read.find("\n\nOptionen:\n")),
