@@ -1,9 +1,10 @@
 #include "cli/args.h"
 
-#include "types/int_parse.h"
 #include "types/messages.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace kj::cli {
 
@@ -65,15 +66,39 @@ const std::vector<std::string>& countChecked(const std::vector<std::string>& wor
     return words;
 }
 
+std::optional<std::int64_t> decimalArgument(std::string_view word) {
+    std::size_t digits = word.starts_with('-') || word.starts_with('+') ? 1 : 0;
+    if (digits == word.size() ||
+        word.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return std::nullopt;
+    }
+    constexpr std::int64_t Largest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t magnitude = 0;
+    for (; digits < word.size(); ++digits) {
+        const std::int64_t digit = word[digits] - '0';
+        magnitude = magnitude > (Largest - digit) / 10 ? Largest : magnitude * 10 + digit;
+    }
+    return word.starts_with('-') ? -magnitude : magnitude;
+}
+
 std::int32_t intArgument(const std::string& word, std::string_view what) {
-    // Plain decimal only: the command line takes no hexadecimal or blank-padded numbers.
-    const bool decimal =
-        !word.empty() && word.find_first_not_of("+-0123456789") == std::string::npos;
-    const auto value = decimal ? parseInt32(word) : std::nullopt;
+    const auto value = decimalArgument(word);
+    if (!value || !std::in_range<std::int32_t>(*value)) {
+        throw TUsageError(texts::notAWholeNumber(what, word));
+    }
+    return static_cast<std::int32_t>(*value);
+}
+
+std::int32_t intArgument(const std::string& word, std::string_view what, std::int32_t min,
+                         std::int32_t max) {
+    const auto value = decimalArgument(word);
     if (!value) {
         throw TUsageError(texts::notAWholeNumber(what, word));
     }
-    return *value;
+    if (*value < min || *value > max) {
+        throw TUsageError(texts::wholeNumberOutOfRange(what, min, max, word));
+    }
+    return static_cast<std::int32_t>(*value);
 }
 
 std::vector<std::int32_t> intList(const std::string& word, std::string_view what) {

@@ -130,8 +130,14 @@ std::variant<TCall<TOptions>, TAnswer> parseCall(const std::vector<std::string>&
     return call;
 }
 
+// A plain decimal integer (an optional sign and digits, nothing else), its value held to the
+// 64-bit range, so that any longer number still compares as too large or too small.
+std::optional<std::int64_t> decimalArgument(std::string_view word);
 // A signed 32-bit integer word; anything else is a wrong call.
 std::int32_t intArgument(const std::string& word, std::string_view what);
+// The same within [min, max]; a number outside says the range.
+std::int32_t intArgument(const std::string& word, std::string_view what, std::int32_t min,
+                         std::int32_t max);
 // Comma-separated signed 32-bit integers.
 std::vector<std::int32_t> intList(const std::string& word, std::string_view what);
 

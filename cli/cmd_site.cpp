@@ -63,12 +63,9 @@ int listAll(const TCall<TSearchOptions>& call) {
     }
     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
     if (options.Limit) {
-        const std::int32_t value =
-            intArgument(*options.Limit, nameOf(SearchOptions, &TSearchOptions::Limit));
-        if (value < 0) {
-            throw TUsageError(std::string(texts::NegativeLimit));
-        }
-        limit = static_cast<std::uint64_t>(value);
+        limit = static_cast<std::uint64_t>(
+            intArgument(*options.Limit, nameOf(SearchOptions, &TSearchOptions::Limit), 0,
+                        std::numeric_limits<std::int32_t>::max()));
     }
     const auto& positional = call.positional(2, 2);
     TProgressLine line(std::cerr, progressShown(options.Quiet));

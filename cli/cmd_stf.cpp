@@ -22,7 +22,13 @@ std::int64_t vertexCountOf(const TMakeStfOptions& options, const std::vector<std
                            const std::vector<std::int32_t>& minIn,
                            const std::vector<std::vector<std::int32_t>>& paths) {
     if (options.Vertices) {
-        return intArgument(*options.Vertices, nameOf(MakeStfOptions, &TMakeStfOptions::Vertices));
+        // A number beyond 32 bits is out of the structure's range like any other too large.
+        const auto given = decimalArgument(*options.Vertices);
+        if (!given) {
+            throw TUsageError(texts::notAWholeNumber(
+                nameOf(MakeStfOptions, &TMakeStfOptions::Vertices), *options.Vertices));
+        }
+        return *given;
     }
     if (!minOut.empty() && !minIn.empty() && minOut.size() != minIn.size()) {
         throw TUsageError(std::string(texts::DegreeListsDiffer));

@@ -51,6 +51,11 @@ std::string optionNeedsValue(std::string_view option) {
 std::string notAWholeNumber(std::string_view what, std::string_view word) {
     return joined({what, " erwartet eine ganze Zahl, nicht ", word});
 }
+std::string wholeNumberOutOfRange(std::string_view what, std::int64_t min, std::int64_t max,
+                                  std::string_view word) {
+    return joined({what, " erwartet eine ganze Zahl von ", std::to_string(min), " bis ",
+                   std::to_string(max), ", nicht ", word});
+}
 std::string besideAll(std::string_view option) {
     return joined({"--all verträgt sich nicht mit ", option});
 }
