@@ -14,10 +14,13 @@
 #include "types/text.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace kj::cli {
@@ -37,6 +40,7 @@ void appendPlacement(std::string& out, const std::vector<std::int32_t>& placemen
     for (const std::int32_t page : placement) {
         out += separator;
         separator = "\t";
+        assert(page >= -1 && page < sites.Count);
         if (page == -1) {
             out += '-';
         } else {
@@ -98,6 +102,66 @@ int listAll(const TCall<TSearchOptions>& call) {
     return 0;
 }
 
+// Where the trace of the last search goes: a file, standard output ("-"), or nowhere.
+std::unique_ptr<TTraceSink> traceSinkOf(const std::optional<std::string>& name) {
+    if (!name) {
+        return nullptr;
+    }
+    if (*name == "-") {
+        return std::make_unique<TStreamedTrace>(); // before the line of its search
+    }
+    return std::make_unique<TFileTrace>(*name);
+}
+
+// What search says of one structure: whether it is contained, where, and how often.
+struct TSearchAnswer {
+    bool Contained = false;
+    std::vector<std::int32_t> Placement; // with --placement, when contained
+    std::string Count;                   // with --count, in decimal digits
+};
+
+// A count answers the question too, unless a trace or a placement is wanted. The traced search
+// is the walk's; with a trace the placement shown for every file is the walk's too, as for the
+// traced one.
+TSearchAnswer answerOf(const TStructure& structure, const TSites& sites,
+                       const TSearchOptions& options, TTraceSink& trace, bool traced,
+                       TProgressLine& line) {
+    TSearchAnswer answer;
+    if (options.Count) {
+        line.progress().begin(TProgress::TWork::Counting);
+        const TPlacementCount placements = countPlacements(structure, sites, &line.progress());
+        answer.Count = placements.str();
+        answer.Contained = placements > 0;
+    }
+    if (!options.Count || traced || options.Placement) {
+        const bool walked = traced || (options.Trace && options.Placement);
+        line.progress().begin(TProgress::TWork::Searching);
+        answer.Contained =
+            ContainsStructure(structure, sites, walked ? TSearchMode::Walk : TSearchMode::Decide,
+                              trace, answer.Placement, &line.progress());
+        assert(!answer.Contained || count32(answer.Placement) == structure.VertexCount);
+    }
+    return answer;
+}
+
+// The text line of one answer: file name, structure name and the answer, separated by TABs,
+// then the placement of a contained structure and the count when they are asked for.
+std::string answerLine(const std::string& fileName, const TStructure& structure,
+                       const TSearchAnswer& answer, const TSearchOptions& options,
+                       const TSites& sites) {
+    std::string out = fileName;
+    out.append("\t").append(showText(structure.Name)).append("\t");
+    out.append(texts::containedOrNot(answer.Contained));
+    if (answer.Contained && options.Placement) {
+        out += '\t';
+        appendPlacement(out, answer.Placement, sites);
+    }
+    if (options.Count) {
+        out.append("\t").append(answer.Count);
+    }
+    return out + '\n';
+}
+
 } // namespace
 
 int readSite(const TCall<TReadOptions>& call) {
@@ -148,64 +212,26 @@ int searchSite(const TCall<TSearchOptions>& call) {
     if (json && options.Trace == "-") {
         throw TUsageError(std::string(texts::JsonBesideStreamedTrace)); // one document only
     }
-    TSearchJson answers;
-    const bool showPlacement = options.Placement;
-    const bool counting = options.Count;
     TProgressLine line(std::cerr, progressShown(options.Quiet));
     const TSites sites = readSiteOf(positional.front(), options.Undirected, line);
+    const std::unique_ptr<TTraceSink> traceSink = traceSinkOf(options.Trace);
     TDiscardTrace discard;
-    std::unique_ptr<TTraceSink> traceSink;
-    if (const auto& name = options.Trace; name == "-") {
-        traceSink = std::make_unique<TStreamedTrace>(); // before the line of its search
-    } else if (name) {
-        traceSink = std::make_unique<TFileTrace>(*name);
-    }
-    // With --trace the placement shown for every file is the walk's, as for the traced one.
-    const TSearchMode untracedMode =
-        (traceSink && showPlacement) ? TSearchMode::Walk : TSearchMode::Decide;
-    std::vector<std::int32_t> placement;
-    for (std::size_t k = 1; k < positional.size(); ++k) {
-        const std::string& fileName = positional[k];
-        const std::unique_ptr<TStructure> loaded = readStructureFile(fileName);
-        const TStructure& structure = *loaded;
-        const bool traced = traceSink && k + 1 == positional.size();
-        TTraceSink& trace = traced ? *traceSink : discard;
-        const TSearchMode mode = traced ? TSearchMode::Walk : untracedMode;
-        line.progress().setItem(k, positional.size() - 1);
-        std::string count;
-        bool contained = false;
-        if (counting) {
-            line.progress().begin(TProgress::TWork::Counting);
-            const TPlacementCount placements = countPlacements(structure, sites, &line.progress());
-            count = placements.str();
-            contained = placements > 0;
-        }
-        // A count answers the question too, unless a trace or a placement is wanted.
-        if (!counting || traced || showPlacement) {
-            line.progress().begin(TProgress::TWork::Searching);
-            contained =
-                ContainsStructure(structure, sites, mode, trace, placement, &line.progress());
-        }
+    TSearchJson answers;
+    const std::span<const std::string> files(positional.begin() + 1, positional.end());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::unique_ptr<TStructure> structure = readStructureFile(files[k]);
+        const bool traced = traceSink && k + 1 == files.size();
+        line.progress().setItem(k + 1, files.size());
+        const TSearchAnswer answer =
+            answerOf(*structure, sites, options, traced ? *traceSink : discard, traced, line);
         line.clear();
         if (json) {
-            std::cout << answers.answer(fileName, structure.Name, contained,
-                                        showPlacement ? &placement : nullptr, sites,
-                                        counting ? &count : nullptr);
-            flushOutput();
-            continue;
+            std::cout << answers.answer(files[k], structure->Name, answer.Contained,
+                                        options.Placement ? &answer.Placement : nullptr, sites,
+                                        options.Count ? &answer.Count : nullptr);
+        } else {
+            std::cout << answerLine(files[k], *structure, answer, options, sites);
         }
-        std::string out = fileName;
-        out.append("\t").append(showText(structure.Name)).append("\t");
-        out.append(texts::containedOrNot(contained));
-        if (contained && showPlacement) {
-            out += '\t';
-            appendPlacement(out, placement, sites);
-        }
-        if (counting) {
-            out.append("\t").append(count);
-        }
-        out += '\n';
-        std::cout << out;
         flushOutput(); // a long run stops at once when nobody reads its lines any more
     }
     if (json) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <utility>
 
 namespace kj::cli {
@@ -207,7 +208,9 @@ THighlight highlightOf(const TStructure* structure, const std::vector<std::int32
     if (structure == nullptr || placement.empty()) {
         return highlight;
     }
+    assert(count32(placement) == structure->VertexCount);
     for (std::int32_t v = 0; v < count32(placement); ++v) {
+        assert(at(placement, v) >= -1 && at(placement, v) < pageCount);
         if (at(placement, v) != -1) {
             at(highlight.VertexOn, at(placement, v)) = v;
         }
@@ -218,6 +221,7 @@ THighlight highlightOf(const TStructure* structure, const std::vector<std::int32
         }
         std::int32_t from = at(placement, step->Vertex);
         std::int32_t to = at(placement, step->Next->Vertex);
+        assert(from != -1 && to != -1); // every vertex of a step has its page
         if (undirected && to < from) {
             std::swap(from, to);
         }
@@ -256,6 +260,7 @@ std::string dotString(std::string_view bytes) {
 
 std::string siteDot(const TSites& sites, bool undirected, const THighlight& highlight) {
     constexpr std::string_view Marked = "color=red, penwidth=2";
+    assert(count32(highlight.VertexOn) == sites.Count);
     std::string out = undirected ? "graph site {\n" : "digraph site {\n";
     for (std::int32_t i = 0; i < sites.Count; ++i) {
         out.append("    ").append(std::to_string(i)).append(" [label=");
