@@ -51,6 +51,11 @@ std::string optionNeedsValue(std::string_view option) {
 std::string notAWholeNumber(std::string_view what, std::string_view word) {
     return joined({what, " erwartet eine ganze Zahl, nicht ", word});
 }
+std::string wholeNumberOutOfRange(std::string_view what, std::int64_t min, std::int64_t max,
+                                  std::string_view word) {
+    return joined({what, " erwartet eine ganze Zahl von ", std::to_string(min), " bis ",
+                   std::to_string(max), ", nicht ", word});
+}
 std::string besideAll(std::string_view option) {
     return joined({"--all verträgt sich nicht mit ", option});
 }
@@ -67,6 +72,10 @@ std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m) {
 
 std::string nothingHighlighted(std::string_view structureName) {
     return joined({"Struktur ", structureName, " ist nicht enthalten, nichts markiert"});
+}
+
+std::string vertexLabel(std::int32_t vertex) {
+    return joined({"Ecke ", std::to_string(vertex)});
 }
 
 std::string unknownFormat(std::string_view format) {
