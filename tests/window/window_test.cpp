@@ -1014,11 +1014,12 @@ void WindowTest::longWorkLeavesTheWindowAnswering() {
     test::TempDir site;
     test::writeChainSite(site, 20000);
     write("punkt.stf", test::structureBytes(1, "Punkt", {0}));
-    write("pfad.stf", test::structureBytes(3, "Pfad", {0, 1, 2}));
+    // No page of the chain is linked from four: the search tries every path of three pages.
+    write("selten.stf", test::structureBytes(3, {0, 0, 0}, {0, 0, 4}, "Selten", {0, 1, 2}));
     QDir(dir_->path()).mkdir(QStringLiteral("aus"));
     openWindow();
     TfrmMaschenwart& w = *window_;
-    loadStructures({"punkt.stf", "pfad.stf"});
+    loadStructures({"punkt.stf", "selten.stf"});
     type(w.startFileName, QString::fromStdString(site.file("0.html")));
     type(w.aimDirectory, QStringLiteral("aus"));
     type(w.siteCount, QStringLiteral("300"));
@@ -1046,11 +1047,11 @@ void WindowTest::longWorkLeavesTheWindowAnswering() {
         QVERIFY(w.loadSites->isEnabled());
         QVERIFY(!w.cancelWork->isEnabled());
         if (!c.Text.isEmpty()) {
-            QStringList counts = samples.Texts.filter(c.Text);
-            QVERIFY(!counts.isEmpty());
+            QVERIFY(!samples.Texts.filter(c.Text).isEmpty());
         }
     }
     QCOMPARE(w.filesInSite->model()->rowCount(), 20000);
+    QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten"}));
     QCOMPARE(w.workProgress->text(), QStringLiteral("Seiten geschrieben: 300 von 300"));
     QVERIFY(dialogs_->Errors.isEmpty());
 }
