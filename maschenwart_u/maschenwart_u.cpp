@@ -399,10 +399,8 @@ void showText(QLineEdit* edit, const std::string& bytes) {
     }
 }
 
-} // namespace
-
-namespace {
 TAccessibleUpdate accessibleUpdate = QAccessible::updateAccessibility;
+
 } // namespace
 
 void setAccessibleUpdate(TAccessibleUpdate update) {
