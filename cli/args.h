@@ -58,8 +58,10 @@ template <typename TOptions, std::size_t N, typename TField>
 consteval std::string_view nameOf(const std::array<TOption<TOptions>, N>& options,
                                   TField TOptions::*field) {
     for (const TOption<TOptions>& option : options) {
-        const auto* bound = std::get_if<TField TOptions::*>(&option.Field);
-        if (bound != nullptr && *bound == field) {
+        // Not std::get_if: the undefined-behaviour sanitizer's null check of its pointer is not
+        // a constant expression.
+        if (std::holds_alternative<TField TOptions::*>(option.Field) &&
+            std::get<TField TOptions::*>(option.Field) == field) {
             return option.Name;
         }
     }

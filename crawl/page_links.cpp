@@ -28,7 +28,10 @@ void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
             try {
                 text = ReadWholeFile(nameText(page));
             } catch (const TError&) {
-                continue; // raised again by linksOf, where the crawl comes to the page
+                // Raised again by linksOf where the numbering comes to the page; gathering stops
+                // here, so that the pages read by then are those gathered before this one and
+                // those the numbering reads before it, not the rest of the site.
+                break;
             }
         }
         scan(page, text, readAhead);

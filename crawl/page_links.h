@@ -34,7 +34,8 @@ public:
 
     // Reads the page of number and the pages it leads to, breadth-first, with their files read
     // ahead on a second thread, and keeps the links of each, until no page is left or newNames
-    // names have been met. A page that cannot be read is left to linksOf.
+    // names have been met, or a page cannot be read: that page, and every page not read, are
+    // left to linksOf.
     void gather(std::int32_t number, std::int32_t newNames);
 
     // The links of the page of number, as gathered, or read now (raising the file-open error

@@ -29,9 +29,10 @@ enum class TSiteForm {
 // more pages than a page number can count raises the overflow error. Each page read is a step of
 // progress. The page files are read as ReadWholeFile reads them, breadth-first and before the
 // numbering (TPageLinks::gather), a second thread reading ahead where one can be started; whether
-// the names a page links to name files is told as of just after the page was read. A page that
-// could not be read is read again when the numbering comes to it, so that its error comes where
-// it came before, though pages beyond it have been read meanwhile.
+// the names a page links to name files is told as of just after the page was read. The first page
+// that cannot be read ends the reading ahead and is read again when the numbering comes to it, so
+// that its error comes where it came before: the pages read by then are those read breadth-first
+// before it and those the numbering reads before it.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress = nullptr);
 

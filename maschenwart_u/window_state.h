@@ -66,7 +66,7 @@ struct TStructureRow {
     std::string StatusTip; // for a contained structure, the page of each vertex found
     // Shared with a search or generation that may still run when the row is unloaded.
     std::shared_ptr<const TStructure> Structure;
-    // Identifies the row across handlers that run while a search lets pending messages through;
+    // Identifies the row across handlers that run while a search works on the worker thread;
     // positions shift when a row before it is removed.
     std::uint64_t Id = 0;
 };

@@ -553,7 +553,7 @@ TEST_F(WindowSite, CommandsOnAnEmptyStructureListDoNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir_.file("1.html")));
 }
 
-// Handlers that run while a search lets pending messages through may unload rows.
+// Handlers that run while a search works may unload rows.
 TEST_F(WindowSite, RowsUnloadedWhileASearchWaitsAreNotSearched) {
     load("pfad.stf");
     load("lang.stf");

@@ -627,7 +627,7 @@ void WindowTest::busyCursorDuringLongCommandsOnly() {
     QCOMPARE(dialogs_->BoxCursors, (std::vector<int>{Qt::ArrowCursor, -1}));
     QCOMPARE(overrideShape(), -1);
 
-    // Loading a structure is quick and shows no wait cursor, not even for its box.
+    // Loading a structure is quick and shows no busy cursor, not even for its box.
     type(w.structureFileName, QStringLiteral("fehlt.stf"));
     click(w.loadStructure);
     QCOMPARE(dialogs_->BoxCursors, (std::vector<int>{Qt::ArrowCursor, -1, -1}));
