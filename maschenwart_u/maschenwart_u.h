@@ -14,11 +14,13 @@ class QLineEdit;
 class QListView;
 class QLocale;
 class QPushButton;
+class QScrollArea;
 class QTreeView;
 
 namespace kj {
 
 class TAnchorPanel;
+class TFocusRing;
 class TPanelStack;
 class TSplitterBar;
 
@@ -101,6 +103,8 @@ private:
     std::unique_ptr<TServices> services_;
     TMaschenwartState state_;
     TPanelStack* stack_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
+    TFocusRing* focusRing_ = nullptr;
 };
 
 } // namespace kj
