@@ -335,9 +335,8 @@ QString boundaryName(const QString& above, const QString& below) {
 }
 
 // A caption with its mnemonic: marked is the caption with "&" before the letter that Alt takes.
-QString keyed(std::string_view caption, const QString& marked) {
+QString keyed([[maybe_unused]] std::string_view caption, const QString& marked) {
     assert(shownCaption(marked) == toQString(caption));
-    static_cast<void>(caption);
     return marked;
 }
 
