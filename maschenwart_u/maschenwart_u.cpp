@@ -1,7 +1,6 @@
 #include "maschenwart_u/maschenwart_u.h"
 
 #include "maschenwart_u/focus_ring.h"
-#include "maschenwart_u/override_cursor.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_design.h"
@@ -28,6 +27,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -422,6 +422,14 @@ void showText(QLineEdit* edit, const std::string& bytes) {
 
 } // namespace
 
+namespace {
+TAccessibleUpdate accessibleUpdate = QAccessible::updateAccessibility;
+} // namespace
+
+void setAccessibleUpdate(TAccessibleUpdate update) {
+    accessibleUpdate = update != nullptr ? update : QAccessible::updateAccessibility;
+}
+
 void setLargeBlockPolicy() {
     // A fixed threshold also stops the library from raising it after each freed large block.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
@@ -527,7 +535,25 @@ public:
         systemClipboard()->setMimeData(new TTraceMimeData(std::move(text)));
     }
     void releaseText() override { systemClipboard()->clear(); }
-    void processPendingMessages() override { QCoreApplication::processEvents(); }
+    void startWork(std::function<void(TProgress&)> run,
+                   std::function<void(std::exception_ptr)> done) override {
+        // What the state showed before the work ("wird getestet") is painted now, however
+        // quickly the work then ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        window_.worker_.start(std::move(run),
+                              [this, done = std::move(done)](const std::exception_ptr& failure) {
+                                  if (failure) {
+                                      // Stopped or failed: no count of it stays shown.
+                                      window_.workProgress->setFormat(QString());
+                                  }
+                                  done(failure);
+                              });
+    }
+    void callOnGuiThread(const std::function<void()>& call) override {
+        window_.worker_.callOnGuiThread(call);
+    }
+    void workChanged() override { window_.showWork(); }
+    void announce(const std::string& text) override { window_.announce(text); }
     std::int32_t textWidth(std::string_view text) override {
         // What the list's delegate asks for: the text and the style's margins around it.
         const QListView* list = window_.filesInSite;
@@ -560,7 +586,10 @@ private:
 
 TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs, QWidget* parent)
     : QWidget(parent), services_(std::make_unique<TServices>(*this, dialogs)),
-      state_(*services_, quotations) {
+      state_(*services_, quotations),
+      worker_(*this, [this](const std::string& text, std::uint64_t done, std::uint64_t total) {
+          showProgress(text, done, total);
+      }) {
     static const bool FactoryInstalled = [] {
         QAccessible::installFactory(accessibleFactory);
         return true;
@@ -611,6 +640,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
                                                       linksInFile,
                                                       searchSelectedStructure,
                                                       searchAllStructures,
+                                                      cancelWork,
                                                       aimDirectory,
                                                       siteCount,
                                                       createSelectedStructure,
@@ -650,7 +680,11 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
     showText(siteCount, state_.siteCount());
     LinksAreNotOriented->setChecked(state_.LinksAreNotOriented());
     donotCreateOtherStructures->setChecked(state_.donotCreateOtherStructures());
-    connectEvents();
+    nameParts();
+    connectCommands();
+    connectEdits();
+    connectPanel2Resize();
+    showWork();
     command([this] { state_.FormCreate(); });
     // The drop-down list is filled once, at creation.
     for (const std::string& name : state_.structureFileNameList()) {
@@ -661,6 +695,9 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
 }
 
 TfrmMaschenwart::~TfrmMaschenwart() {
+    // Work still running stops where it can; pages being written are finished.
+    state_.cancelWorkClick();
+    worker_.waitUntilDone();
     // The views go before the state whose models they show.
     delete stack_;
     state_.FormDestroy();
@@ -753,6 +790,18 @@ void TfrmMaschenwart::buildPanel2() {
         makeButton("searchAllStructures",
                    keyed(texts::SearchAllCaption, QStringLiteral("alle S&trukturen suchen")));
     Panel2->place(searchAllStructures, WindowDesign.SearchAllStructures, AkLeft | AkBottom);
+
+    workProgress = new QProgressBar;
+    workProgress->setObjectName(QStringLiteral("workProgress"));
+    workProgress->setAccessibleName(toQString(texts::ProgressName));
+    workProgress->setTextVisible(true);
+    workProgress->setRange(0, 1);
+    workProgress->setValue(0);
+    workProgress->setFormat(QString());
+    Panel2->place(workProgress, WindowDesign.WorkProgress, AkLeft | AkRight | AkBottom);
+    cancelWork =
+        makeButton("cancelWork", keyed(texts::CancelCaption, QStringLiteral("A&bbrechen")));
+    Panel2->place(cancelWork, WindowDesign.CancelWork, AkRight | AkBottom);
 }
 
 void TfrmMaschenwart::buildPanel3() {
@@ -783,31 +832,27 @@ void TfrmMaschenwart::buildPanel3() {
                   AkLeft | AkTop);
 }
 
-void TfrmMaschenwart::connectEvents() {
+void TfrmMaschenwart::nameParts() {
     const QString heading1 = shownCaption(Label1->text());
     Panel1->setAccessibleName(heading1);
     Panel2->setAccessibleName(Label6->text());
     Panel3->setAccessibleName(Label7->text());
     Splitter1->setAccessibleName(boundaryName(heading1, Label6->text()));
     Splitter2->setAccessibleName(boundaryName(Label6->text(), Label7->text()));
+}
 
-    // busy: the command reads, searches or generates, which may take long; the wait cursor goes
-    // before the error box of a command that fails.
-    const auto onClick = [this](QPushButton* button, void (TMaschenwartState::*handler)(),
-                                bool busy) {
-        connect(button, &QPushButton::clicked, this, [this, handler, busy] {
-            command([this, handler, busy] {
-                const TOverrideCursor wait(Qt::WaitCursor, busy);
-                (state_.*handler)();
-            });
-        });
+void TfrmMaschenwart::connectCommands() {
+    const auto onClick = [this](QPushButton* button, void (TMaschenwartState::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { command([this, handler] { (state_.*handler)(); }); });
     };
-    onClick(loadStructure, &TMaschenwartState::loadStructureClick, false);
-    onClick(deleteStructure, &TMaschenwartState::deleteStructureClick, false);
-    onClick(loadSites, &TMaschenwartState::loadSitesClick, true);
-    onClick(searchSelectedStructure, &TMaschenwartState::searchSelectedStructureClick, true);
-    onClick(searchAllStructures, &TMaschenwartState::searchAllStructuresClick, true);
-    onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick, true);
+    onClick(loadStructure, &TMaschenwartState::loadStructureClick);
+    onClick(deleteStructure, &TMaschenwartState::deleteStructureClick);
+    onClick(loadSites, &TMaschenwartState::loadSitesClick);
+    onClick(searchSelectedStructure, &TMaschenwartState::searchSelectedStructureClick);
+    onClick(searchAllStructures, &TMaschenwartState::searchAllStructuresClick);
+    onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick);
+    onClick(cancelWork, &TMaschenwartState::cancelWorkClick);
 
     connect(filesInSite->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = filesInSite->selectionModel()->selectedIndexes();
@@ -820,7 +865,9 @@ void TfrmMaschenwart::connectEvents() {
             state_.filesInSiteClick();
         });
     });
+}
 
+void TfrmMaschenwart::connectEdits() {
     connect(structureFileName, &QComboBox::editTextChanged, this, [this](const QString& shown) {
         state_.setStructureFileName(typedBytes(shown, state_.structureFileName()));
     });
@@ -844,7 +891,9 @@ void TfrmMaschenwart::connectEvents() {
             [this](bool ticked) { state_.setLinksAreNotOriented(ticked); });
     connect(donotCreateOtherStructures, &QCheckBox::toggled, this,
             [this](bool ticked) { state_.setDonotCreateOtherStructures(ticked); });
+}
 
+void TfrmMaschenwart::connectPanel2Resize() {
     connect(Panel2, &TAnchorPanel::resized, this, [this] {
         command([this] {
             state_.setPanel2Width(Panel2->width());
@@ -852,6 +901,73 @@ void TfrmMaschenwart::connectEvents() {
         });
         applyPanel2Geometry();
     });
+}
+
+void TfrmMaschenwart::showWork() {
+    const TBusy busy = state_.busyWith();
+    const bool idle = busy == TBusy::Idle;
+    // One work at a time; and nothing changes what the running work reads or fills.
+    const std::initializer_list<std::pair<QWidget*, bool>> enabled = {
+        {loadSites, idle},
+        {searchSelectedStructure, idle},
+        {searchAllStructures, idle},
+        {createSelectedStructure, idle},
+        {startFileName, busy != TBusy::Reading},
+        {LinksAreNotOriented, busy != TBusy::Reading},
+        {filesInSite, busy != TBusy::Reading},
+        {linksInFile, busy != TBusy::Reading},
+        {aimDirectory, busy != TBusy::Generating},
+        {siteCount, busy != TBusy::Generating},
+        {donotCreateOtherStructures, busy != TBusy::Generating},
+        {cancelWork, state_.cancellable()},
+    };
+    QWidget* focused = focusWidget();
+    for (const auto& [control, on] : enabled) {
+        control->setEnabled(on);
+    }
+    // A key that started the work leaves the focus where the work can be stopped.
+    if (!idle && focused != nullptr && !focused->isEnabled() && cancelWork->isEnabled()) {
+        cancelWork->setFocus(Qt::OtherFocusReason);
+    }
+    if (idle) {
+        busyCursor_.reset();
+    } else if (!busyCursor_) {
+        // The window answers meanwhile: the arrow with the sign of work, not the wait cursor.
+        busyCursor_.emplace(Qt::BusyCursor, true);
+        workProgress->setFormat(QString()); // new work: the last one's text goes
+    }
+    if (idle) {
+        workProgress->setRange(0, 1);
+        workProgress->setValue(0);
+    }
+}
+
+void TfrmMaschenwart::showProgress(const std::string& text, std::uint64_t done,
+                                   std::uint64_t total) {
+    if (state_.busyWith() == TBusy::Idle) {
+        return; // told after a cancel: the work is over
+    }
+    if (total > 0 && total <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        workProgress->setRange(0, static_cast<int>(total));
+        workProgress->setValue(static_cast<int>(std::min(done, total)));
+    } else {
+        workProgress->setRange(0, 1);
+        workProgress->setValue(0);
+    }
+    workProgress->setFormat(toQString(text));
+    if (cancelWork->isEnabled() && !state_.cancellable()) {
+        showWork(); // the pages are being written now
+    }
+}
+
+void TfrmMaschenwart::announce(const std::string& text) {
+    const QString shown = toQString(text);
+    workProgress->setFormat(shown);
+    // Qt has no event that asks for an announcement; a screen reader reads the new value of a
+    // progress display, and the description carries the same text for one that asks for it.
+    workProgress->setAccessibleDescription(shown);
+    QAccessibleValueChangeEvent changed(workProgress, shown);
+    accessibleUpdate(&changed);
 }
 
 void TfrmMaschenwart::command(const std::function<void()>& handler) {

@@ -41,6 +41,8 @@ struct TWindowDesign {
     QRect LinksInFile;
     QRect SearchSelectedStructure;
     QRect SearchAllStructures;
+    QRect WorkProgress;
+    QRect CancelWork;
 
     // Panel3
     QPoint Label7;
@@ -78,6 +80,8 @@ inline constexpr TWindowDesign WindowDesign{
     .LinksInFile = {221, 96, 198, 155},
     .SearchSelectedStructure = {8, 256, 153, 25},
     .SearchAllStructures = {162, 256, 153, 25},
+    .WorkProgress = {320, 256, 209, 25},
+    .CancelWork = {535, 256, 75, 25},
 
     .Label7 = {8, 4},
     .Label8 = {8, 24},

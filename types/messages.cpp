@@ -18,6 +18,14 @@ std::string_view containedOrNot(bool isContained) {
     return isContained ? Contained : NotContained;
 }
 
+std::string statusAnnouncement(std::string_view structureName, std::string_view status,
+                               std::string_view placement) {
+    if (placement.empty()) {
+        return joined({structureName, ": ", status});
+    }
+    return joined({structureName, ": ", status, " (", placement, ")"});
+}
+
 std::string pageCountBelowVertexCount(std::int32_t n, std::int32_t m) {
     return joined(
         {"Leider ist n (=", std::to_string(n), ") kleiner als m (=", std::to_string(m), ")."});

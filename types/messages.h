@@ -34,12 +34,19 @@ inline constexpr std::string_view AvoidOthersCaption =
 inline constexpr std::string_view StructureNameColumn = "Strukturname";
 inline constexpr std::string_view StructureFileColumn = "Strukturdatei";
 inline constexpr std::string_view StatusColumn = "Status";
+inline constexpr std::string_view CancelCaption = "Abbrechen";
+// The progress display's name for a screen reader.
+inline constexpr std::string_view ProgressName = "Fortschritt";
 
 // The status of a structure row, and the command line's answer to a search.
 inline constexpr std::string_view BeingTested = "wird getestet";
 inline constexpr std::string_view Contained = "enthalten";
 inline constexpr std::string_view NotContained = "nicht enthalten";
 std::string_view containedOrNot(bool isContained);
+// What a screen reader reads when a row's status changes: the structure's name, its new status
+// and, for a contained structure, the page of each vertex.
+std::string statusAnnouncement(std::string_view structureName, std::string_view status,
+                               std::string_view placement);
 
 // Message boxes of the window's commands.
 inline constexpr std::string_view StructureNotPresent = "Struktur nicht vorhanden";

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -105,7 +106,7 @@ private slots:
     void pagesFillColumnsWhenThePanelResizes();
     void statusIsPaintedBeforeEachSearch();
     void aNameThatIsNotUtf8LoadsFromTheList();
-    void waitCursorDuringLongCommandsOnly();
+    void busyCursorDuringLongCommandsOnly();
     void screenReaderNamesEveryList();
     void comboBoxKeepsItsNameWhateverItHolds();
     void errorBoxIsTitledAsOne();
@@ -124,12 +125,18 @@ private slots:
     void controlsNeverOverlap();
     void windowFitsItsScreen();
     void windowFitsSmallScreens();
+    void longWorkLeavesTheWindowAnswering();
+    void cancelStopsEachWork();
+    void resultsAreAnnounced();
 
 private:
     void write(const std::string& name, const std::string& bytes);
     void writeExampleSite();
     void openWindow();
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Clicks a button that starts long work and lets the window run until the work has ended.
+    void clickAndWait(QPushButton* button);
+    void waitForWork();
     void type(QWidget* edit, const QString& text);
     // Types each name into the combo box and clicks "laden".
     void loadStructures(std::initializer_list<QString> names);
@@ -188,6 +195,15 @@ void WindowTest::openWindow() {
     window_ = std::make_unique<TfrmMaschenwart>(*quotations_, *dialogs_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void WindowTest::waitForWork() {
+    QTRY_VERIFY_WITH_TIMEOUT(window_->state().busyWith() == TBusy::Idle, 20000);
+}
+
+void WindowTest::clickAndWait(QPushButton* button) {
+    click(button);
+    waitForWork();
 }
 
 void WindowTest::loadStructures(std::initializer_list<QString> names) {
@@ -261,6 +277,8 @@ void WindowTest::layoutAsDesigned() {
         {w.linksInFile, {311, 96, 298, 155}},
         {w.searchSelectedStructure, design.SearchSelectedStructure},
         {w.searchAllStructures, design.SearchAllStructures},
+        {w.workProgress, design.WorkProgress},
+        {w.cancelWork, design.CancelWork},
         {w.aimDirectory, design.AimDirectory},
         {w.siteCount, design.SiteCount},
         {w.createSelectedStructure, design.CreateSelectedStructure},
@@ -382,7 +400,7 @@ void WindowTest::loadReadAndSearch() {
     QCOMPARE(rowTexts(2), (QStringList{"", "", ""}));
     QVERIFY(selectedRows(w.structureList).isEmpty());
 
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(entries(w.filesInSite), (QStringList{"0.html (0)", "b.html (1)", "C.html (2)"}));
     QVERIFY(!w.filesInSite->selectionModel()->hasSelection());
 
@@ -394,7 +412,7 @@ void WindowTest::loadReadAndSearch() {
     QCOMPARE(entries(w.linksInFile), (QStringList{"C.html"}));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
-    click(w.searchAllStructures);
+    clickAndWait(w.searchAllStructures);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten", "enthalten"}));
     TMemoryTrace trace;
     ContainsStructure(*readStructureFile("kante.stf"), w.state().sites(),
@@ -403,11 +421,11 @@ void WindowTest::loadReadAndSearch() {
     QVERIFY(!trace.text().empty());
 
     // A new read empties every status.
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(rowTexts(2), (QStringList{"", "", ""}));
     QCOMPARE(entries(w.linksInFile), (QStringList{"C.html"}));
 
-    click(w.searchSelectedStructure);
+    clickAndWait(w.searchSelectedStructure);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "", ""}));
     QCOMPARE(selectedRows(w.structureList), QStringList{"pfad.stf"});
     QCOMPARE(w.structureFileName->currentText(), QStringLiteral("pfad.stf"));
@@ -445,7 +463,7 @@ void WindowTest::boxesAreShownThroughTheDialogs() {
     click(w.loadStructure);
     QCOMPARE(dialogs_->Messages, QStringList{"Struktur nicht vorhanden"});
     type(w.startFileName, QStringLiteral("fehlt.html"));
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(dialogs_->Errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
     // The window stays usable.
     type(w.structureFileName, QStringLiteral("auch-nicht.stf"));
@@ -462,14 +480,14 @@ void WindowTest::generationAppendsTheSlash() {
     click(w.loadStructure);
     type(w.aimDirectory, QStringLiteral("aus"));
     type(w.siteCount, QStringLiteral("4"));
-    click(w.createSelectedStructure);
+    clickAndWait(w.createSelectedStructure);
     QCOMPARE(w.aimDirectory->text(), QStringLiteral("aus/"));
     QCOMPARE(QDir(dir_->path() + "/aus").entryList(QDir::Files),
              (QStringList{"0.html", "1.html", "2.html", "3.html"}));
     QCOMPARE(selectedRows(w.structureList), QStringList{"kante.stf"});
 
     type(w.siteCount, QStringLiteral("12 "));
-    click(w.createSelectedStructure);
+    clickAndWait(w.createSelectedStructure);
     QCOMPARE(dialogs_->Errors, QStringList{"'12 ' ist kein gültiger Integerwert"});
 }
 
@@ -482,7 +500,7 @@ void WindowTest::pagesFillColumnsWhenThePanelResizes() {
     write("0.html", Page(links));
     openWindow();
     TfrmMaschenwart& w = *window_;
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(w.filesInSite->model()->rowCount(), 40);
     QVERIFY(!w.filesInSite->isWrapping()); // the read does not recompute the columns
 
@@ -539,10 +557,10 @@ void WindowTest::statusIsPaintedBeforeEachSearch() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"pfad.stf", "lang.stf"});
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QTest::qWait(50);
     PaintedStatuses painted(w.structureList);
-    click(w.searchAllStructures);
+    clickAndWait(w.searchAllStructures);
     const std::vector<QStringList> expected = {{"wird getestet", ""},
                                                {"enthalten", "wird getestet"}};
     for (const QStringList& statuses : expected) {
@@ -573,13 +591,13 @@ void WindowTest::aNameThatIsNotUtf8LoadsFromTheList() {
     QCOMPARE(w.state().rows().at(0).FileName, "\xE4hnlich.stf");
 }
 
-void WindowTest::waitCursorDuringLongCommandsOnly() {
+void WindowTest::busyCursorDuringLongCommandsOnly() {
     writeExampleSite();
     write("punkt.stf", test::structureBytes(1, "Punkt", {0})); // occurs in every site
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"kante.stf", "punkt.stf"});
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(overrideShape(), -1);
 
     // Each search empties the clipboard when it begins and puts its trace there before it ends.
@@ -587,21 +605,22 @@ void WindowTest::waitCursorDuringLongCommandsOnly() {
     const QMetaObject::Connection watch =
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
                 [&whileSearching] { whileSearching.push_back(overrideShape()); });
-    click(w.searchAllStructures);
+    clickAndWait(w.searchAllStructures);
     disconnect(watch);
-    QCOMPARE(whileSearching, std::vector<int>(4, Qt::WaitCursor));
+    // The window answers while it searches: the arrow with the sign of work.
+    QCOMPARE(whileSearching, std::vector<int>(4, Qt::BusyCursor));
     QCOMPARE(overrideShape(), -1);
 
     // The box of a generation waits for the user, with the arrow; then the pages are written.
     type(w.siteCount, QStringLiteral("4"));
-    click(w.createSelectedStructure);
+    clickAndWait(w.createSelectedStructure);
     QCOMPARE(dialogs_->Messages.size(), 1);
     QCOMPARE(dialogs_->BoxCursors, std::vector<int>{Qt::ArrowCursor});
     QCOMPARE(overrideShape(), -1);
 
     // A read that fails has its cursor back before the error box.
     type(w.startFileName, QStringLiteral("fehlt.html"));
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(dialogs_->Errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
     QCOMPARE(dialogs_->BoxCursors, (std::vector<int>{Qt::ArrowCursor, -1}));
     QCOMPARE(overrideShape(), -1);
@@ -699,6 +718,7 @@ void WindowTest::returnAndEnterPressTheFocusedButton() {
     QVERIFY(rowTexts(1).isEmpty());
     w.loadSites->setFocus();
     QTest::keyClick(w.loadSites, Qt::Key_Enter);
+    waitForWork();
     QCOMPARE(w.filesInSite->model()->rowCount(), 3);
     QVERIFY(dialogs_->Messages.isEmpty());
 }
@@ -708,7 +728,7 @@ void WindowTest::arrowKeysStartAtTheFirstRow() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"pfad.stf", "lang.stf"});
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     type(w.structureFileName, QString());
     // Reached by Tab, a list makes its first row current without selecting it.
     w.structureList->setFocus(Qt::TabFocusReason);
@@ -746,7 +766,7 @@ void WindowTest::longPageNamesAreNotCutInColumns() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     type(w.startFileName, QStringLiteral("start.html"));
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(entries(w.filesInSite).last(), QStringLiteral("sub/../solo.html (5)"));
     window_->resize(618, 567); // the panel changes size, which lays the pages out anew
     window_->resize(617, 567);
@@ -772,8 +792,8 @@ void WindowTest::statusTooltipNamesThePages() {
     TfrmMaschenwart& w = *window_;
     type(w.structureFileName, QStringLiteral("kante.stf"));
     click(w.loadStructure);
-    click(w.loadSites);
-    click(w.searchAllStructures);
+    clickAndWait(w.loadSites);
+    clickAndWait(w.searchAllStructures);
     const QModelIndex status = w.structureList->model()->index(0, 2);
     QCOMPARE(status.data().toString(), QStringLiteral("enthalten"));
     QCOMPARE(status.data(Qt::ToolTipRole).toString(), QStringLiteral("0 → 0.html, 1 → b.html"));
@@ -834,8 +854,8 @@ void WindowTest::placementReachesTheKeyboardAndTheScreenReader() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"kante.stf", "lang.stf"});
-    click(w.loadSites);
-    click(w.searchAllStructures);
+    clickAndWait(w.loadSites);
+    clickAndWait(w.searchAllStructures);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten"}));
     const QString tip = QStringLiteral("0 → 0.html, 1 → b.html");
 
@@ -942,8 +962,8 @@ void WindowTest::everyVisibleObjectIsNamed() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"kante.stf"});
-    click(w.loadSites);
-    click(w.searchAllStructures);
+    clickAndWait(w.loadSites);
+    clickAndWait(w.searchAllStructures);
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window_.get());
 
     for (const bool listOpen : {false, true}) {
@@ -1015,6 +1035,7 @@ QList<QWidget*> WindowTest::screenOrder() const {
             w.linksInFile,
             w.searchSelectedStructure,
             w.searchAllStructures,
+            w.cancelWork,
             w.aimDirectory,
             w.siteCount,
             w.createSelectedStructure,
@@ -1046,6 +1067,7 @@ void WindowTest::mnemonicsAreUniqueAndReachTheirControls() {
         {w.Label2, "Links auf der ausgewählten Seite::"},
         {w.searchSelectedStructure, "ausgewählte Struktur suchen"},
         {w.searchAllStructures, "alle Strukturen suchen"},
+        {w.cancelWork, "Abbrechen"},
         {w.Label8, "Zielverzeichnis:"},
         {w.Label9, "Seitenanzahl:"},
         {w.createSelectedStructure, "ausgewählte Struktur erzeugen"},
@@ -1083,6 +1105,9 @@ void WindowTest::mnemonicsAreUniqueAndReachTheirControls() {
 
     // Alt and the letter: a check box toggles, a button is pressed, a field gets the focus.
     for (const auto& [key, target] : keys) {
+        if (!target->isEnabled()) {
+            continue; // "Abbrechen" while there is no work
+        }
         auto* button = qobject_cast<QAbstractButton*>(target);
         int pressed = 0;
         const QMetaObject::Connection counting =
@@ -1103,17 +1128,22 @@ void WindowTest::mnemonicsAreUniqueAndReachTheirControls() {
 void WindowTest::tabFollowsTheScreen() {
     openWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    const QList<QWidget*> order = screenOrder();
-    const qsizetype n = order.size();
-    QCOMPARE(focusedControl(), order.first());
-    // Round and round: after the last control the first.
-    for (qsizetype i = 1; i <= n; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(focusedControl(), order[i % n]);
-    }
-    for (qsizetype i = n - 1; i >= 0; --i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(focusedControl(), order[i]);
+    QCOMPARE(focusedControl(), screenOrder().first());
+    // "Abbrechen" is a stop only while there is work to cancel.
+    for (const bool working : {false, true}) {
+        window_->cancelWork->setEnabled(working);
+        QList<QWidget*> order = screenOrder();
+        order.removeIf([](const QWidget* control) { return !control->isEnabled(); });
+        const qsizetype n = order.size();
+        // Round and round: after the last control the first.
+        for (qsizetype i = 1; i <= n; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(focusedControl(), order[i % n]);
+        }
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focusedControl(), order[i]);
+        }
     }
 }
 
@@ -1257,6 +1287,9 @@ void WindowTest::windowFitsItsScreen() {
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     const QWidget* viewport = window_->findChild<QScrollArea*>()->viewport();
     for (QWidget* control : screenOrder()) {
+        if (!control->isEnabled()) {
+            continue; // "Abbrechen" while there is no work
+        }
         control->setFocus(Qt::TabFocusReason);
         const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
         const bool fits =
@@ -1310,6 +1343,153 @@ void WindowTest::windowFitsSmallScreens() {
                                       .arg(screen.Available.height());
         QVERIFY2(output.contains(available), qPrintable(available + "\n" + output));
     }
+}
+
+namespace {
+
+// What the window shows while work runs, sampled by a timer that fires during the work.
+class WorkSamples : public QObject {
+public:
+    explicit WorkSamples(const TfrmMaschenwart& window) : window_(window) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (window_.state().busyWith() != TBusy::Idle) {
+                Busy.push_back(window_.state().busyWith());
+                Texts.append(window_.workProgress->text());
+            }
+        });
+        timer_.start(1);
+    }
+    std::vector<TBusy> Busy;
+    QStringList Texts;
+
+private:
+    const TfrmMaschenwart& window_;
+    QTimer timer_;
+};
+
+} // namespace
+
+void WindowTest::longWorkLeavesTheWindowAnswering() {
+    test::TempDir site;
+    test::writeChainSite(site, 20000);
+    write("punkt.stf", test::structureBytes(1, "Punkt", {0}));
+    write("pfad.stf", test::structureBytes(3, "Pfad", {0, 1, 2}));
+    QDir(dir_->path()).mkdir(QStringLiteral("aus"));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"punkt.stf", "pfad.stf"});
+    type(w.startFileName, QString::fromStdString(site.file("0.html")));
+    type(w.aimDirectory, QStringLiteral("aus"));
+    type(w.siteCount, QStringLiteral("300"));
+
+    struct WorkCase {
+        QPushButton* Button;
+        TBusy Busy;
+        QString Text; // how the progress display's texts begin
+    };
+    for (const WorkCase& c : {WorkCase{w.loadSites, TBusy::Reading, "Seiten eingelesen: "},
+                              WorkCase{w.searchAllStructures, TBusy::Searching, ""},
+                              WorkCase{w.createSelectedStructure, TBusy::Generating, ""}}) {
+        const WorkSamples samples(w);
+        click(c.Button);
+        // The click has returned, and the work goes on without it.
+        QCOMPARE(w.state().busyWith(), c.Busy);
+        QVERIFY(!w.loadSites->isEnabled());
+        QVERIFY(!w.searchAllStructures->isEnabled());
+        QCOMPARE(w.startFileName->isEnabled(), c.Busy != TBusy::Reading);
+        QCOMPARE(w.siteCount->isEnabled(), c.Busy != TBusy::Generating);
+        QCOMPARE(w.cancelWork->isEnabled(), true);
+        waitForWork();
+        QVERIFY(!samples.Busy.empty());
+        QCOMPARE(samples.Busy.front(), c.Busy);
+        QVERIFY(w.loadSites->isEnabled());
+        QVERIFY(!w.cancelWork->isEnabled());
+        if (!c.Text.isEmpty()) {
+            QStringList counts = samples.Texts.filter(c.Text);
+            QVERIFY(!counts.isEmpty());
+        }
+    }
+    QCOMPARE(w.filesInSite->model()->rowCount(), 20000);
+    QCOMPARE(w.workProgress->text(), QStringLiteral("Seiten geschrieben: 300 von 300"));
+    QVERIFY(dialogs_->Errors.isEmpty());
+}
+
+void WindowTest::cancelStopsEachWork() {
+    test::TempDir site;
+    test::writeChainSite(site, 20000);
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    type(w.startFileName, QString::fromStdString(site.file("0.html")));
+    click(w.loadSites);
+    // Once the first count shows, the read is under way.
+    QTRY_VERIFY(w.workProgress->text().startsWith(QStringLiteral("Seiten eingelesen: ")));
+    w.cancelWork->setFocus();
+    QTest::keyClick(w.cancelWork, Qt::Key_Space);
+    waitForWork();
+    QCOMPARE(w.filesInSite->model()->rowCount(), 0);
+    QCOMPARE(w.state().sites().Files, nullptr);
+    QVERIFY(dialogs_->Errors.isEmpty());
+    QCOMPARE(w.workProgress->text(), QString());
+
+    // A window closed while it reads stops the read and leaves no thread behind.
+    click(w.loadSites);
+    QCOMPARE(w.state().busyWith(), TBusy::Reading);
+    window_.reset();
+}
+
+namespace {
+
+// What each accessible event told, for events of one object.
+struct HeardEvent {
+    QAccessible::Event Type;
+    QString Value;
+};
+std::vector<HeardEvent> heardEvents;
+QObject* listenedTo = nullptr;
+
+void hear(QAccessibleEvent* event) {
+    if (event->object() != listenedTo) {
+        return;
+    }
+    QString value;
+    if (event->type() == QAccessible::ValueChanged) {
+        value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+    }
+    heardEvents.push_back({event->type(), value});
+}
+
+} // namespace
+
+void WindowTest::resultsAreAnnounced() {
+    writeExampleSite();
+    QDir(dir_->path()).mkdir(QStringLiteral("aus"));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"kante.stf", "lang.stf"});
+    clickAndWait(w.loadSites);
+    heardEvents.clear();
+    listenedTo = w.workProgress;
+    setAccessibleUpdate(hear);
+    clickAndWait(w.searchAllStructures);
+    type(w.aimDirectory, QStringLiteral("aus"));
+    type(w.siteCount, QStringLiteral("4"));
+    clickAndWait(w.createSelectedStructure);
+    setAccessibleUpdate(nullptr);
+    listenedTo = nullptr;
+
+    QStringList told;
+    for (const HeardEvent& event : heardEvents) {
+        if (event.Type == QAccessible::ValueChanged) {
+            told.append(event.Value);
+        }
+    }
+    QCOMPARE(told, (QStringList{"Kante: wird getestet", "Kante: enthalten (0 → 0.html, 1 → b.html)",
+                                "Lang: wird getestet", "Lang: nicht enthalten",
+                                "Seiten geschrieben: 4 von 4"}));
+    // The same text reaches a reader that asks for the display's description.
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.workProgress)->text(QAccessible::Description),
+             QStringLiteral("Seiten geschrieben: 4 von 4"));
+    QCOMPARE(w.workProgress->text(), QStringLiteral("Seiten geschrieben: 4 von 4"));
 }
 
 } // namespace kj
