@@ -19,11 +19,13 @@ class QListView;
 class QLocale;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTreeView;
 
 namespace kj {
 
 class TAnchorPanel;
+class TFocusRing;
 class TPanelStack;
 class TSplitterBar;
 
@@ -121,6 +123,8 @@ private:
     std::unique_ptr<TServices> services_;
     TMaschenwartState state_;
     TPanelStack* stack_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
+    TFocusRing* focusRing_ = nullptr;
     TWorkThread worker_;
     std::optional<TOverrideCursor> busyCursor_;
 };

@@ -1,6 +1,7 @@
 // The real window, driven through its widgets as a user would.
 
 #include "css/structure_search.h"
+#include "maschenwart_u/focus_ring.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
@@ -17,14 +18,20 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFocusFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,10 +39,12 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <tuple>
 
 namespace kj {
 namespace {
@@ -68,6 +77,13 @@ TStringList quotationLines() {
 }
 
 constexpr auto& Page = test::pageLinkingTo;
+
+// Drags a splitter bar by dy pixels with the mouse.
+void dragBar(QWidget* bar, int dy) {
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 1));
+    QTest::mouseMove(bar, QPoint(10, 1 + dy / 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(10, 1 + dy));
+}
 
 } // namespace
 
@@ -102,6 +118,13 @@ private slots:
     void openComboListShowsItsEntries();
     void placementReachesTheKeyboardAndTheScreenReader();
     void everyVisibleObjectIsNamed();
+    void mnemonicsAreUniqueAndReachTheirControls();
+    void tabFollowsTheScreen();
+    void focusShowsFromTheStartInContrast();
+    void focusRingStandsOutOnAnyPalette();
+    void controlsNeverOverlap();
+    void windowFitsItsScreen();
+    void windowFitsSmallScreens();
     void longWorkLeavesTheWindowAnswering();
     void cancelStopsEachWork();
     void resultsAreAnnounced();
@@ -120,6 +143,10 @@ private:
     QStringList rowTexts(int column) const;
     static QStringList entries(const QListView* list);
     static QStringList selectedRows(const QTreeView* list);
+    // The controls in the order of the screen: panel by panel, top to bottom, left to right.
+    QList<QWidget*> screenOrder() const;
+    // The control of the window that has the focus or holds the widget that has it.
+    QWidget* focusedControl() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString previousDir_;
@@ -274,9 +301,9 @@ void WindowTest::layoutAsDesigned() {
     QVERIFY(w.Label1->font().bold());
     QVERIFY(!w.Label5->font().bold());
 
-    QCOMPARE(w.loadStructure->text(), QStringLiteral("laden"));
-    QCOMPARE(w.deleteStructure->text(), QStringLiteral("entladen"));
-    QCOMPARE(w.Label2->text(), QStringLiteral("Links auf der ausgewählten Seite::"));
+    QCOMPARE(shownCaption(w.loadStructure->text()), QStringLiteral("laden"));
+    QCOMPARE(shownCaption(w.deleteStructure->text()), QStringLiteral("entladen"));
+    QCOMPARE(shownCaption(w.Label2->text()), QStringLiteral("Links auf der ausgewählten Seite::"));
     QCOMPARE(w.startFileName->text(), QStringLiteral("0.html"));
     QCOMPARE(w.siteCount->text(), QStringLiteral("10"));
     QCOMPARE(w.aimDirectory->text(), QString());
@@ -292,31 +319,6 @@ void WindowTest::layoutAsDesigned() {
     QCOMPARE(w.structureList->columnWidth(0), 300);
     QCOMPARE(w.structureList->columnWidth(1), 200);
     QCOMPARE(w.structureList->columnWidth(2), 100);
-
-    const QList<QWidget*> order = {w.loadStructure,
-                                   w.structureList,
-                                   w.deleteStructure,
-                                   w.structureFileName,
-                                   w.loadSites,
-                                   w.startFileName,
-                                   w.filesInSite,
-                                   w.linksInFile,
-                                   w.LinksAreNotOriented,
-                                   w.searchSelectedStructure,
-                                   w.searchAllStructures,
-                                   w.aimDirectory,
-                                   w.siteCount,
-                                   w.createSelectedStructure,
-                                   w.donotCreateOtherStructures};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
-        QWidget* next = order[i]->nextInFocusChain();
-        // Labels take no focus, and the parts of a control (a combo box's line edit, a list's
-        // scroll bars) sit between it and the next control.
-        while (order[i]->isAncestorOf(next) || (next->focusPolicy() & Qt::TabFocus) == 0) {
-            next = next->nextInFocusChain();
-        }
-        QCOMPARE(next, order[i + 1]);
-    }
 }
 
 void WindowTest::labelsNameTheirControls() {
@@ -362,11 +364,7 @@ void WindowTest::resizingKeepsTheLowerPanels() {
 void WindowTest::splittersResizeThePanelBelow() {
     openWindow();
     TfrmMaschenwart& w = *window_;
-    const auto drag = [](QWidget* bar, int dy) {
-        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 1));
-        QTest::mouseMove(bar, QPoint(10, 1 + dy / 2));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(10, 1 + dy));
-    };
+    const auto& drag = dragBar;
     drag(w.Splitter1, -50);
     QCOMPARE(w.Panel1->height(), 119);
     QCOMPARE(w.Panel2->geometry(), QRect(0, 122, 617, 337));
@@ -935,6 +933,28 @@ void visibleEntries(QAccessibleInterface* root, const QString& path,
     }
 }
 
+// The visible entries below root, one line each, and which of them are objects without a name.
+struct TNameCheck {
+    std::vector<TAccessibleRow> Rows;
+    QStringList WrongParents;
+    QString Table;
+    QStringList Unnamed;
+};
+
+TNameCheck checkNames(QAccessibleInterface* root) {
+    TNameCheck check;
+    visibleEntries(root, QString(), check.Rows, check.WrongParents);
+    for (const TAccessibleRow& row : check.Rows) {
+        check.Table += QStringLiteral("%1 %2 %3 \"%4\"\n")
+                           .arg(row.Path, row.Class, QString::number(row.Role), row.Name);
+        // An item may be empty, as a status cell before the first search.
+        if (!row.Class.isEmpty() && row.Name.trimmed().isEmpty()) {
+            check.Unnamed.append(row.Path + QLatin1Char(' ') + row.Class);
+        }
+    }
+    return check;
+}
+
 } // namespace
 
 void WindowTest::everyVisibleObjectIsNamed() {
@@ -951,21 +971,12 @@ void WindowTest::everyVisibleObjectIsNamed() {
             w.structureFileName->showPopup();
             QTRY_VERIFY(w.structureFileName->view()->isVisible());
         }
-        std::vector<TAccessibleRow> rows;
-        QStringList wrongParents;
-        visibleEntries(root, QString(), rows, wrongParents);
-        QString table;
-        QStringList unnamed;
-        for (const TAccessibleRow& row : rows) {
-            table += QStringLiteral("%1 %2 %3 \"%4\"\n")
-                         .arg(row.Path, row.Class, QString::number(row.Role), row.Name);
-            // An item may be empty, as a status cell before the first search.
-            if (!row.Class.isEmpty() && row.Name.trimmed().isEmpty()) {
-                unnamed.append(row.Path + QLatin1Char(' ') + row.Class);
-            }
-        }
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ") + "\n" + table));
-        QVERIFY2(wrongParents.isEmpty(), qPrintable(wrongParents.join(", ") + "\n" + table));
+        const TNameCheck check = checkNames(root);
+        const std::vector<TAccessibleRow>& rows = check.Rows;
+        const QString& table = check.Table;
+        QVERIFY2(check.Unnamed.isEmpty(), qPrintable(check.Unnamed.join(", ") + "\n" + table));
+        QVERIFY2(check.WrongParents.isEmpty(),
+                 qPrintable(check.WrongParents.join(", ") + "\n" + table));
         // The two splitters are on the bus, named after the panels they part.
         for (const auto& [bar, name] :
              {std::pair{w.Splitter1,
@@ -983,6 +994,354 @@ void WindowTest::everyVisibleObjectIsNamed() {
             QVERIFY2(table.contains(QStringLiteral("\"kante.stf\"")), qPrintable(table));
             w.structureFileName->hidePopup();
         }
+    }
+
+    // The boxes, shown by the real dialogs over the window and closed by a timer.
+    TDialogs dialogs;
+    for (const bool error : {true, false}) {
+        TNameCheck box;
+        QTimer::singleShot(0, [&box] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(shown != nullptr);
+            box = checkNames(QAccessible::queryAccessibleInterface(shown));
+            shown->button(QMessageBox::Ok)->click();
+        });
+        if (error) {
+            dialogs.showError(window_.get(), QStringLiteral("kaputt"));
+        } else {
+            dialogs.showMessage(window_.get(), QStringLiteral("Hinweis"));
+        }
+        QVERIFY2(box.Table.contains(error ? "\"kaputt\"" : "\"Hinweis\""), qPrintable(box.Table));
+        QVERIFY2(box.Unnamed.isEmpty(), qPrintable(box.Unnamed.join(", ") + "\n" + box.Table));
+        QVERIFY2(box.WrongParents.isEmpty(), qPrintable(box.Table));
+        if (error) { // the icon says what the title says
+            QVERIFY2(box.Table.contains(QStringLiteral("QLabel %1 \"Fehler\"")
+                                            .arg(static_cast<int>(QAccessible::Graphic))),
+                     qPrintable(box.Table));
+        }
+    }
+}
+
+QList<QWidget*> WindowTest::screenOrder() const {
+    const TfrmMaschenwart& w = *window_;
+    return {w.structureList,
+            w.structureFileName,
+            w.loadStructure,
+            w.deleteStructure,
+            w.startFileName,
+            w.loadSites,
+            w.LinksAreNotOriented,
+            w.filesInSite,
+            w.linksInFile,
+            w.searchSelectedStructure,
+            w.searchAllStructures,
+            w.cancelWork,
+            w.aimDirectory,
+            w.siteCount,
+            w.createSelectedStructure,
+            w.donotCreateOtherStructures};
+}
+
+QWidget* WindowTest::focusedControl() const {
+    QWidget* control = QApplication::focusWidget();
+    while (control != nullptr && qobject_cast<TAnchorPanel*>(control->parentWidget()) == nullptr) {
+        control = control->parentWidget();
+    }
+    return control;
+}
+
+void WindowTest::mnemonicsAreUniqueAndReachTheirControls() {
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    TfrmMaschenwart& w = *window_;
+    // The marker only underlines a letter: the texts shown are the designed ones.
+    const std::vector<std::pair<QWidget*, QString>> captions = {
+        {w.Label1, "Strukturverwaltung"},
+        {w.Label5, "Strukturdatei:"},
+        {w.loadStructure, "laden"},
+        {w.deleteStructure, "entladen"},
+        {w.Label3, "Hauptseite:"},
+        {w.loadSites, "einlesen"},
+        {w.LinksAreNotOriented, "Links als ungerichtet betrachten"},
+        {w.Label4, "Seiten innerhalb der Website:"},
+        {w.Label2, "Links auf der ausgewählten Seite::"},
+        {w.searchSelectedStructure, "ausgewählte Struktur suchen"},
+        {w.searchAllStructures, "alle Strukturen suchen"},
+        {w.cancelWork, "Abbrechen"},
+        {w.Label8, "Zielverzeichnis:"},
+        {w.Label9, "Seitenanzahl:"},
+        {w.createSelectedStructure, "ausgewählte Struktur erzeugen"},
+        {w.donotCreateOtherStructures, "andere Strukturen möglichst nicht mit erzeugen"},
+    };
+    for (const auto& [control, caption] : captions) {
+        const auto* label = qobject_cast<QLabel*>(control);
+        const QString text =
+            label != nullptr ? label->text() : qobject_cast<QAbstractButton*>(control)->text();
+        QCOMPARE(shownCaption(text), caption);
+        QCOMPARE(accessibleName(control), caption);
+    }
+
+    // Each mnemonic of the window and what it reaches: a button itself, a label its buddy.
+    std::vector<std::pair<QKeySequence, QWidget*>> keys;
+    for (QWidget* each : w.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<QLabel*>(each);
+        auto* button = qobject_cast<QAbstractButton*>(each);
+        if ((label == nullptr || label->buddy() == nullptr) && button == nullptr) {
+            continue;
+        }
+        const QString text = button != nullptr ? button->text() : label->text();
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        QVERIFY2(!key.isEmpty(), qPrintable(text));
+        for (const auto& [other, target] : keys) {
+            QVERIFY2(other != key, qPrintable(text + " / " + target->objectName()));
+        }
+        keys.emplace_back(key, button != nullptr ? static_cast<QWidget*>(button) : label->buddy());
+    }
+    for (QWidget* control : screenOrder()) {
+        QVERIFY2(std::any_of(keys.begin(), keys.end(),
+                             [control](const auto& key) { return key.second == control; }),
+                 qPrintable(control->objectName()));
+    }
+
+    // Alt and the letter: a check box toggles, a button is pressed, a field gets the focus.
+    for (const auto& [key, target] : keys) {
+        if (!target->isEnabled()) {
+            continue; // "Abbrechen" while there is no work
+        }
+        auto* button = qobject_cast<QAbstractButton*>(target);
+        int pressed = 0;
+        const QMetaObject::Connection counting =
+            button == nullptr
+                ? QMetaObject::Connection()
+                : connect(button, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+        QTest::keySequence(QApplication::focusWidget(), key);
+        if (button != nullptr) {
+            QTRY_COMPARE(pressed, 1);
+            disconnect(counting);
+        }
+        if (button == nullptr || button->isCheckable()) {
+            QCOMPARE(focusedControl(), target);
+        }
+    }
+}
+
+void WindowTest::tabFollowsTheScreen() {
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QCOMPARE(focusedControl(), screenOrder().first());
+    // "Abbrechen" is a stop only while there is work to cancel.
+    for (const bool working : {false, true}) {
+        window_->cancelWork->setEnabled(working);
+        QList<QWidget*> order = screenOrder();
+        order.removeIf([](const QWidget* control) { return !control->isEnabled(); });
+        const qsizetype n = order.size();
+        // Round and round: after the last control the first.
+        for (qsizetype i = 1; i <= n; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(focusedControl(), order[i % n]);
+        }
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focusedControl(), order[i]);
+        }
+    }
+}
+
+void WindowTest::focusShowsFromTheStartInContrast() {
+    // WCAG's own figures first, so that the ratios below mean what they say.
+    for (const auto& [a, b, ratio] : {std::tuple{QColor(Qt::black), QColor(Qt::white), 21.0},
+                                      std::tuple{QColor(Qt::white), QColor(Qt::white), 1.0},
+                                      std::tuple{QColor(0x76, 0x76, 0x76), QColor(Qt::white), 4.54},
+                                      std::tuple{QColor(0xff, 0, 0), QColor(Qt::white), 4.0}}) {
+        QVERIFY2(std::abs(contrastRatio(a, b) - ratio) < 0.01, qPrintable(a.name()));
+        QCOMPARE(contrastRatio(a, b), contrastRatio(b, a));
+    }
+
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    TfrmMaschenwart& w = *window_;
+    QVERIFY(focusedControl() != nullptr); // some control has the focus when the window shows
+    for (QWidget* control :
+         {focusedControl(), static_cast<QWidget*>(w.startFileName),
+          static_cast<QWidget*>(w.loadSites), static_cast<QWidget*>(w.LinksAreNotOriented),
+          static_cast<QWidget*>(w.siteCount)}) {
+        control->setFocus(Qt::TabFocusReason);
+        const QImage shot = window_->grab().toImage();
+        const qreal scale = shot.devicePixelRatio();
+        const QColor background = control->parentWidget()->palette().color(QPalette::Window);
+        const QRect r(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+        // On each side the pixel just outside the control belongs to the ring.
+        for (const QPoint outside :
+             {QPoint(r.center().x(), r.top() - 1), QPoint(r.center().x(), r.bottom() + 1),
+              QPoint(r.left() - 1, r.center().y()), QPoint(r.right() + 1, r.center().y())}) {
+            const QColor ring = shot.pixelColor((QPointF(outside) * scale).toPoint());
+            QVERIFY2(contrastRatio(ring, background) >= 3.0,
+                     qPrintable(control->objectName() + ": " + ring.name() + " on " +
+                                background.name()));
+        }
+    }
+}
+
+void WindowTest::focusRingStandsOutOnAnyPalette() {
+    struct TCase {
+        const char* Name;
+        QColor Window, Base, Text, Highlight;
+    };
+    const QPalette standard;
+    const std::vector<TCase> cases = {
+        {"standard", standard.color(QPalette::Window), standard.color(QPalette::Base),
+         standard.color(QPalette::WindowText), standard.color(QPalette::Highlight)},
+        {"pale highlight", QColor(0xef, 0xef, 0xef), Qt::white, Qt::black,
+         QColor(0xcd, 0xe8, 0xff)},
+        {"dark", QColor(0x2d, 0x2d, 0x2d), QColor(0x1e, 0x1e, 0x1e), Qt::white,
+         QColor(0x3d, 0xae, 0xe9)},
+        {"dark with a dark highlight", QColor(0x20, 0x20, 0x20), Qt::black, Qt::white,
+         QColor(0x2a, 0x2a, 0x80)},
+    };
+    for (const TCase& c : cases) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, c.Window);
+        palette.setColor(QPalette::Base, c.Base);
+        palette.setColor(QPalette::WindowText, c.Text);
+        palette.setColor(QPalette::Highlight, c.Highlight);
+        const QColor ring = focusRingColour(palette);
+        QVERIFY2(contrastRatio(ring, c.Window) >= 3.0, c.Name);
+        QVERIFY2(contrastRatio(ring, c.Base) >= 3.0, c.Name);
+    }
+}
+
+namespace {
+
+// The pairs of visible controls that overlap, each control cut to its panel.
+QStringList overlaps(const std::initializer_list<TAnchorPanel*> panels) {
+    QStringList found;
+    for (TAnchorPanel* panel : panels) {
+        std::vector<std::pair<QWidget*, QRect>> shown;
+        for (QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect cut = control->geometry() & panel->rect();
+            if (control->isVisible() && qobject_cast<QFocusFrame*>(control) == nullptr &&
+                !cut.isEmpty()) {
+                shown.emplace_back(control, cut);
+            }
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                if (shown[i].second.intersects(shown[j].second)) {
+                    found.append(shown[i].first->objectName() + " / " +
+                                 shown[j].first->objectName());
+                }
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void WindowTest::controlsNeverOverlap() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    struct TStep {
+        const char* Name;
+        QSize Window;
+        QWidget* Bar; // dragged by Dy after the resize
+        int Dy;
+    };
+    const std::vector<TStep> steps = {
+        {"as designed", {617, 567}, nullptr, 0},
+        {"shrunk far below the design", {200, 150}, nullptr, 0},
+        {"a little lower", {617, 480}, nullptr, 0},
+        {"Panel1 dragged to its least height", {617, 567}, w.Splitter2, -500},
+        {"Panel2 dragged to its least height", {617, 567}, w.Splitter1, 1000},
+        {"then shrunk", {300, 200}, nullptr, 0},
+    };
+    for (const TStep& step : steps) {
+        window_->resize(step.Window);
+        QTRY_COMPARE(window_->size(), step.Window);
+        if (step.Bar != nullptr) {
+            dragBar(step.Bar, step.Dy);
+        }
+        const QStringList found = overlaps({w.Panel1, w.Panel2, w.Panel3});
+        QVERIFY2(found.isEmpty(), qPrintable(QString(step.Name) + ": " + found.join(", ")));
+    }
+    // Shrunk, the panels scroll rather than squeeze.
+    auto* scroller = window_->findChild<QScrollArea*>();
+    QVERIFY(scroller != nullptr);
+    QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scroller->horizontalScrollBar()->maximum() > 0);
+}
+
+void WindowTest::windowFitsItsScreen() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    const QRect available = window_->screen()->availableGeometry();
+    qInfo("available %dx%d", available.width(), available.height());
+    QTRY_VERIFY2(available.contains(window_->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2+%3+%4")
+                                .arg(window_->frameGeometry().width())
+                                .arg(window_->frameGeometry().height())
+                                .arg(window_->frameGeometry().x())
+                                .arg(window_->frameGeometry().y())));
+    QVERIFY(overlaps({w.Panel1, w.Panel2, w.Panel3}).isEmpty());
+    // The keyboard brings every control into view, the last one too: all of it where it fits.
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    const QWidget* viewport = window_->findChild<QScrollArea*>()->viewport();
+    for (QWidget* control : screenOrder()) {
+        if (!control->isEnabled()) {
+            continue; // "Abbrechen" while there is no work
+        }
+        control->setFocus(Qt::TabFocusReason);
+        const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        const bool fits =
+            shown.width() <= viewport->width() && shown.height() <= viewport->height();
+        QVERIFY2(fits ? viewport->rect().contains(shown) : viewport->rect().intersects(shown),
+                 qPrintable(control->objectName()));
+    }
+}
+
+// The test above in a process of its own, on small screens.
+void WindowTest::windowFitsSmallScreens() {
+    struct TScreen {
+        QString Scale;
+        QSize Screen; // the offscreen platform's own where invalid
+        QSize Available;
+    };
+    const std::vector<TScreen> screens = {
+        {"2", QSize(), QSize(400, 400)},
+        {"1", QSize(1024, 700), QSize(1024, 700)},
+        {"2", QSize(1024, 700), QSize(512, 350)},
+    };
+    for (const TScreen& screen : screens) {
+        QString platform = QStringLiteral("offscreen");
+        if (screen.Screen.isValid()) {
+            const QString config = dir_->filePath(QStringLiteral("screen.json"));
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                QStringLiteral(R"({"screens": [{"name": "klein", "x": 0, "y": 0, "width": %1,)"
+                               R"( "height": %2, "logicalDpi": 96}]})")
+                    .arg(screen.Screen.width())
+                    .arg(screen.Screen.height())
+                    .toUtf8());
+            file.close();
+            platform += QStringLiteral(":configfile=") + config;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), screen.Scale);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("windowFitsItsScreen")});
+        QVERIFY(child.waitForFinished(120'000));
+        const QString output = QString::fromUtf8(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        const QString available = QStringLiteral("available %1x%2")
+                                      .arg(screen.Available.width())
+                                      .arg(screen.Available.height());
+        QVERIFY2(output.contains(available), qPrintable(available + "\n" + output));
     }
 }
 
