@@ -5,6 +5,7 @@
 #include "types/checked.h"
 #include "types/error.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kj {
@@ -27,7 +28,10 @@ void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
             try {
                 text = ReadWholeFile(nameText(page));
             } catch (const TError&) {
-                continue; // raised again by linksOf, where the crawl comes to the page
+                // Raised again by linksOf where the numbering comes to the page; gathering stops
+                // here, so that the pages read by then are those gathered before this one and
+                // those the numbering reads before it, not the rest of the site.
+                break;
             }
         }
         scan(page, text, readAhead);
@@ -60,9 +64,34 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
     } else {
         existence_.newMoment();
     }
-    scanning_ = number;
     const std::size_t start = links_.size();
-    scanLinks(text, base_, *this);
+    const std::vector<std::string_view> values = linkValues(text);
+    // The names of a run of up to Run links are found at once, so that their cache misses
+    // overlap; a page of any number of links holds only so many names at once.
+    constexpr std::size_t Run = 256;
+    for (std::size_t first = 0; first < values.size(); first += Run) {
+        const std::size_t end = std::min(values.size(), first + Run);
+        runNames_.clear();
+        for (std::size_t k = first; k < end; ++k) {
+            runNames_.append(base_).append(values[k]);
+        }
+        runViews_.clear();
+        std::size_t nameStart = 0;
+        for (std::size_t k = first; k < end; ++k) {
+            const std::size_t length = base_.size() + values[k].size();
+            runViews_.push_back(std::string_view(runNames_).substr(nameStart, length));
+            nameStart += length;
+        }
+        names_.find(runViews_, runNumbers_);
+        for (const std::int32_t known : runNumbers_) {
+            if (known != -1) {
+                __builtin_prefetch(&at(byName_, known));
+            }
+        }
+        for (std::size_t k = 0; k < runViews_.size(); ++k) {
+            takeLink(number, runViews_[k], runNumbers_[k]);
+        }
+    }
     if (links_.size() - start > std::numeric_limits<std::uint32_t>::max()) {
         throw errors::overflow();
     }
@@ -72,45 +101,28 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
     progress_.step();
 }
 
-void TPageLinks::foresee(const std::vector<std::string_view>& names) {
-    names_.find(names, linkNumbers_);
-    for (const std::int32_t number : linkNumbers_) {
-        if (number != -1) {
-            __builtin_prefetch(&at(byName_, number));
-        }
+void TPageLinks::takeLink(std::int32_t page, std::string_view name, std::int32_t known) {
+    // A name that was new when the run was looked up may have been added by a link before.
+    std::int32_t number = known != -1 ? known : names_.find(name);
+    if (number != -1 && at(byName_, number).ListedOn == page) {
+        return;
     }
-    linksTaken_ = 0;
-}
-
-bool TPageLinks::listed(const std::string& name) {
-    // The links come in the order foreseen; a name that was new then may have been added by a
-    // link before.
-    named_ = at(linkNumbers_, linksTaken_++);
-    if (named_ == -1) {
-        named_ = names_.find(name);
+    nameText_.assign(name);
+    std::uint64_t newAnsweredBy = 0;
+    if (!existence_.isExistingFile(nameText_,
+                                   number != -1 ? at(byName_, number).AnsweredBy : newAnsweredBy)) {
+        return;
     }
-    return named_ != -1 && at(byName_, named_).ListedOn == scanning_;
-}
-
-bool TPageLinks::exists(const std::string& name) {
-    if (named_ != -1) {
-        return existence_.isExistingFile(name, at(byName_, named_).AnsweredBy);
-    }
-    newAnsweredBy_ = 0;
-    return existence_.isExistingFile(name, newAnsweredBy_);
-}
-
-void TPageLinks::append(const std::string& name) {
-    if (named_ == -1) {
-        named_ = add(name);
-        at(byName_, named_).AnsweredBy = newAnsweredBy_;
+    if (number == -1) {
+        number = add(name);
+        at(byName_, number).AnsweredBy = newAnsweredBy;
         if (queue_ != nullptr && newNames_ > 0) {
             --newNames_;
-            queue_->push(named_, name);
+            queue_->push(number, nameText_);
         }
     }
-    at(byName_, named_).ListedOn = scanning_;
-    links_.push_back(named_);
+    at(byName_, number).ListedOn = page;
+    links_.push_back(number);
 }
 
 std::int32_t TPageLinks::add(std::string_view name) {
