@@ -88,9 +88,8 @@ zgrep -q "Knotenjagd $version" "$root/usr/share/man/man1/knotenjagd.1.gz" || fai
 [[ $(zcat "$root/usr/share/doc/knotenjagd/changelog.gz" | head -1) == "knotenjagd ($version) "* ]] ||
     fail "the changelog's last entry is not $version"
 
-# lintian's own verdict: no error, no warning (an override, shipped in the package, says why
-# where a tag is wrong for this package).
-if ! lintian --fail-on error,warning --no-tag-display-limit "$package"; then
+# lintian's own verdict: no error and no warning, every tag shown.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$package"; then
     fail "lintian"
 fi
 
