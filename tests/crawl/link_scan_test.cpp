@@ -1,5 +1,5 @@
-#include "css/link_scan.h"
-#include "css/site_crawl.h"
+#include "crawl/link_scan.h"
+#include "crawl/site_crawl.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
 #include "types/error.h"

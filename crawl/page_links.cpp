@@ -1,6 +1,6 @@
-#include "css/page_links.h"
+#include "crawl/page_links.h"
 
-#include "css/page_queue.h"
+#include "crawl/page_queue.h"
 #include "platform/file_reading.h"
 #include "types/checked.h"
 #include "types/error.h"
