@@ -2,13 +2,62 @@
 # structure is asked for, pages (*.html, *.htm) for START, folders after --dir.
 # Needs nothing but bash itself, so that it also works without the bash-completion package.
 
+# The word being completed ($1) as the name it stands for, into the caller's variable "prefix":
+# bash hands the word over as typed, with its backslashes and quotes. Taken apart character by
+# character, so that nothing in it is ever expanded or run; an unclosed quote is the one still
+# being typed.
+_knotenjagd_dequote() {
+    local word=$1 quote="" char i
+    prefix=""
+    for ((i = 0; i < ${#word}; ++i)); do
+        char=${word:i:1}
+        if [[ $quote == "'" ]]; then
+            [[ $char == "'" ]] && quote="" || prefix+=$char
+        elif [[ $char == '\' && ($quote != '"' || ${word:i+1:1} == [\\\"\$\`]) ]]; then
+            ((++i))
+            prefix+=${word:i:1}
+        elif [[ $char == '"' ]]; then
+            [[ -n $quote ]] && quote="" || quote='"'
+        elif [[ $char == "'" && -z $quote ]]; then
+            quote="'"
+        else
+            prefix+=$char
+        fi
+    done
+}
+
+# The names that begin with the word being completed, as they are: taken from a pattern in which
+# the word is quoted, never from a command's lines, so that blanks, brackets, stars and line
+# breaks in names stay what they are. Hidden names only for a word that begins with ".", as in
+# bash's own completion. With -d folders only.
+_knotenjagd_names() {
+    local folders=""
+    if [[ $1 == -d ]]; then
+        folders=1
+        shift
+    fi
+    local prefix restore
+    _knotenjagd_dequote "$1"
+    restore=$(shopt -p nullglob dotglob failglob)
+    shopt -s nullglob
+    shopt -u dotglob failglob
+    if [[ -n $folders ]]; then
+        _knotenjagd_found=("$prefix"*/)
+        _knotenjagd_found=("${_knotenjagd_found[@]%/}")
+    else
+        _knotenjagd_found=("$prefix"*)
+    fi
+    eval "$restore"
+    compopt -o filenames 2>/dev/null
+}
+
 # The files below the word being completed whose names end in one of the given endings (letter
 # case ignored), and the folders, through which such files may be reached.
 _knotenjagd_files() {
-    local cur=$1 name lower ending
+    local name lower ending _knotenjagd_found
+    _knotenjagd_names "$1"
     shift
-    local IFS=$'\n'
-    for name in $(compgen -f -- "$cur"); do
+    for name in "${_knotenjagd_found[@]}"; do
         if [[ -d $name ]]; then
             COMPREPLY+=("$name")
             continue
@@ -21,19 +70,23 @@ _knotenjagd_files() {
             fi
         done
     done
-    compopt -o filenames 2>/dev/null
 }
 
 _knotenjagd_all_files() {
-    local IFS=$'\n'
-    COMPREPLY+=($(compgen -f -- "$1"))
-    compopt -o filenames 2>/dev/null
+    local _knotenjagd_found
+    _knotenjagd_names "$1"
+    COMPREPLY+=("${_knotenjagd_found[@]}")
 }
 
 _knotenjagd_folders() {
-    local IFS=$'\n'
-    COMPREPLY+=($(compgen -d -- "$1"))
-    compopt -o filenames 2>/dev/null
+    local _knotenjagd_found
+    _knotenjagd_names -d "$1"
+    COMPREPLY+=("${_knotenjagd_found[@]}")
+}
+
+# Words of a fixed list that begin with the word being completed, one array entry each.
+_knotenjagd_words() {
+    mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W "$1" -- "$2")
 }
 
 _knotenjagd() {
@@ -41,7 +94,7 @@ _knotenjagd() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local commands="read search generate make-stf show-stf dot"
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "$commands --help -h --version" -- "$cur"))
+        _knotenjagd_words "$commands --help -h --version" "$cur"
         return 0
     fi
 
@@ -85,14 +138,14 @@ _knotenjagd() {
         --format)
             local formats="text json"
             [[ $command == read ]] && formats="text graphml json"
-            COMPREPLY=($(compgen -W "$formats" -- "$cur"))
+            _knotenjagd_words "$formats" "$cur"
             ;;
         esac
         return 0 # numbers, lists and names have nothing to complete
     fi
 
     if [[ -z $onlyPositions && $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$flags $valued --help --version" -- "$cur"))
+        _knotenjagd_words "$flags $valued --help --version" "$cur"
         return 0
     fi
 

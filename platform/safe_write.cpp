@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,10 +21,13 @@ namespace kj {
 namespace {
 
 // Hidden names start with the name they stand in for (cut, so that the whole stays within the
-// file system's limit for one name) and end in random letters: nobody can guess them ahead to
-// block the writer, and O_EXCL or linkat's refusal of a taken name makes a collision a retry,
-// never a write into someone else's file.
-constexpr std::size_t RandomLetters = 12;
+// file system's limit for one name) and end in 12 letters. A writer's first choice is the name's
+// own hidden name, its letters drawn from the whole name, so that the next writer of the name
+// knows where a killed writer's file would stand and removes it; when that name is taken by a
+// live writer or by anybody else, random letters follow, which nobody can guess ahead to block
+// the writer. O_EXCL or linkat's refusal of a taken name makes a collision a retry, never a
+// write into someone else's file.
+constexpr std::size_t HiddenLetters = 12;
 constexpr int Attempts = 64;
 
 std::uint64_t randomBits() {
@@ -43,6 +47,15 @@ std::uint64_t randomBits() {
 bool unnamedFilesCanBeNamed() {
     static const bool ProcMounted = ::access("/proc/self/fd", X_OK) == 0;
     return ProcMounted;
+}
+
+// FNV-1a: any spread of the name over the letters will do, as a collision costs only a retry.
+std::uint64_t bitsOfName(std::string_view name) {
+    std::uint64_t bits = 0xCBF29CE484222325ULL;
+    for (const char byte : name) {
+        bits = (bits ^ static_cast<unsigned char>(byte)) * 0x100000001B3ULL;
+    }
+    return bits;
 }
 
 bool isNoUnnamedFiles(int error) {
@@ -66,6 +79,7 @@ TReplacingFile::TReplacingFile(std::string fileName, TTemporary temporary)
         fail();
     }
     occupied_ = standing == TStanding::Replaceable;
+    removeLeftover();
     if (temporary == TTemporary::Named || !openUnnamed()) {
         openNamed();
     }
@@ -97,6 +111,7 @@ bool TReplacingFile::openUnnamed() {
     // 0666 as for any new file: the umask decides, as the user expects.
     fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
+        ::flock(fd_, LOCK_EX | LOCK_NB); // a new file: nobody else can hold it
         return true;
     }
     if (!isNoUnnamedFiles(errno)) {
@@ -105,14 +120,14 @@ bool TReplacingFile::openUnnamed() {
     return false;
 }
 
-std::string TReplacingFile::hiddenName() const {
+std::string TReplacingFile::hiddenName(int attempt) const {
     static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
     // ".", the kept part, "." and the letters.
-    const std::size_t kept = nameMax_ > RandomLetters + 2 ? nameMax_ - RandomLetters - 2 : 0;
+    const std::size_t kept = nameMax_ > HiddenLetters + 2 ? nameMax_ - HiddenLetters - 2 : 0;
     std::string name = ".";
     name.append(base_, 0, std::min(kept, base_.size())).append(".");
-    std::uint64_t bits = randomBits();
-    for (std::size_t i = 0; i < RandomLetters; ++i) {
+    std::uint64_t bits = attempt == 0 ? bitsOfName(base_) : randomBits();
+    for (std::size_t i = 0; i < HiddenLetters; ++i) {
         name.push_back(at(Letters, bits % Letters.size()));
         bits /= Letters.size();
     }
@@ -131,13 +146,44 @@ bool TReplacingFile::learnNameLimit() {
     return true;
 }
 
+// A killed writer's file at the name's own hidden name goes before anything else is made. A
+// live writer holds a lock on its file as long as the file has a hidden name, and the system
+// releases it with the writer on any death: a file nobody holds is a leftover.
+void TReplacingFile::removeLeftover() {
+    // A long name asks the folder's limit, which decides how much of the name the hidden one has.
+    if (base_.size() + HiddenLetters + 2 > nameMax_) {
+        learnNameLimit();
+    }
+    const std::string leftover = hiddenName(0);
+    struct stat named {};
+    if (::fstatat(folder_, leftover.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode)) {
+        return; // nothing there, or nothing a writer here makes
+    }
+    const int fd = ::openat(folder_, leftover.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::unlinkat(folder_, leftover.c_str(), 0);
+    }
+    ::close(fd);
+}
+
 void TReplacingFile::openNamed() {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        hidden_ = hiddenName();
+        hidden_ = hiddenName(attempt);
         guard_.hold(folder_, hidden_);
         fd_ = ::openat(folder_, hidden_.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0) {
+            // Until the lock is taken, a writer of the same name that starts at this moment
+            // could take the new file for a leftover; its removal makes this write fail, never
+            // a wrong file.
+            ::flock(fd_, LOCK_EX | LOCK_NB);
             return;
         }
         const int error = errno;
@@ -207,7 +253,7 @@ bool TReplacingFile::tookFreeName() {
         }
     }
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        std::string candidate = hiddenName();
+        std::string candidate = hiddenName(attempt);
         guard_.hold(folder_, candidate);
         if (::linkat(AT_FDCWD, self.c_str(), folder_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             hidden_ = std::move(candidate);
@@ -230,9 +276,17 @@ void TReplacingFile::commit() {
     // A file without a hidden name is the unnamed one.
     const bool inPlace = hidden_.empty() && tookFreeName();
     if (!inPlace) {
+        // The close reports a failed write; the lock stays with a copy of the descriptor until
+        // the hidden name is gone, so that no other writer takes the file for a leftover.
+        const int lock = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0 || ::renameat(folder_, hidden_.c_str(), folder_, base_.c_str()) != 0) {
+        const bool renamed =
+            ::close(fd) == 0 && ::renameat(folder_, hidden_.c_str(), folder_, base_.c_str()) == 0;
+        if (lock >= 0) {
+            ::close(lock);
+        }
+        if (!renamed) {
             fail();
         }
         hidden_.clear();

@@ -29,7 +29,10 @@ namespace kj {
 // handler removes on SIGINT, SIGTERM and SIGHUP; only SIGKILL or a power cut leaves it. An
 // unnamed file that cannot take its name directly (something stands there) passes under a hidden
 // name for the moment between linking and renaming, guarded the same way. A hidden name is ".",
-// the name, "." and 12 random letters, the name cut so that the whole fits the folder's limit.
+// the name, "." and 12 letters, the name cut so that the whole fits the folder's limit; the
+// letters are the name's own (drawn from it) unless a live writer or a stranger holds that name,
+// and then random. The next writer of the same name removes a file at the name's own hidden name
+// that no live writer holds (each holds a lock on its file), and no other file.
 class TReplacingFile {
 public:
     enum class TTemporary : std::uint8_t {
@@ -53,7 +56,9 @@ private:
     TStanding standingAtName() const;
     bool openUnnamed();
     void openNamed();
-    std::string hiddenName() const;
+    // The first attempt's name is the name's own, the others are random.
+    std::string hiddenName(int attempt) const;
+    void removeLeftover();
     bool learnNameLimit();
     [[nodiscard]] bool tookFreeName();
 

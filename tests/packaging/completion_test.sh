@@ -8,8 +8,19 @@ script=$(realpath "$1")
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
-mkdir sub 'with space'
-touch a.stf B.STF c.html d.htm notes.txt zitate.html sub/x.stf 'with space/y.stf'
+mkdir plain awkward
+(
+    cd plain || exit 1
+    mkdir sub 'with space'
+    touch a.stf B.STF c.html d.htm notes.txt zitate.html sub/x.stf 'with space/y.stf'
+)
+# Names that a shell would split, glob or run if the completion let it.
+(
+    cd awkward || exit 1
+    mkdir $'ordner\nneu'
+    touch a.html '[ab].html' '*.html' 'b c.html' $'neue\nzeile.html' '$(touch gemacht).html' \
+        's t.stf' '[x].stf' '*.stf' $'ordner\nneu/y.stf'
+)
 
 # shellcheck source=/dev/null
 source "$script"
@@ -22,8 +33,9 @@ if [[ $registered != "complete -F "* || $(type -t "$function") != function ]]; t
 fi
 
 # Each case: the words of the line as bash splits them ("=" is a word of its own), the last one
-# being completed ("" for a fresh word); then the replies, sorted, separated by commas.
-cases=(
+# being completed ("" for a fresh word) as typed; then the replies, sorted, separated by commas,
+# a line break in a name shown as \n.
+plainCases=(
     'knotenjagd ""|--help,--version,-h,dot,generate,make-stf,read,search,show-stf'
     'knotenjagd s|search,show-stf'
     'knotenjagd read --|--format,--help,--quiet,--undirected,--version'
@@ -57,24 +69,50 @@ cases=(
     'knotenjagd make-stf x.stf --min|--min-in,--min-out'
     'knotenjagd nichts ""|'
 )
+awkwardCases=(
+    'knotenjagd read ""|$(touch gemacht).html,*.html,[ab].html,a.html,b c.html,neue\nzeile.html,ordner\nneu'
+    'knotenjagd read "["|[ab].html'
+    'knotenjagd read "*"|*.html'
+    'knotenjagd read "b\\ "|b c.html'
+    'knotenjagd read "\"b c"|b c.html'
+    'knotenjagd read "\$("|$(touch gemacht).html'
+    'knotenjagd read neue|neue\nzeile.html'
+    'knotenjagd search a.html ""|*.stf,[x].stf,ordner\nneu,s t.stf'
+    'knotenjagd search a.html $'"'"'ordner\nneu/'"'"'|ordner\nneu/y.stf'
+    'knotenjagd generate --dir ""|ordner\nneu'
+    'knotenjagd generate --dir o|ordner\nneu'
+    'knotenjagd make-stf "["|[ab].html,[x].stf'
+)
 
 failures=0
-for entry in "${cases[@]}"; do
-    line=${entry%%|*}
-    expected=${entry#*|}
-    eval "COMP_WORDS=($line)"
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMP_LINE="${COMP_WORDS[*]}"
-    COMP_POINT=${#COMP_LINE}
-    COMPREPLY=()
-    "$function" knotenjagd "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    actual=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ',')
-    if [[ $actual != "$expected" ]]; then
-        echo "FAIL: $line"
-        echo "  expected: $expected"
-        echo "  actual:   $actual"
-        failures=$((failures + 1))
-    fi
-done
-echo "${#cases[@]} cases, $failures failed"
+# run_cases FOLDER CASE...: the cases completed in that folder.
+run_cases() {
+    local entry line expected actual
+    cd "$folder/$1" || exit 1
+    shift
+    for entry in "$@"; do
+        line=${entry%%|*}
+        expected=${entry#*|}
+        eval "COMP_WORDS=($line)"
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        COMP_LINE="${COMP_WORDS[*]}"
+        COMP_POINT=${#COMP_LINE}
+        COMPREPLY=()
+        "$function" knotenjagd "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+        actual=$(printf '%s\n' "${COMPREPLY[@]//$'\n'/\\n}" | LC_ALL=C sort | paste -sd ',')
+        if [[ $actual != "$expected" ]]; then
+            echo "FAIL: $line"
+            echo "  expected: $expected"
+            echo "  actual:   $actual"
+            failures=$((failures + 1))
+        fi
+    done
+}
+run_cases plain "${plainCases[@]}"
+run_cases awkward "${awkwardCases[@]}"
+if [[ -e $folder/awkward/gemacht ]]; then
+    echo "FAIL: a name was run"
+    failures=$((failures + 1))
+fi
+echo "$((${#plainCases[@]} + ${#awkwardCases[@]})) cases, $failures failed"
 ((failures == 0))

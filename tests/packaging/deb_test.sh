@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a finished build with CPack, unpacks it into a scratch root and
-# checks what a desktop and a shell need: the programs, manual pages, completion, desktop entry,
-# icon and AppStream metadata, and the package's computed dependencies.
-#   deb_test.sh BUILD_DIR WITH_WINDOW(ON|OFF)
+# checks what a desktop and a shell need: the programs, manual pages, completion, desktop entry
+# with its launcher, icon, AppStream metadata and examples, the copyright and changelog, and the
+# package's computed dependencies; then lintian's verdict on the package.
+#   deb_test.sh BUILD_DIR WITH_WINDOW(ON|OFF) SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
 withWindow=$2
+source=$(realpath "$3")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -38,17 +40,25 @@ root=$scratch/root
 dpkg -x "$package" "$root"
 files=(
     usr/bin/knotenjagd
-    usr/share/man/man1/knotenjagd.1
+    usr/share/man/man1/knotenjagd.1.gz
     usr/share/bash-completion/completions/knotenjagd
+    usr/share/doc/knotenjagd/copyright
+    usr/share/doc/knotenjagd/changelog.gz
 )
+examples=()
 if [[ $withWindow == ON ]]; then
     files+=(
         usr/bin/maschenwart
-        usr/share/man/man1/maschenwart.1
+        usr/bin/maschenwart-start
+        usr/share/man/man1/maschenwart.1.gz
+        usr/share/man/man1/maschenwart-start.1.gz
         usr/share/applications/knotenjagd.desktop
         usr/share/icons/hicolor/scalable/apps/knotenjagd.svg
         usr/share/metainfo/org.knotenjagd.knotenjagd.metainfo.xml
     )
+    # The examples as the repository has them, but the script that makes them.
+    mapfile -t examples < <(cd "$source/examples" && ls -- *.html *.stf)
+    files+=("${examples[@]/#/usr/share/knotenjagd/examples/}")
 fi
 for file in "${files[@]}"; do
     [[ -f $root/$file ]] || fail "missing /$file"
@@ -59,15 +69,29 @@ unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | sort |
 [[ -z $unexpected ]] || fail "unexpected files: $unexpected"
 
 [[ $("$root/usr/bin/knotenjagd" --version) == "knotenjagd $version" ]] || fail "knotenjagd --version"
+for example in "${examples[@]}"; do
+    cmp -s "$source/examples/$example" "$root/usr/share/knotenjagd/examples/$example" ||
+        fail "example $example differs"
+done
 if [[ $withWindow == ON ]]; then
-    grep -q "^Icon=knotenjagd$" "$root/usr/share/applications/knotenjagd.desktop" ||
-        fail "the desktop entry names another icon"
+    desktop=$root/usr/share/applications/knotenjagd.desktop
+    grep -q "^Icon=knotenjagd$" "$desktop" || fail "the desktop entry names another icon"
+    grep -q "^Exec=maschenwart-start$" "$desktop" || fail "the desktop entry starts no launcher"
+    desktop-file-validate "$desktop" || fail "desktop-file-validate"
+    "$(dirname "$0")/launcher_test.sh" "$root/usr" || fail "the packaged launcher"
     grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.knotenjagd.knotenjagd.metainfo.xml" ||
         fail "AppStream release is not $version"
     appstreamcli validate --no-net "$root/usr/share/metainfo/org.knotenjagd.knotenjagd.metainfo.xml" ||
         fail "appstreamcli validate"
 fi
-grep -q "Knotenjagd $version" "$root/usr/share/man/man1/knotenjagd.1" || fail "manual version"
+zgrep -q "Knotenjagd $version" "$root/usr/share/man/man1/knotenjagd.1.gz" || fail "manual version"
+[[ $(zcat "$root/usr/share/doc/knotenjagd/changelog.gz" | head -1) == "knotenjagd ($version) "* ]] ||
+    fail "the changelog's last entry is not $version"
+
+# lintian's own verdict: no error and no warning, every tag shown.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$package"; then
+    fail "lintian"
+fi
 
 ((failures == 0)) && echo "package checked: ${#files[@]} files"
 ((failures == 0))

@@ -108,7 +108,7 @@ TEST(TReplacingFile, HiddenNamesFitTheLimitOfAName) {
 
 // A writer ended by a signal in the middle of its file: the unnamed file is gone on any death;
 // a named one is removed by the handler on SIGINT, SIGTERM and SIGHUP, and only SIGKILL leaves
-// it. The old file stays as it was.
+// it, until the next write of the name. The old file stays as it was.
 TEST(TReplacingFile, WhatASignalLeavesBehind) {
     for (const TTemporary temporary : {TTemporary::Unnamed, TTemporary::Named}) {
         for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
@@ -152,6 +152,9 @@ TEST(TReplacingFile, WhatASignalLeavesBehind) {
             const bool left = named && number == SIGKILL;
             EXPECT_EQ(entriesIn(dir.path()), left ? 2U : 1U) << what;
             EXPECT_EQ(test::readBytes(name), "alt") << what;
+            // What a kill left goes with the next write of the name.
+            writeFileBytes(name, "neu");
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"t.txt"}) << what;
         }
     }
 }

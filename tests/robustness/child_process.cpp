@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 #include "test_paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -26,8 +28,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // Between fork and exec only async-signal-safe calls.
+// The test's environment with the setup's entries in place of those of the same names.
+std::vector<std::string> environmentOf(const ChildSetup& setup) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view each(*entry);
+        const std::string_view name = each.substr(0, each.find('=') + 1);
+        const bool replaced =
+            std::any_of(setup.Environment.begin(), setup.Environment.end(),
+                        [&](const std::string& e) { return e.starts_with(name); });
+        if (!replaced) {
+            entries.emplace_back(each);
+        }
+    }
+    entries.insert(entries.end(), setup.Environment.begin(), setup.Environment.end());
+    return entries;
+}
+
 [[noreturn]] void startChild(const ChildSetup& setup, const char* outName, const char* errName,
-                             int terminal, char* const* argv) {
+                             int terminal, char* const* argv, char* const* environment) {
     enterChild(setup.Cwd.c_str(), errName, terminal);
     const int out = ::open(outName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     requireInChild(out >= 0 && ::dup2(out, 1) == 1);
@@ -44,7 +63,7 @@ namespace fs = std::filesystem;
         const rlimit limit{*setup.FileSizeLimit, *setup.FileSizeLimit};
         requireInChild(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
     }
-    ::execve(cliPath, argv, environ);
+    ::execve(cliPath, argv, environment);
     ::_exit(127);
 }
 
@@ -60,6 +79,8 @@ Child::Child(const std::vector<std::string>& arguments, const ChildSetup& setup)
 
     std::vector<std::string> words = commandLineOf(arguments);
     std::vector<char*> argv = execArguments(words);
+    std::vector<std::string> entries = environmentOf(setup);
+    std::vector<char*> environment = execArguments(entries);
 
     int slave = -1;
     onTerminal_ = setup.TerminalColumns > 0;
@@ -76,7 +97,7 @@ Child::Child(const std::vector<std::string>& arguments, const ChildSetup& setup)
     }
     pid_ = ::fork();
     if (pid_ == 0) {
-        startChild(setup, outName.c_str(), errName.c_str(), slave, argv.data());
+        startChild(setup, outName.c_str(), errName.c_str(), slave, argv.data(), environment.data());
     }
     if (slave >= 0) {
         ::close(slave);

@@ -26,6 +26,9 @@ struct ChildSetup {
     // Standard error on a pseudo-terminal of this many columns (raw mode, so that the bytes
     // arrive as written); 0: a file of the test's own.
     unsigned short TerminalColumns = 0;
+    // "NAME=value" entries added to the test's own environment, or replacing its entries of the
+    // same names.
+    std::vector<std::string> Environment;
 };
 
 class Child {

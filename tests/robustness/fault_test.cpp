@@ -4,7 +4,9 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -508,6 +511,80 @@ TEST(FaultWrite, ASignalInTheMiddleOfALongWriteLeavesNothingBehind) {
         EXPECT_EQ(result.err, "") << what;
         EXPECT_EQ(changedEntries(before, entriesUnder(dir.path())), "") << what;
         EXPECT_EQ(test::readBytes(dir.file("out/t.txt")), "alt") << what;
+    }
+}
+
+// Whether a process is stopped (by SIGSTOP), from its state in /proc.
+bool isStopped(pid_t pid) {
+    const std::string stat = test::readBytes("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && stat.substr(end + 2, 1) == "T";
+}
+
+// The one moment at which a writer's file has a name that is not the target's: linked under its
+// hidden name, before the rename over the old file. A preloaded renameat kills or stops the
+// writer right there. A killed writer's file is removed by the next write of the same name, and
+// nothing else is: neither a live writer's file nor names that only look alike.
+TEST(FaultWrite, AKillBetweenLinkAndRenameIsClearedByTheNextWrite) {
+    const Writer& writer = writers().at(2);
+    const std::string reference = filesWritten(writer).at(writer.Target);
+    WriteDir dir;
+    putFile(dir.file(writer.Target), "alt");
+    const std::vector<std::string> alike = {
+        ".x.stf.abcdefghijkl", ".x.stf.abcdefghijk", ".x.stf.abcdefghijklm", ".y.stf.abcdefghijkl",
+        "x.stf.abcdefghijkl",  ".x.st.abcdefghijkl", ".X.stf.abcdefghijkl"};
+    for (const std::string& name : alike) {
+        putFile(dir.file("out/" + name), "fremd");
+    }
+    const std::set<std::string> before = entriesUnder(dir.path());
+    auto stoppedBeforeRename = [&](const char* signal) {
+        test::ChildSetup setup;
+        setup.Cwd = dir.path();
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setup.Environment = {
+            std::string("LD_PRELOAD=") + SIGNAL_BEFORE_RENAME,
+            std::string("KJ_TEST_SIGNAL_BEFORE_RENAME=") + signal,
+            // The sanitizers' run time wants to come first, ahead of the preloaded library.
+            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                ":verify_asan_link_order=0",
+        };
+        return std::make_unique<test::Child>(writer.Call, setup);
+    };
+
+    const auto killed = stoppedBeforeRename("KILL")->wait();
+    EXPECT_EQ(killed.exitCode, 128 + SIGKILL);
+    EXPECT_EQ(kindOf(dir.file(writer.Target)), "Datei alt");
+    const std::string left = changedEntries(before, entriesUnder(dir.path()));
+    // "+out/.x.stf.", 12 letters and the line's end.
+    ASSERT_TRUE(left.starts_with("+out/.x.stf.") && left.size() == 12 + 12 + 1) << left;
+    EXPECT_EQ(kindOf(dir.file(left.substr(1, left.size() - 2))), "Datei " + reference);
+
+    // A writer held in the same moment keeps its file while another writes the name, then
+    // completes its own write.
+    auto held = stoppedBeforeRename("STOP");
+    EXPECT_TRUE(held->waitUntil([&] { return isStopped(held->pid()); }, std::chrono::seconds(60)));
+    EXPECT_EQ(changedEntries(before, entriesUnder(dir.path())), left) << "its file in place";
+    putFile(dir.file(writer.Target), "alt");
+    const auto meanwhile = runCli(writer.Call, dir.path());
+    EXPECT_EQ(meanwhile.exitCode, 0) << meanwhile.err;
+    EXPECT_EQ(kindOf(dir.file(writer.Target)), "Datei " + reference);
+    EXPECT_EQ(changedEntries(before, entriesUnder(dir.path())), left) << "a live writer's file";
+    putFile(dir.file(writer.Target), "alt");
+    held->signal(SIGCONT);
+    const auto completed = held->wait();
+    EXPECT_EQ(completed.exitCode, 0) << completed.err;
+    EXPECT_EQ(kindOf(dir.file(writer.Target)), "Datei " + reference);
+    EXPECT_EQ(changedEntries(before, entriesUnder(dir.path())), "");
+
+    // The killed writer's file again, and the next plain write that clears it.
+    EXPECT_EQ(stoppedBeforeRename("KILL")->wait().exitCode, 128 + SIGKILL);
+    EXPECT_EQ(changedEntries(before, entriesUnder(dir.path())), left);
+    const auto next = runCli(writer.Call, dir.path());
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(kindOf(dir.file(writer.Target)), "Datei " + reference);
+    EXPECT_EQ(changedEntries(before, entriesUnder(dir.path())), "");
+    for (const std::string& name : alike) {
+        EXPECT_EQ(kindOf(dir.file("out/" + name)), "Datei fremd") << name;
     }
 }
 
