@@ -17,6 +17,9 @@ enum class TSiteForm {
     // in constant time; a site of more pages than MaxPageCount raises the overflow error as soon
     // as the first page too many is found, with no matrix made.
     RowsAndMatrix,
+    // The rows only, of a site of at most MaxPageCount pages, refused as RowsAndMatrix refuses
+    // it: the page limit of a consumer that keeps it without holding the matrix.
+    LimitedRows,
 };
 
 // Reads the site from its start page depth-first into the empty record sites: pages numbered in

@@ -122,9 +122,10 @@ TEST(ReadSite, SmallSitesInBothModes) {
     };
     for (const SmallSite& site : sites) {
         for (const bool undirected : {false, true}) {
-            for (const TSiteForm form : {TSiteForm::Rows, TSiteForm::RowsAndMatrix}) {
+            for (const TSiteForm form :
+                 {TSiteForm::Rows, TSiteForm::RowsAndMatrix, TSiteForm::LimitedRows}) {
                 SCOPED_TRACE(site.Name + (undirected ? ", undirected" : ", directed") +
-                             (form == TSiteForm::Rows ? ", rows" : ", matrix"));
+                             (form == TSiteForm::RowsAndMatrix ? ", matrix" : ", rows"));
                 test::TempDir dir;
                 const test::WorkingDirectory cwd(dir.path());
                 for (const auto& [name, links] : site.Pages) {
@@ -143,7 +144,7 @@ TEST(ReadSite, SmallSitesInBothModes) {
                 EXPECT_EQ(read.Links, undirected ? site.UndirectedRows : site.Rows);
                 EXPECT_EQ(read.InDegree, undirected ? site.UndirectedInDegree : site.InDegree);
                 const std::size_t cells =
-                    form == TSiteForm::Rows ? 0 : site.Files.size() * site.Files.size();
+                    form == TSiteForm::RowsAndMatrix ? site.Files.size() * site.Files.size() : 0;
                 EXPECT_EQ(read.Matrix.size(), cells);
             }
         }
@@ -335,12 +336,13 @@ TEST(ReadSite, TooManyPagesEndBeforeAnyMatrixIsMade) {
         ::close(fd);
     }
     dir.write("0.html", pageLinkingTo(targets));
-    TSites sites;
-    EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites, TSiteForm::RowsAndMatrix); }),
-              "Integerüberlauf");
-    EXPECT_EQ(sites.Files->count(), MaxPageCount + 1);
-    EXPECT_EQ(sites.Count, 0);
-    EXPECT_TRUE(sites.Matrix.empty());
+    for (const TSiteForm form : {TSiteForm::RowsAndMatrix, TSiteForm::LimitedRows}) {
+        TSites sites;
+        EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites, form); }), "Integerüberlauf");
+        EXPECT_EQ(sites.Files->count(), MaxPageCount + 1);
+        EXPECT_EQ(sites.Count, 0);
+        EXPECT_TRUE(sites.Matrix.empty());
+    }
 }
 
 // A random site on disk: the crawl keeps the link graph's invariants, and its undirected rows are
