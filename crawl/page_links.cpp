@@ -6,6 +6,7 @@
 #include "types/error.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 namespace kj {
@@ -16,6 +17,7 @@ std::int32_t TPageLinks::numberOf(const std::string& name) {
 }
 
 void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
+    assert(queue_ == nullptr && links_.empty() && "gathering runs once, before any page is read");
     TPageQueue queue;
     queue_ = &queue;
     newNames_ = newNames;

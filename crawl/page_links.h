@@ -1,9 +1,9 @@
 #pragma once
 
 #include "crawl/link_scan.h"
-#include "crawl/name_index.h"
 #include "platform/file_existence.h"
 #include "platform/progress.h"
+#include "types/name_index.h"
 
 #include <cstdint>
 #include <limits>

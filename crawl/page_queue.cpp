@@ -4,6 +4,7 @@
 #include "types/checked.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <csignal>
 
@@ -73,6 +74,7 @@ void TPageQueue::push(std::int32_t page, std::string name) {
 }
 
 std::int32_t TPageQueue::pop(std::string& text, std::optional<TDirectoryLook>& readAhead) {
+    assert(!entries_.empty() && "pop asks empty() first");
     readAhead.reset();
     if (!reading_) {
         const std::int32_t page = entries_.front().Page;
@@ -131,6 +133,7 @@ void TPageQueue::readAhead() {
 void TPageQueue::readClaimed(std::uint64_t position, TReadNames& names,
                              std::unique_lock<std::mutex>& lock) {
     TEntry& entry = entryAt(position);
+    assert(entry.State == TState::Waiting && "each page is claimed by one thread once");
     if (entry.Name.size() >= PATH_MAX || !isFileName(entry.Name)) {
         entry.State = TState::LeftToPop; // no file the system can open
         return;

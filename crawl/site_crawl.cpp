@@ -1,11 +1,12 @@
 #include "crawl/site_crawl.h"
 
-#include "crawl/name_index.h"
 #include "crawl/page_links.h"
 #include "platform/site_matrix.h"
 #include "types/checked.h"
 #include "types/error.h"
+#include "types/name_index.h"
 
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -25,6 +26,7 @@ public:
 
     // Sets the row of every page that can be reached from the start page, Files[0].
     void numberPages(std::int32_t startName) {
+        assert(files_.count() == 1 && pending_.empty() && "numbering starts from the start page");
         numbered(startName, pageNames_.add(files_[0]));
         while (!pending_.empty()) {
             const std::int32_t page = pending_.back();

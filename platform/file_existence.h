@@ -1,6 +1,6 @@
 #pragma once
 
-#include "types/text_index.h"
+#include "types/name_index.h"
 
 #include <cstdint>
 #include <ctime>
@@ -94,7 +94,7 @@ private:
         std::uint64_t Confirmed = 0;     // the moment in which the stamp was last found unchanged
         // The names that are not directories, and for each whether it needs a look of its own
         // (symbolic links, and entries whose type the listing does not tell).
-        TTextIndex Names;
+        TNameIndex Names{TNameIndex::TCompare::Exact};
         std::vector<std::uint8_t> NeedsLook;
     };
 

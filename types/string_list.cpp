@@ -5,17 +5,6 @@
 
 namespace kj {
 
-namespace {
-
-// Lookups and additions make their key here, so that a key allocates nothing once the buffer is
-// large enough.
-std::string& keyBuffer() {
-    thread_local std::string key;
-    return key;
-}
-
-} // namespace
-
 const std::string& TStringList::operator[](std::int32_t index) const {
     return at(lines_, index);
 }
@@ -30,9 +19,7 @@ void TStringList::add(std::string line) {
     lines_.push_back(std::move(line));
     if (indexed_) {
         try {
-            std::string& key = keyBuffer();
-            caseBlindKeyInto(key, lines_.back());
-            index_.add(key);
+            index_.add(lines_.back());
         } catch (...) {
             lines_.pop_back();
             indexed_ = false; // rebuilt on the next lookup
@@ -54,17 +41,14 @@ void TStringList::clear() {
 }
 
 std::int32_t TStringList::indexOf(std::string_view text) const {
-    std::string& key = keyBuffer();
     if (!indexed_) {
         index_.clear();
         for (const std::string& line : lines_) {
-            caseBlindKeyInto(key, line);
-            index_.add(key);
+            index_.add(line);
         }
         indexed_ = true;
     }
-    caseBlindKeyInto(key, text);
-    return index_.find(key);
+    return index_.find(text);
 }
 
 std::string TStringList::text() const {

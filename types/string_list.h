@@ -1,6 +1,6 @@
 #pragma once
 
-#include "types/text_index.h"
+#include "types/name_index.h"
 
 #include <cstdint>
 #include <string>
@@ -34,7 +34,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
-    mutable TTextIndex index_;
+    mutable TNameIndex index_{TNameIndex::TCompare::CaseBlind};
     mutable bool indexed_ = false;
 };
 

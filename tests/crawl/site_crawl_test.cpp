@@ -168,17 +168,20 @@ TEST(ReadSite, AnotherPathToAKnownFileIsAnotherPage) {
 TEST(ReadSite, PagesAreTheSameWithoutRegardToCase) {
     test::TempDir dir;
     const test::WorkingDirectory cwd(dir.path());
-    // Both spellings exist as files, yet they are one page; a spelling without a file is no link.
-    dir.write("0.html", pageLinkingTo({"b.html", "B.html", "C.HTML", "\xC3\xA4.html"}));
-    dir.write("b.html", pageLinkingTo({"B.html", "\xC3\x84.html"}));
+    // Both spellings exist as files, yet they are one page, whichever case the page was found by
+    // (ä, Ö) and the link has (Ä, ö); a spelling without a file is no link.
+    dir.write("0.html",
+              pageLinkingTo({"b.html", "B.html", "C.HTML", "\xC3\xA4.html", "\xC3\x96.html"}));
+    dir.write("b.html", pageLinkingTo({"B.html", "\xC3\x84.html", "\xC3\xB6.html"}));
     dir.write("B.html", pageLinkingTo({}));
     dir.write("c.html", pageLinkingTo({}));
-    dir.write("\xC3\xA4.html", pageLinkingTo({}));
-    dir.write("\xC3\x84.html", pageLinkingTo({}));
+    for (const std::string name : {"\xC3\xA4", "\xC3\x84", "\xC3\x96", "\xC3\xB6"}) {
+        dir.write(name + ".html", pageLinkingTo({}));
+    }
     TSites sites;
     ReadSite("0.html", false, sites, TSiteForm::Rows);
-    EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "b.html", "\xC3\xA4.html"}));
-    EXPECT_EQ(sites.Links, (TRows{{1, 2}, {1, 2}, {}}));
+    EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "b.html", "\xC3\xA4.html", "\xC3\x96.html"}));
+    EXPECT_EQ(sites.Links, (TRows{{1, 2, 3}, {1, 2, 3}, {}, {}}));
 }
 
 // Once the directory answers from its listing, a known page spelt otherwise than its file is no

@@ -10,7 +10,8 @@ namespace kj {
 
 // Names numbered in the order they are added, found by name in one open-addressing table: a
 // lookup costs about two cache misses however many names there are, the slot and the key's
-// bytes. The crawl keeps its page names here, byte for byte and case-blind.
+// bytes. The one table of names of the house: the crawl keeps its page names here, byte for byte
+// and case-blind, a TStringList its lines case-blind, the listing cache a directory's names.
 class TNameIndex {
 public:
     enum class TCompare : std::uint8_t {
@@ -30,8 +31,10 @@ public:
     // find for each of names, into numbers: the cache misses of all overlap instead of following
     // one another, which on a large site makes most of the time of finding a page's links.
     void find(const std::vector<std::string_view>& names, std::vector<std::int32_t>& numbers);
-    // Adds name, which the index does not hold yet; its number.
+    // Gives name the next number, count(), and returns it. A name equal to one added before
+    // keeps being found as that earlier one.
     std::int32_t add(std::string_view name);
+    void clear();
     std::int32_t count() const { return count_; }
     // Gives back the room kept for names to come.
     void shrinkToFit();
@@ -58,6 +61,9 @@ private:
     std::int32_t probe();
     // The first free slot for a key of the hash.
     std::size_t freeSlot(std::uint32_t hash) const;
+    // The slot for the key key_ with the hash hash_: the first free one, or -1 where a slot holds
+    // an equal key already.
+    std::int64_t slotForKey();
     // Whether the slot's name has the key key_.
     bool holdsKey(const TSlot& entry);
     std::size_t firstSlot(std::uint32_t hash) const { return hash & (slots_.size() - 1); }

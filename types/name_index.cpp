@@ -1,4 +1,4 @@
-#include "crawl/name_index.h"
+#include "types/name_index.h"
 
 #include "types/checked.h"
 #include "types/error.h"
@@ -90,16 +90,36 @@ std::int32_t TNameIndex::add(std::string_view name) {
     if (key_.size() >= KeyLengthLimit || keys_.size() >= KeyStartLimit) {
         throw errors::overflow();
     }
-    const std::size_t slot = freeSlot(hash_);
+    const std::int64_t slot = slotForKey();
     const std::int32_t number = count_++;
-    if (nameOf_) {
-        at(slots_, slot) = TSlot{hash_, number, key_.size()};
-        return number;
+    const std::uint64_t place = nameOf_ ? key_.size() : keys_.size() * KeyLengthLimit + key_.size();
+    if (slot != -1) {
+        at(slots_, static_cast<std::size_t>(slot)) = TSlot{hash_, number, place};
     }
-    at(slots_, slot) = TSlot{hash_, number, keys_.size() * KeyLengthLimit + key_.size()};
-    starts_.push_back(keys_.size());
-    keys_.append(key_);
+    if (!nameOf_) {
+        starts_.push_back(keys_.size());
+        keys_.append(key_);
+    }
     return number;
+}
+
+std::int64_t TNameIndex::slotForKey() {
+    for (std::size_t slot = firstSlot(hash_);; slot = (slot + 1) & (slots_.size() - 1)) {
+        const TSlot& entry = at(slots_, slot);
+        if (entry.Number == -1) {
+            return static_cast<std::int64_t>(slot);
+        }
+        if (holdsKey(entry)) {
+            return -1;
+        }
+    }
+}
+
+void TNameIndex::clear() {
+    count_ = 0;
+    slots_.clear();
+    keys_.clear();
+    starts_.clear();
 }
 
 void TNameIndex::shrinkToFit() {

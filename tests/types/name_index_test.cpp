@@ -1,4 +1,4 @@
-#include "crawl/name_index.h"
+#include "types/name_index.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,40 @@ TEST(TNameIndex, FindsNamesKeptElsewhere) {
              {"a.html", "A.HTML", "b.html", "B.html", "b.HTML", "dir/\xC3\xA4.html", "c.html"}) {
             EXPECT_EQ(elsewhere.find(name), kept.find(name)) << name;
         }
+    }
+}
+
+// A name added again takes the next number but is still found as the first, whether the index
+// keeps its names or another does; cleared, it holds none.
+TEST(TNameIndex, NameAddedAgainIsFoundAsTheFirst) {
+    const std::vector<std::string> names = {"a.html", "A.HTML",        "\xC3\x84.html",
+                                            "a.html", "\xC3\xA4.html", "b.html"};
+    auto nameOf = [&](std::int32_t number) -> std::string_view {
+        return names.at(static_cast<std::size_t>(number));
+    };
+    struct TCase {
+        TCompare Compare;
+        std::vector<std::int32_t> Found; // of each name after all are added
+    };
+    for (const TCase& test : {TCase{TCompare::Exact, {0, 1, 2, 0, 4, 5}},
+                              TCase{TCompare::CaseBlind, {0, 0, 2, 0, 2, 5}}}) {
+        TNameIndex kept(test.Compare);
+        TNameIndex elsewhere(test.Compare, nameOf);
+        for (TNameIndex* index : {&kept, &elsewhere}) {
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                EXPECT_EQ(index->add(names[k]), static_cast<std::int32_t>(k));
+            }
+            std::vector<std::int32_t> found;
+            for (const std::string& name : names) {
+                found.push_back(index->find(name));
+            }
+            EXPECT_EQ(found, test.Found);
+        }
+        kept.clear();
+        EXPECT_EQ(kept.count(), 0);
+        EXPECT_EQ(kept.find("a.html"), -1);
+        EXPECT_EQ(kept.add("b.html"), 0);
+        EXPECT_EQ(kept.key(0), "b.html");
     }
 }
 
