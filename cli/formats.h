@@ -30,7 +30,8 @@ std::string jsonString(std::string_view bytes);
 // undirected links the graph is undirected and each edge appears once.
 std::string siteGraphMl(const TSites& sites, bool undirected);
 // networkx's node-link form: nodes with id (the page number), name and inDegree, links with
-// source and target; with undirected links each link appears once.
+// source and target, the same list under "links" and under "edges"; with undirected links each
+// link appears once.
 std::string siteJson(const TSites& sites, bool undirected);
 
 // The answers of a search as one JSON object, made one answer at a time, so that a long search
