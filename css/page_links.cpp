@@ -1,5 +1,6 @@
 #include "css/page_links.h"
 
+#include "css/lexical_path.h"
 #include "css/page_queue.h"
 #include "platform/file_reading.h"
 #include "types/checked.h"
@@ -10,8 +11,9 @@
 namespace kj {
 
 std::int32_t TPageLinks::numberOf(const std::string& name) {
-    const std::int32_t number = names_.find(name);
-    return number != -1 ? number : add(name);
+    const std::string spelt = lexicalPath(name);
+    const std::int32_t number = names_.find(spelt);
+    return number != -1 ? number : add(spelt);
 }
 
 void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
@@ -73,7 +75,26 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
 }
 
 void TPageLinks::foresee(const std::vector<std::string_view>& names) {
-    names_.find(names, linkNumbers_);
+    // The pages of the names are those of their lexical spellings; most names are spelt so
+    // already and are taken as they are.
+    respelt_.clear();
+    std::vector<std::size_t>& ends = respeltEnds_;
+    ends.clear();
+    for (const std::string_view name : names) {
+        if (!isLexicalPath(name)) {
+            respelt_.append(lexicalPath(name));
+        }
+        ends.push_back(respelt_.size());
+    }
+    spelt_.clear();
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        spelt_.push_back(at(ends, k) == start
+                             ? at(names, k)
+                             : std::string_view(respelt_).substr(start, at(ends, k) - start));
+        start = at(ends, k);
+    }
+    names_.find(spelt_, linkNumbers_);
     for (const std::int32_t number : linkNumbers_) {
         if (number != -1) {
             __builtin_prefetch(&at(byName_, number));
@@ -83,30 +104,34 @@ void TPageLinks::foresee(const std::vector<std::string_view>& names) {
 }
 
 bool TPageLinks::listed(const std::string& name) {
+    (void)name; // spelt as foreseen
     // The links come in the order foreseen; a name that was new then may have been added by a
     // link before.
+    spelling_.assign(at(spelt_, linksTaken_));
     named_ = at(linkNumbers_, linksTaken_++);
     if (named_ == -1) {
-        named_ = names_.find(name);
+        named_ = names_.find(spelling_);
     }
     return named_ != -1 && at(byName_, named_).ListedOn == scanning_;
 }
 
 bool TPageLinks::exists(const std::string& name) {
+    (void)name;
     if (named_ != -1) {
-        return existence_.isExistingFile(name, at(byName_, named_).AnsweredBy);
+        return existence_.isExistingFile(spelling_, at(byName_, named_).AnsweredBy);
     }
     newAnsweredBy_ = 0;
-    return existence_.isExistingFile(name, newAnsweredBy_);
+    return existence_.isExistingFile(spelling_, newAnsweredBy_);
 }
 
 void TPageLinks::append(const std::string& name) {
+    (void)name;
     if (named_ == -1) {
-        named_ = add(name);
+        named_ = add(spelling_);
         at(byName_, named_).AnsweredBy = newAnsweredBy_;
         if (queue_ != nullptr && newNames_ > 0) {
             --newNames_;
-            queue_->push(named_, name);
+            queue_->push(named_, spelling_);
         }
     }
     at(byName_, named_).ListedOn = scanning_;

@@ -19,9 +19,10 @@ class TPageQueue;
 
 // The links of a site's page files, by their names byte for byte, numbered as they are met:
 // for each page, the names that its links give and that name files (as scanLinks accepts them),
-// in text order, each once. Whether a name names a file is told as of just after the page was
-// read. The crawl numbers the pages from these lists; reading them apart from it lets it read
-// the files in an order of its own, ahead of the numbering.
+// spelt lexically (lexicalPath), in text order, each once. A page is read and its links tested
+// by that spelling, the start page too. Whether a name names a file is told as of just after the
+// page was read. The crawl numbers the pages from these lists; reading them apart from it lets it
+// read the files in an order of its own, ahead of the numbering.
 class TPageLinks final : private TLinkSink {
 public:
     // Each page read by readPage where it is given, otherwise as ReadWholeFile reads it; each
@@ -29,7 +30,7 @@ public:
     TPageLinks(const TPageReader* readPage, TProgress& progress)
         : readPage_(readPage), progress_(progress) {}
 
-    // The number of the name, a new one for a name not met yet.
+    // The number of the name's lexical spelling, a new one for a name not met yet.
     std::int32_t numberOf(const std::string& name);
     std::string_view name(std::int32_t number) const { return names_.key(number); }
 
@@ -88,6 +89,13 @@ private:
     // one by one, and how many of them have been taken.
     std::vector<std::int32_t> linkNumbers_;
     std::size_t linksTaken_ = 0;
+    // The lexical spellings of the names foreseen (lexicalPath): the names themselves where they
+    // are spelt so, otherwise in respelt_, one after the other; and the spelling of the name
+    // whose link is being taken.
+    std::vector<std::string_view> spelt_;
+    std::string respelt_;
+    std::vector<std::size_t> respeltEnds_;
+    std::string spelling_;
 };
 
 } // namespace kj

@@ -1,5 +1,6 @@
 #include "css/site_crawl.h"
 
+#include "css/lexical_path.h"
 #include "css/name_index.h"
 #include "css/page_links.h"
 #include "platform/site_matrix.h"
@@ -100,7 +101,8 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
     sites.Matrix.clear();
     sites.Count = 0;
     sites.Links.assign(1, {});
-    sites.Files->add(startFileName);
+    // Named as every page is, by its lexical spelling, so that a link back to it is that page.
+    sites.Files->add(lexicalPath(startFileName));
 
     const std::int32_t pageLimit =
         form == TSiteForm::RowsAndMatrix ? MaxPageCount : std::numeric_limits<std::int32_t>::max();
