@@ -26,7 +26,8 @@ namespace {
 
 TSites readSiteOf(const TArgs& args, const std::string& start, TProgressLine& line) {
     TSites sites;
-    ReadSite(start, args.flag("--undirected"), sites, TSiteForm::Rows, &line.progress());
+    ReadSite(start, args.flag("--undirected"), sites, TSiteForm::Rows, &line.progress(),
+             args.flag("--html") ? TLinkRules::Html : TLinkRules::Exact);
     return sites;
 }
 
@@ -160,7 +161,7 @@ int listAll(const TArgs& args) {
 } // namespace
 
 int readSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet"}, {"--format"});
+    const TArgs args(words, {"--undirected", "--html", "--quiet"}, {"--format"});
     const TFormat format =
         formatOf(args.value("--format"), {TFormat::Text, TFormat::GraphMl, TFormat::Json});
     TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
@@ -195,7 +196,8 @@ int readSite(const std::vector<std::string>& words) {
 // so the searches before it write theirs nowhere, and without a trace to write the decider
 // answers. With a trace every placement shown is the one the walk finds.
 int searchSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet", "--placement", "--count", "--all"},
+    const TArgs args(words,
+                     {"--undirected", "--html", "--quiet", "--placement", "--count", "--all"},
                      {"--trace", "--format", "--limit"});
     if (args.flag("--all")) {
         return listAll(args);
@@ -279,7 +281,7 @@ int searchSite(const std::vector<std::string>& words) {
 // the pages of a placement carry their vertex in the label and the links its steps use are
 // marked; a structure that does not occur leaves the graph as it is and says so.
 int dotSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--quiet"}, {"--highlight"});
+    const TArgs args(words, {"--undirected", "--html", "--quiet"}, {"--highlight"});
     const bool undirected = args.flag("--undirected");
     TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
     const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);

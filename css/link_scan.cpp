@@ -116,39 +116,28 @@ void forEachLinkValue(std::string_view text, const std::function<void(std::strin
     forEachLinkValueIn(text, take);
 }
 
+void TLinkRuns::finish() {
+    views_.clear();
+    std::size_t start = 0;
+    for (const std::size_t end : ends_) {
+        views_.push_back(std::string_view(names_).substr(start, end - start));
+        start = end;
+    }
+    sink_.foresee(views_);
+    for (const std::string_view view : views_) {
+        name_.assign(view);
+        if (!sink_.listed(name_) && sink_.exists(name_)) {
+            sink_.append(name_);
+        }
+    }
+    names_.clear();
+    ends_.clear();
+}
+
 void scanLinks(std::string_view text, std::string_view base, TLinkSink& sink) {
-    // The names of up to Batch links one after the other: the sink foresees them together, and
-    // a page of any number of links holds only so many names at once.
-    constexpr std::size_t Batch = 256;
-    std::string names;
-    std::vector<std::size_t> ends;
-    std::vector<std::string_view> views;
-    std::string name;
-    auto handOver = [&] {
-        views.clear();
-        std::size_t start = 0;
-        for (const std::size_t end : ends) {
-            views.push_back(std::string_view(names).substr(start, end - start));
-            start = end;
-        }
-        sink.foresee(views);
-        for (const std::string_view view : views) {
-            name.assign(view);
-            if (!sink.listed(name) && sink.exists(name)) {
-                sink.append(name);
-            }
-        }
-        names.clear();
-        ends.clear();
-    };
-    forEachLinkValueIn(text, [&](std::string_view value) {
-        names.append(base).append(value);
-        ends.push_back(names.size());
-        if (ends.size() == Batch) {
-            handOver();
-        }
-    });
-    handOver();
+    TLinkRuns runs(sink);
+    forEachLinkValueIn(text, [&](std::string_view value) { runs.add(base, value); });
+    runs.finish();
 }
 
 void scanLinks(std::string_view text, std::string_view base, TStringList& list,

@@ -40,6 +40,31 @@ public:
     virtual void append(const std::string& name) = 0;
 };
 
+// Hands the names of a page's links to a sink in runs of up to Batch names: the sink foresees
+// each run at once, and a page of any number of links holds only so many names at once.
+class TLinkRuns {
+public:
+    explicit TLinkRuns(TLinkSink& sink) : sink_(sink) {}
+    // The next link's name: directory followed by value.
+    void add(std::string_view directory, std::string_view value) {
+        names_.append(directory).append(value);
+        ends_.push_back(names_.size());
+        if (ends_.size() == Batch) {
+            finish();
+        }
+    }
+    // Hands over the names added since the last run.
+    void finish();
+
+private:
+    static constexpr std::size_t Batch = 256;
+    TLinkSink& sink_;
+    std::string names_;
+    std::vector<std::size_t> ends_;
+    std::vector<std::string_view> views_;
+    std::string name_;
+};
+
 // The link acceptance of one page: every link value that forEachLinkValue finds, in text order,
 // as base + value, to sink.
 void scanLinks(std::string_view text, std::string_view base, TLinkSink& sink);

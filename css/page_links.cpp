@@ -1,5 +1,6 @@
 #include "css/page_links.h"
 
+#include "css/html_links.h"
 #include "css/lexical_path.h"
 #include "css/page_queue.h"
 #include "platform/file_reading.h"
@@ -64,7 +65,11 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
     }
     scanning_ = number;
     const std::size_t start = links_.size();
-    scanLinks(text, base_, *this);
+    if (rules_ == TLinkRules::Html) {
+        scanHtmlLinks(text, base_, *this);
+    } else {
+        scanLinks(text, base_, *this);
+    }
     if (links_.size() - start > std::numeric_limits<std::uint32_t>::max()) {
         throw errors::overflow();
     }

@@ -25,10 +25,11 @@ class TPageQueue;
 // read the files in an order of its own, ahead of the numbering.
 class TPageLinks final : private TLinkSink {
 public:
-    // Each page read by readPage where it is given, otherwise as ReadWholeFile reads it; each
-    // page read is a step of progress.
-    TPageLinks(const TPageReader* readPage, TProgress& progress)
-        : readPage_(readPage), progress_(progress) {}
+    // Each page read by readPage where it is given, otherwise as ReadWholeFile reads it, its
+    // links found by rules; each page read is a step of progress.
+    TPageLinks(const TPageReader* readPage, TProgress& progress,
+               TLinkRules rules = TLinkRules::Exact)
+        : readPage_(readPage), progress_(progress), rules_(rules) {}
 
     // The number of the name's lexical spelling, a new one for a name not met yet.
     std::int32_t numberOf(const std::string& name);
@@ -58,6 +59,7 @@ private:
 
     const TPageReader* readPage_;
     TProgress& progress_;
+    TLinkRules rules_;
     TNameIndex names_{TNameIndex::TCompare::Exact};
     // What is kept by name: side by side what a link to it asks, so that a link costs one cache
     // miss here.

@@ -92,7 +92,7 @@ private:
 // The crawl with each text read by readPage in numbering order, or read ahead as ReadWholeFile
 // reads it when there is none.
 void readSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
-              const TPageReader* readPage, TProgress* progress) {
+              const TPageReader* readPage, TProgress* progress, TLinkRules rules) {
     TProgress unwatched;
     TProgress& pagesRead = progress != nullptr ? *progress : unwatched;
     pagesRead.begin(TProgress::TWork::Reading);
@@ -107,7 +107,7 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
     const std::int32_t pageLimit =
         form == TSiteForm::RowsAndMatrix ? MaxPageCount : std::numeric_limits<std::int32_t>::max();
     {
-        TPageLinks links(readPage, pagesRead);
+        TPageLinks links(readPage, pagesRead, rules);
         const std::int32_t startName = links.numberOf(startFileName);
         if (readPage == nullptr) {
             // Every page the numbering may come to before it has too many, read ahead.
@@ -128,13 +128,13 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
 } // namespace
 
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
-              TProgress* progress) {
-    readSite(startFileName, undirected, sites, form, nullptr, progress);
+              TProgress* progress, TLinkRules rules) {
+    readSite(startFileName, undirected, sites, form, nullptr, progress, rules);
 }
 
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader& readPage, TProgress* progress) {
-    readSite(startFileName, undirected, sites, form, &readPage, progress);
+    readSite(startFileName, undirected, sites, form, &readPage, progress, TLinkRules::Exact);
 }
 
 } // namespace kj

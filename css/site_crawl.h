@@ -3,6 +3,7 @@
 #include "platform/progress.h"
 #include "types/sites.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,14 @@ enum class TSiteForm {
     RowsAndMatrix,
 };
 
+// Which links of a page count.
+enum class TLinkRules : std::uint8_t {
+    // The exact rules of the link scanner (scanLinks).
+    Exact,
+    // The links as a browser reads the page (scanHtmlLinks), for sites that other people wrote.
+    Html,
+};
+
 // Reads the site from its start page depth-first into the empty record sites: pages numbered in
 // order of discovery, rows in link order, in-degrees as rule A counts them. A page is named by
 // the lexical spelling (lexicalPath) of the name it was first found by, the start page too, so
@@ -31,7 +40,7 @@ enum class TSiteForm {
 // could not be read is read again when the numbering comes to it, so that its error comes where
 // it came before, though pages beyond it have been read meanwhile.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
-              TProgress* progress = nullptr);
+              TProgress* progress = nullptr, TLinkRules rules = TLinkRules::Exact);
 
 // The whole text of a page, or the file-open error.
 using TPageReader = std::function<std::string(const std::string& fileName)>;

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth fonts-dejavu-core
     qt6-translations-l10n
     groff-base bash-completion appstream dpkg-dev file python3-networkx
+    libgumbo-dev
 )
 
 missing=()
