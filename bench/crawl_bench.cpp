@@ -1,8 +1,8 @@
 // The site crawl against the floor of reading every page file once, on a generated site of
 // 20,000 pages with about ten links each, with and without a watched progress; and the link
 // scanner on a page that never closes a tag.
-#include "css/link_scan.h"
-#include "css/site_crawl.h"
+#include "crawl/link_scan.h"
+#include "crawl/site_crawl.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>

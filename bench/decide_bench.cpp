@@ -25,9 +25,9 @@
 //   (0->2, 0->3, 1->2, 1->3) and a 4-cycle in web-like sites of 5,000-40,000 pages.
 // Where VF2 finishes, both counts must agree.
 #include "bench/allocation_count.h"
-#include "css/structure_decider.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
+#include "decider/structure_decider.h"
 #include "platform/site_matrix.h"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 // matrix.
 #include "bench/allocation_count.h"
 #include "bench/site_generator.h"
-#include "css/link_scan.h"
-#include "css/page_queue.h"
-#include "css/site_crawl.h"
-#include "css/structure_decider.h"
+#include "crawl/link_scan.h"
+#include "crawl/page_queue.h"
+#include "crawl/site_crawl.h"
+#include "decider/structure_decider.h"
 #include "support/fixtures.h"
 
 #include <algorithm>

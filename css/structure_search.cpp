@@ -1,6 +1,6 @@
 #include "css/structure_search.h"
 
-#include "css/structure_decider.h"
+#include "decider/structure_decider.h"
 #include "types/checked.h"
 #include "types/error.h"
 

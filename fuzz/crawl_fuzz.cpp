@@ -1,8 +1,8 @@
 // A small site built from the input (pages separated by NUL bytes, written as 0.html, 1.html, ...
 // into a scratch folder): the crawl never crashes, and the record it fills keeps every invariant
 // of a link graph, with rows that are exactly each page's links.
-#include "css/link_scan.h"
-#include "css/site_crawl.h"
+#include "crawl/link_scan.h"
+#include "crawl/site_crawl.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/safe_write.h"
 #include "support/temp_dir.h"

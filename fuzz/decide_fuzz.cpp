@@ -10,8 +10,8 @@
 // vertex count m (1..8), per vertex a minimum out- and in-degree (signed byte / 32, so -4..3);
 // then the vertex list, one byte per entry (b mod (m + 1) = m ends a path); and at last the bound
 // of the memory trace, from the final byte.
-#include "css/structure_decider.h"
 #include "css/structure_search.h"
+#include "decider/structure_decider.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/site_matrix.h"
 #include "tests/css/line_count.h"

@@ -1,7 +1,7 @@
 // Page text from anywhere, read as a browser reads it: the reading never fails, hands on only
 // page names (ending in .html or .htm) in the page's folder, from the root or, with a <base>,
 // elsewhere, and reads the same text the same way twice.
-#include "css/html_links.h"
+#include "crawl/html_links.h"
 #include "fuzz/fuzz_check.h"
 #include "types/text.h"
 

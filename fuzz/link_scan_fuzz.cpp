@@ -1,6 +1,6 @@
 // Page text from anywhere: the scanner never fails, takes exactly the values that a plain reading
 // of the link rules takes, and lists each existing name once.
-#include "css/link_scan.h"
+#include "crawl/link_scan.h"
 #include "fuzz/fuzz_check.h"
 #include "types/text.h"
 

@@ -1,7 +1,7 @@
 #include "maschenwart_u/window_state.h"
 
+#include "crawl/site_crawl.h"
 #include "csm/page_writer.h"
-#include "css/site_crawl.h"
 #include "css/structure_search.h"
 #include "maschenwart_u/qt_text.h"
 #include "platform/file_reading.h"

@@ -1,4 +1,4 @@
-#include "css/site_crawl.h"
+#include "crawl/site_crawl.h"
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
 #include "support/case_name.h"

@@ -1,7 +1,7 @@
 // What the crawl, the search and the page writer count into a progress, and when they name
 // their work.
+#include "crawl/site_crawl.h"
 #include "csm/page_writer.h"
-#include "css/site_crawl.h"
 #include "css/structure_search.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,5 @@
+#include "crawl/site_crawl.h"
 #include "csm/page_writer.h"
-#include "css/site_crawl.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
-#include "css/structure_decider.h"
 #include "css/structure_search.h"
+#include "decider/structure_decider.h"
 #include "line_count.h"
 #include "occurrence.h"
 #include "support/case_name.h"

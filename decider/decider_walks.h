@@ -23,7 +23,7 @@
 // Self-steps and self-links are cycles of length 1 on both sides. Steps that begin a new path
 // make no pattern link and so no walk; degree minima play no part.
 
-#include "css/decider_model.h"
+#include "decider/decider_model.h"
 #include "types/sites.h"
 
 #include <cstdint>

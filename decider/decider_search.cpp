@@ -1,6 +1,6 @@
-#include "css/decider_search.h"
+#include "decider/decider_search.h"
 
-#include "css/decider_walks.h"
+#include "decider/decider_walks.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "css/link_scan.h"
+#include "crawl/link_scan.h"
 
 #include "platform/file_reading.h"
 

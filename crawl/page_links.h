@@ -1,8 +1,8 @@
 #pragma once
 
-#include "css/link_scan.h"
-#include "css/name_index.h"
-#include "css/site_crawl.h"
+#include "crawl/link_scan.h"
+#include "crawl/name_index.h"
+#include "crawl/site_crawl.h"
 #include "platform/file_existence.h"
 #include "platform/progress.h"
 

@@ -2,12 +2,12 @@
 
 // The decider's backtracking search over the domains of the pattern's vertices.
 
-#include "css/decider_domains.h"
-#include "css/decider_model.h"
-#include "css/decider_parameters.h"
-#include "css/page_set.h"
-#include "css/placement_count.h"
-#include "css/structure_decider.h"
+#include "decider/decider_domains.h"
+#include "decider/decider_model.h"
+#include "decider/decider_parameters.h"
+#include "decider/page_set.h"
+#include "decider/placement_count.h"
+#include "decider/structure_decider.h"
 #include "platform/progress.h"
 #include "types/sites.h"
 #include "types/structure.h"

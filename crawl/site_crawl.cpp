@@ -1,8 +1,8 @@
-#include "css/site_crawl.h"
+#include "crawl/site_crawl.h"
 
-#include "css/lexical_path.h"
-#include "css/name_index.h"
-#include "css/page_links.h"
+#include "crawl/lexical_path.h"
+#include "crawl/name_index.h"
+#include "crawl/page_links.h"
 #include "platform/site_matrix.h"
 #include "types/checked.h"
 #include "types/error.h"

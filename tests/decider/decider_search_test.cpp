@@ -1,11 +1,11 @@
-#include "css/decider_search.h"
-#include "css/page_set.h"
-#include "css/structure_decider.h"
 #include "css/structure_search.h"
-#include "line_count.h"
-#include "occurrence.h"
+#include "decider/decider_search.h"
+#include "decider/page_set.h"
+#include "decider/structure_decider.h"
 #include "support/case_name.h"
 #include "support/fixtures.h"
+#include "tests/css/line_count.h"
+#include "tests/css/occurrence.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "css/decider_model.h"
+#include "decider/decider_model.h"
 
 #include <algorithm>
 #include <utility>

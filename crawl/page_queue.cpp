@@ -1,6 +1,6 @@
-#include "css/page_queue.h"
+#include "crawl/page_queue.h"
 
-#include "css/link_scan.h"
+#include "crawl/link_scan.h"
 #include "platform/file_reading.h"
 #include "types/checked.h"
 

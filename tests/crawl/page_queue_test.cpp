@@ -1,5 +1,5 @@
-#include "css/link_scan.h"
-#include "css/page_queue.h"
+#include "crawl/link_scan.h"
+#include "crawl/page_queue.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
 

@@ -1,8 +1,8 @@
-#include "css/structure_decider.h"
+#include "decider/structure_decider.h"
 
-#include "css/decider_model.h"
-#include "css/decider_search.h"
-#include "css/decider_walks.h"
+#include "decider/decider_model.h"
+#include "decider/decider_search.h"
+#include "decider/decider_walks.h"
 #include "types/checked.h"
 #include "types/error.h"
 

@@ -1,8 +1,8 @@
-#include "css/page_links.h"
+#include "crawl/page_links.h"
 
-#include "css/html_links.h"
-#include "css/lexical_path.h"
-#include "css/page_queue.h"
+#include "crawl/html_links.h"
+#include "crawl/lexical_path.h"
+#include "crawl/page_queue.h"
 #include "platform/file_reading.h"
 #include "types/checked.h"
 #include "types/error.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "css/placement_count.h"
+#include "decider/placement_count.h"
 #include "platform/progress.h"
 #include "types/sites.h"
 #include "types/structure.h"

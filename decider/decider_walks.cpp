@@ -1,4 +1,4 @@
-#include "css/decider_walks.h"
+#include "decider/decider_walks.h"
 
 #include "types/checked.h"
 

@@ -1,8 +1,8 @@
-#include "css/structure_decider.h"
-#include "occurrence.h"
-#include "random_case.h"
+#include "decider/structure_decider.h"
 #include "support/case_name.h"
 #include "support/fixtures.h"
+#include "tests/css/occurrence.h"
+#include "tests/css/random_case.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,11 +1,11 @@
-#include "css/structure_decider.h"
 #include "css/structure_search.h"
-#include "line_count.h"
-#include "occurrence.h"
-#include "random_case.h"
+#include "decider/structure_decider.h"
 #include "support/case_name.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
+#include "tests/css/line_count.h"
+#include "tests/css/occurrence.h"
+#include "tests/css/random_case.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "css/name_index.h"
+#include "crawl/name_index.h"
 
 #include "types/checked.h"
 #include "types/error.h"

@@ -1,4 +1,4 @@
-#include "css/decider_domains.h"
+#include "decider/decider_domains.h"
 
 #include "types/error.h"
 

@@ -1,4 +1,4 @@
-#include "css/lexical_path.h"
+#include "crawl/lexical_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "css/name_index.h"
+#include "crawl/name_index.h"
 
 #include <gtest/gtest.h>
 

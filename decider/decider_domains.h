@@ -3,7 +3,7 @@
 // The domains of the decider's search: for every pattern vertex the set of pages it may still
 // take, kept as bitsets, with the trail that undoes the search's changes to them.
 
-#include "css/page_set.h"
+#include "decider/page_set.h"
 #include "types/checked.h"
 
 #include <algorithm>

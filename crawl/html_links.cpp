@@ -1,6 +1,6 @@
-#include "css/html_links.h"
+#include "crawl/html_links.h"
 
-#include "css/link_scan.h"
+#include "crawl/link_scan.h"
 
 #include <cstdint>
 #include <gumbo.h>

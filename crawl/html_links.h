@@ -1,6 +1,6 @@
 #pragma once
 
-#include "css/link_scan.h"
+#include "crawl/link_scan.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "css/html_links.h"
+#include "crawl/html_links.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -68,7 +68,8 @@ TEST(HtmlLinks, FindsTheLinksABrowserFollows) {
         {"bytes that are not UTF-8 stay as the page has them",
          "<a href=\"\xC4rger.html\">1</a><a href=\"\xC4&amp;.html\">2</a>",
          {"d/\xC4rger.html", "d/\xEF\xBF\xBD&.html"}},
-        {"unclosed tags and values end with the text", "<body><a href=\"x.html\">x<a href='y.html",
+        {"unclosed tags and values end with the text",
+         "<body><a href=\"x.html\">x<a href='y.html",
          {"d/x.html"}},
     };
     for (const TCase& c : cases) {
