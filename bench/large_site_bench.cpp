@@ -87,10 +87,11 @@ double inTurnSeconds(const kj::bench::TGeneratedSite& site, bool undirected) {
 // The crawl (and with search, the decider on a ten-page cycle) against the floor and against
 // the crawl without read-ahead, which each iteration measures before or after it by turns. The
 // time is the command's work; floor_s is the floor's, ratio the command's time over the
-// floor's, cpu_ratio the same in processor time (the read-ahead's thread included), in_turn_ratio
-// the crawl without read-ahead over the floor; heap_MiB the most memory the work held at once
-// (with the page texts it reads) beside the read-ahead's buffer (readahead_MiB, touched only as
-// far as texts fill it), bytes_per_link that per link of the site.
+// floor's, cpu_ratio the same in processor time (the read-ahead's thread included) and cpu_s
+// the command's processor time, in_turn_ratio the crawl without read-ahead over the floor; heap_MiB
+// the most memory the work held at once (with the page texts it reads) beside the read-ahead's
+// buffer (readahead_MiB, touched only as far as texts fill it), bytes_per_link that per link of the
+// site.
 void runCase(benchmark::State& state, bool search) {
     const auto pages = static_cast<std::int32_t>(state.range(0));
     const bool undirected = state.range(1) != 0;
@@ -141,6 +142,7 @@ void runCase(benchmark::State& state, bool search) {
     state.counters["floor_s"] = floorTotal / iterations;
     state.counters["ratio"] = workTotal / floorTotal;
     state.counters["cpu_ratio"] = workProcessor / floorProcessor;
+    state.counters["cpu_s"] = workProcessor / iterations;
     if (!search) {
         state.counters["in_turn_ratio"] = inTurnTotal / floorTotal;
     }

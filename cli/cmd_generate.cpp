@@ -51,20 +51,19 @@ std::uint32_t seedArgument(const std::string& word) {
 
 } // namespace
 
-int generateSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--quiet"},
-                     {"--avoid", "--dir", "-n", "--quotes", "--seed", "--trace"});
-    const std::string structureFile = args.positional(1, 1).front();
+int generateSite(const TCall<TGenerateOptions>& call) {
+    const TGenerateOptions& options = call.Options;
+    const std::string structureFile = call.positional(1, 1).front();
     const std::optional<std::uint32_t> seed =
-        args.value("--seed") ? std::optional(seedArgument(*args.value("--seed"))) : std::nullopt;
+        options.Seed ? std::optional(seedArgument(*options.Seed)) : std::nullopt;
 
     // In the order of the window program: the quotation file at start, the structures when
     // they are loaded, the page count when the command runs.
-    TQuotationSource quotations = TQuotationSource::fromFile(
-        args.value("--quotes").value_or("zitate.html"), seed.value_or(clockSeed()));
+    TQuotationSource quotations = TQuotationSource::fromFile(options.Quotes.value_or("zitate.html"),
+                                                             seed.value_or(clockSeed()));
     std::vector<std::unique_ptr<TStructure>> loaded;
     loaded.push_back(readStructureFile(structureFile));
-    for (const std::string& fileName : args.values("--avoid")) {
+    for (const std::string& fileName : options.Avoid) {
         loaded.push_back(readStructureFile(fileName));
     }
     TStructureList structures;
@@ -73,8 +72,8 @@ int generateSite(const std::vector<std::string>& words) {
     }
     // The page count is converted like the window's edit, so that a count that is not a number
     // is the command's own error, not a wrong call.
-    const TGenerationOrder order = generationRequest(
-        structures, 0, true, args.value("--dir").value_or(""), args.value("-n").value_or("10"));
+    const TGenerationOrder order = generationRequest(structures, 0, true, options.Dir.value_or(""),
+                                                     options.PageCount.value_or("10"));
     const TGenerationRequest& request = order.request();
 
     // "-" is standard output; which containment test is the last one shows only at the end,
@@ -83,7 +82,7 @@ int generateSite(const std::vector<std::string>& words) {
     std::unique_ptr<TTraceSink> trace;
     TSearchMode mode = TSearchMode::Walk;
     TSpooledTrace* spooled = nullptr;
-    if (const auto traceFile = args.value("--trace"); traceFile == "-") {
+    if (const auto& traceFile = options.Trace; traceFile == "-") {
         auto spool = std::make_unique<TSpooledTrace>();
         spooled = spool.get();
         trace = std::move(spool);
@@ -93,7 +92,7 @@ int generateSite(const std::vector<std::string>& words) {
         trace = std::make_unique<TDiscardTrace>();
         mode = TSearchMode::Decide;
     }
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
+    TProgressLine line(std::cerr, progressShown(options.Quiet));
     TStandardErrorMessages messages(line);
     const TWriteOutcome outcome =
         WritePages(request, quotations, mode, *trace, messages, &line.progress());

@@ -13,81 +13,25 @@
 #include "types/structure.h"
 #include "types/text.h"
 
+#include <array>
+#include <cassert>
 #include <cstdint>
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <set>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace kj::cli {
 
 namespace {
 
-TSites readSiteOf(const TArgs& args, const std::string& start, TProgressLine& line) {
+TSites readSiteOf(const std::string& start, bool undirected, bool html, TProgressLine& line) {
     TSites sites;
-    ReadSite(start, args.flag("--undirected"), sites, TSiteForm::Rows, &line.progress(),
-             args.flag("--html") ? TLinkRules::Html : TLinkRules::Exact);
+    ReadSite(start, undirected, sites, TSiteForm::Rows, &line.progress(),
+             html ? TLinkRules::Html : TLinkRules::Exact);
     return sites;
-}
-
-// A page name as a quoted Graphviz string, shown as text; backslashes are escapes in labels.
-std::string dotString(std::string_view name) {
-    std::string quoted = "\"";
-    for (const char c : showText(name)) {
-        switch (c) {
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        default:
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
-
-constexpr std::string_view Marked = "color=red, penwidth=2";
-
-// What a placement marks: the vertex on each page (-1 for none) and the links the steps use,
-// as (from, to) with from <= to when links are undirected.
-struct THighlight {
-    std::vector<std::int32_t> VertexOn;
-    std::set<std::pair<std::int32_t, std::int32_t>> Links;
-};
-
-THighlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
-                       std::int32_t pageCount, bool undirected) {
-    THighlight highlight;
-    highlight.VertexOn.assign(static_cast<std::size_t>(pageCount), -1);
-    if (structure == nullptr || placement.empty()) {
-        return highlight;
-    }
-    for (std::int32_t v = 0; v < count32(placement); ++v) {
-        if (at(placement, v) != -1) {
-            at(highlight.VertexOn, at(placement, v)) = v;
-        }
-    }
-    for (const TPathStep* step = structure->FirstStep; step->Next != nullptr; step = step->Next) {
-        if (step->Next->NewPath) {
-            continue;
-        }
-        std::int32_t from = at(placement, step->Vertex);
-        std::int32_t to = at(placement, step->Next->Vertex);
-        if (undirected && to < from) {
-            std::swap(from, to);
-        }
-        highlight.Links.emplace(from, to);
-    }
-    return highlight;
 }
 
 // The page names of a placement separated by TABs, "-" for a vertex without a page.
@@ -97,6 +41,7 @@ void appendPlacement(std::string& out, const std::vector<std::int32_t>& placemen
     for (const std::int32_t page : placement) {
         out += separator;
         separator = "\t";
+        assert(page >= -1 && page < sites.Count);
         if (page == -1) {
             out += '-';
         } else {
@@ -108,28 +53,28 @@ void appendPlacement(std::string& out, const std::vector<std::int32_t>& placemen
 // search --all: one line per placement, written in blocks as they come, so that memory stays
 // the same however many there are and a reader that goes away ends the listing at the next
 // block. The progress line is cleared before each block.
-int listAll(const TArgs& args) {
-    for (const std::string_view option : {"--count", "--placement"}) {
-        if (args.flag(std::string(option))) {
-            throw TUsageError(texts::besideAll(option));
-        }
-    }
-    for (const std::string_view option : {"--trace", "--format"}) {
-        if (args.value(std::string(option))) {
+int listAll(const TCall<TSearchOptions>& call) {
+    const TSearchOptions& options = call.Options;
+    const std::array<std::pair<std::string_view, bool>, 4> notBeside = {{
+        {nameOf(SearchOptions, &TSearchOptions::Count), options.Count},
+        {nameOf(SearchOptions, &TSearchOptions::Placement), options.Placement},
+        {nameOf(SearchOptions, &TSearchOptions::Trace), options.Trace.has_value()},
+        {nameOf(SearchOptions, &TSearchOptions::Format), options.Format.has_value()},
+    }};
+    for (const auto& [option, given] : notBeside) {
+        if (given) {
             throw TUsageError(texts::besideAll(option));
         }
     }
     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
-    if (const auto word = args.value("--limit")) {
-        const std::int32_t value = intArgument(*word, "--limit");
-        if (value < 0) {
-            throw TUsageError(std::string(texts::NegativeLimit));
-        }
-        limit = static_cast<std::uint64_t>(value);
+    if (options.Limit) {
+        limit = static_cast<std::uint64_t>(
+            intArgument(*options.Limit, nameOf(SearchOptions, &TSearchOptions::Limit), 0,
+                        std::numeric_limits<std::int32_t>::max()));
     }
-    const auto& positional = args.positional(2, 2);
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    const TSites sites = readSiteOf(args, positional.front(), line);
+    const auto& positional = call.positional(2, 2);
+    TProgressLine line(std::cerr, progressShown(options.Quiet));
+    const TSites sites = readSiteOf(positional.front(), options.Undirected, options.Html, line);
     const std::unique_ptr<TStructure> structure = readStructureFile(positional.back());
     constexpr std::size_t Block = 1U << 16U;
     std::string out;
@@ -158,16 +103,77 @@ int listAll(const TArgs& args) {
     return 0;
 }
 
+// Where the trace of the last search goes: a file, standard output ("-"), or nowhere.
+std::unique_ptr<TTraceSink> traceSinkOf(const std::optional<std::string>& name) {
+    if (!name) {
+        return nullptr;
+    }
+    if (*name == "-") {
+        return std::make_unique<TStreamedTrace>(); // before the line of its search
+    }
+    return std::make_unique<TFileTrace>(*name);
+}
+
+// What search says of one structure: whether it is contained, where, and how often.
+struct TSearchAnswer {
+    bool Contained = false;
+    std::vector<std::int32_t> Placement; // with --placement, when contained
+    std::string Count;                   // with --count, in decimal digits
+};
+
+// A count answers the question too, unless a trace or a placement is wanted. The traced search
+// is the walk's; with a trace the placement shown for every file is the walk's too, as for the
+// traced one.
+TSearchAnswer answerOf(const TStructure& structure, const TSites& sites,
+                       const TSearchOptions& options, TTraceSink& trace, bool traced,
+                       TProgressLine& line) {
+    TSearchAnswer answer;
+    if (options.Count) {
+        line.progress().begin(TProgress::TWork::Counting);
+        const TPlacementCount placements = countPlacements(structure, sites, &line.progress());
+        answer.Count = placements.str();
+        answer.Contained = placements > 0;
+    }
+    if (!options.Count || traced || options.Placement) {
+        const bool walked = traced || (options.Trace && options.Placement);
+        line.progress().begin(TProgress::TWork::Searching);
+        answer.Contained =
+            ContainsStructure(structure, sites, walked ? TSearchMode::Walk : TSearchMode::Decide,
+                              trace, answer.Placement, &line.progress());
+        assert(!answer.Contained || count32(answer.Placement) == structure.VertexCount);
+    }
+    return answer;
+}
+
+// The text line of one answer: file name, structure name and the answer, separated by TABs,
+// then the placement of a contained structure and the count when they are asked for.
+std::string answerLine(const std::string& fileName, const TStructure& structure,
+                       const TSearchAnswer& answer, const TSearchOptions& options,
+                       const TSites& sites) {
+    std::string out = fileName;
+    out.append("\t").append(showText(structure.Name)).append("\t");
+    out.append(texts::containedOrNot(answer.Contained));
+    if (answer.Contained && options.Placement) {
+        out += '\t';
+        appendPlacement(out, answer.Placement, sites);
+    }
+    if (options.Count) {
+        out.append("\t").append(answer.Count);
+    }
+    return out + '\n';
+}
+
 } // namespace
 
-int readSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--html", "--quiet"}, {"--format"});
+int readSite(const TCall<TReadOptions>& call) {
+    const TReadOptions& options = call.Options;
     const TFormat format =
-        formatOf(args.value("--format"), {TFormat::Text, TFormat::GraphMl, TFormat::Json});
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
+        formatOf(options.Format, {TFormat::Text, TFormat::GraphMl, TFormat::Json});
+    TProgressLine line(std::cerr, progressShown(options.Quiet));
+    const TSites sites =
+        readSiteOf(call.positional(1, 1).front(), options.Undirected, options.Html, line);
     if (format != TFormat::Text) {
-        const bool undirected = args.flag("--undirected");
+        const bool undirected = options.Undirected;
         const std::string formatted =
             format == TFormat::Json ? siteJson(sites, undirected) : siteGraphMl(sites, undirected);
         line.clear();
@@ -195,80 +201,39 @@ int readSite(const std::vector<std::string>& words) {
 // with its error after the lines of the files before it. Only the last search's trace is kept,
 // so the searches before it write theirs nowhere, and without a trace to write the decider
 // answers. With a trace every placement shown is the one the walk finds.
-int searchSite(const std::vector<std::string>& words) {
-    const TArgs args(words,
-                     {"--undirected", "--html", "--quiet", "--placement", "--count", "--all"},
-                     {"--trace", "--format", "--limit"});
-    if (args.flag("--all")) {
-        return listAll(args);
+int searchSite(const TCall<TSearchOptions>& call) {
+    const TSearchOptions& options = call.Options;
+    if (options.All) {
+        return listAll(call);
     }
-    if (args.value("--limit")) {
+    if (options.Limit) {
         throw TUsageError(std::string(texts::LimitWithoutAll));
     }
-    const auto& positional = args.positional(2, std::numeric_limits<std::size_t>::max());
-    const bool json =
-        formatOf(args.value("--format"), {TFormat::Text, TFormat::Json}) == TFormat::Json;
-    if (json && args.value("--trace") == "-") {
+    const auto& positional = call.positional(2, std::numeric_limits<std::size_t>::max());
+    const bool json = formatOf(options.Format, {TFormat::Text, TFormat::Json}) == TFormat::Json;
+    if (json && options.Trace == "-") {
         throw TUsageError(std::string(texts::JsonBesideStreamedTrace)); // one document only
     }
-    TSearchJson answers;
-    const bool showPlacement = args.flag("--placement");
-    const bool counting = args.flag("--count");
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    const TSites sites = readSiteOf(args, positional.front(), line);
+    TProgressLine line(std::cerr, progressShown(options.Quiet));
+    const TSites sites = readSiteOf(positional.front(), options.Undirected, options.Html, line);
+    const std::unique_ptr<TTraceSink> traceSink = traceSinkOf(options.Trace);
     TDiscardTrace discard;
-    std::unique_ptr<TTraceSink> traceSink;
-    if (const auto name = args.value("--trace"); name == "-") {
-        traceSink = std::make_unique<TStreamedTrace>(); // before the line of its search
-    } else if (name) {
-        traceSink = std::make_unique<TFileTrace>(*name);
-    }
-    // With --trace the placement shown for every file is the walk's, as for the traced one.
-    const TSearchMode untracedMode =
-        (traceSink && showPlacement) ? TSearchMode::Walk : TSearchMode::Decide;
-    std::vector<std::int32_t> placement;
-    for (std::size_t k = 1; k < positional.size(); ++k) {
-        const std::string& fileName = positional[k];
-        const std::unique_ptr<TStructure> loaded = readStructureFile(fileName);
-        const TStructure& structure = *loaded;
-        const bool traced = traceSink && k + 1 == positional.size();
-        TTraceSink& trace = traced ? *traceSink : discard;
-        const TSearchMode mode = traced ? TSearchMode::Walk : untracedMode;
-        line.progress().setItem(k, positional.size() - 1);
-        std::string count;
-        bool contained = false;
-        if (counting) {
-            line.progress().begin(TProgress::TWork::Counting);
-            const TPlacementCount placements = countPlacements(structure, sites, &line.progress());
-            count = placements.str();
-            contained = placements > 0;
-        }
-        // A count answers the question too, unless a trace or a placement is wanted.
-        if (!counting || traced || showPlacement) {
-            line.progress().begin(TProgress::TWork::Searching);
-            contained =
-                ContainsStructure(structure, sites, mode, trace, placement, &line.progress());
-        }
+    TSearchJson answers;
+    const std::span<const std::string> files(positional.begin() + 1, positional.end());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::unique_ptr<TStructure> structure = readStructureFile(files[k]);
+        const bool traced = traceSink && k + 1 == files.size();
+        line.progress().setItem(k + 1, files.size());
+        const TSearchAnswer answer =
+            answerOf(*structure, sites, options, traced ? *traceSink : discard, traced, line);
         line.clear();
         if (json) {
-            std::cout << answers.answer(fileName, structure.Name, contained,
-                                        showPlacement ? &placement : nullptr, sites,
-                                        counting ? &count : nullptr);
-            flushOutput();
-            continue;
+            std::cout << answers.answer(files[k], structure->Name, answer.Contained,
+                                        options.Placement ? &answer.Placement : nullptr, sites,
+                                        options.Count ? &answer.Count : nullptr);
+        } else {
+            std::cout << answerLine(files[k], *structure, answer, options, sites);
         }
-        std::string out = fileName;
-        out.append("\t").append(showText(structure.Name)).append("\t");
-        out.append(texts::containedOrNot(contained));
-        if (contained && showPlacement) {
-            out += '\t';
-            appendPlacement(out, placement, sites);
-        }
-        if (counting) {
-            out.append("\t").append(count);
-        }
-        out += '\n';
-        std::cout << out;
         flushOutput(); // a long run stops at once when nobody reads its lines any more
     }
     if (json) {
@@ -280,14 +245,14 @@ int searchSite(const std::vector<std::string>& words) {
 // Undirected links print each edge once, in an undirected graph. With a structure to highlight,
 // the pages of a placement carry their vertex in the label and the links its steps use are
 // marked; a structure that does not occur leaves the graph as it is and says so.
-int dotSite(const std::vector<std::string>& words) {
-    const TArgs args(words, {"--undirected", "--html", "--quiet"}, {"--highlight"});
-    const bool undirected = args.flag("--undirected");
-    TProgressLine line(std::cerr, progressShown(args.flag("--quiet")));
-    const TSites sites = readSiteOf(args, args.positional(1, 1).front(), line);
+int dotSite(const TCall<TDotOptions>& call) {
+    const bool undirected = call.Options.Undirected;
+    TProgressLine line(std::cerr, progressShown(call.Options.Quiet));
+    const TSites sites =
+        readSiteOf(call.positional(1, 1).front(), undirected, call.Options.Html, line);
     std::unique_ptr<TStructure> structure;
-    if (const auto name = args.value("--highlight")) {
-        structure = readStructureFile(*name);
+    if (call.Options.Highlight) {
+        structure = readStructureFile(*call.Options.Highlight);
     }
     std::vector<std::int32_t> placement;
     if (structure) {
@@ -298,32 +263,8 @@ int dotSite(const std::vector<std::string>& words) {
             std::cerr << texts::nothingHighlighted(showText(structure->Name)) << '\n';
         }
     }
-    const THighlight highlight = highlightOf(structure.get(), placement, sites.Count, undirected);
-    std::string out = undirected ? "graph site {\n" : "digraph site {\n";
-    for (std::int32_t i = 0; i < sites.Count; ++i) {
-        out.append("    ").append(std::to_string(i)).append(" [label=");
-        const std::int32_t vertex = at(highlight.VertexOn, i);
-        if (vertex == -1) {
-            out.append(dotString((*sites.Files)[i])).append("];\n");
-        } else {
-            out.append(dotString((*sites.Files)[i] + "\n" + "Ecke " + std::to_string(vertex)));
-            out.append(", ").append(Marked).append("];\n");
-        }
-    }
-    for (std::int32_t i = 0; i < sites.Count; ++i) {
-        for (const std::int32_t target : at(sites.Links, i)) {
-            if (undirected && target < i) {
-                continue; // printed from the other end
-            }
-            out.append("    ").append(std::to_string(i)).append(undirected ? " -- " : " -> ");
-            out.append(std::to_string(target));
-            if (highlight.Links.contains({i, target})) {
-                out.append(" [").append(Marked).append("]");
-            }
-            out.append(";\n");
-        }
-    }
-    out.append("}\n");
+    const std::string out = siteDot(
+        sites, undirected, highlightOf(structure.get(), placement, sites.Count, undirected));
     line.clear();
     std::cout << out;
     return 0;

@@ -18,11 +18,17 @@ namespace {
 // The vertex count of make-stf: given, or the length of the degree lists, or the largest
 // vertex + 1. Counted in 64 bits, so that a count beyond the structure's range is refused as
 // such rather than wrapping.
-std::int64_t vertexCountOf(const TArgs& args, const std::vector<std::int32_t>& minOut,
+std::int64_t vertexCountOf(const TMakeStfOptions& options, const std::vector<std::int32_t>& minOut,
                            const std::vector<std::int32_t>& minIn,
                            const std::vector<std::vector<std::int32_t>>& paths) {
-    if (const auto given = args.value("--vertices")) {
-        return intArgument(*given, "--vertices");
+    if (options.Vertices) {
+        // A number beyond 32 bits is out of the structure's range like any other too large.
+        const auto given = decimalArgument(*options.Vertices);
+        if (!given) {
+            throw TUsageError(texts::notAWholeNumber(
+                nameOf(MakeStfOptions, &TMakeStfOptions::Vertices), *options.Vertices));
+        }
+        return *given;
     }
     if (!minOut.empty() && !minIn.empty() && minOut.size() != minIn.size()) {
         throw TUsageError(std::string(texts::DegreeListsDiffer));
@@ -39,13 +45,13 @@ std::int64_t vertexCountOf(const TArgs& args, const std::vector<std::int32_t>& m
     return std::int64_t{largest} + 1;
 }
 
-std::vector<std::int32_t> degreesOf(const TArgs& args, const std::string& option) {
-    const auto given = args.value(option);
+std::vector<std::int32_t> degreesOf(const std::optional<std::string>& given,
+                                    std::string_view option) {
     return given ? intList(*given, option) : std::vector<std::int32_t>{};
 }
 
 // Missing minima are 0.
-void padTo(std::vector<std::int32_t>& degrees, std::int32_t m, const std::string& option) {
+void padTo(std::vector<std::int32_t>& degrees, std::int32_t m, std::string_view option) {
     if (degrees.size() > static_cast<std::size_t>(m)) {
         throw TUsageError(texts::degreeListTooLong(option, m));
     }
@@ -62,29 +68,31 @@ void printList(std::ostream& out, const std::string& label, const auto& values) 
 
 } // namespace
 
-int makeStf(const std::vector<std::string>& words) {
-    const TArgs args(words, {}, {"--name", "--vertices", "--min-out", "--min-in", "--path"});
-    const std::string out = args.positional(1, 1).front();
-    const auto name = args.value("--name");
+int makeStf(const TCall<TMakeStfOptions>& call) {
+    constexpr std::string_view MinOutName = nameOf(MakeStfOptions, &TMakeStfOptions::MinOut);
+    constexpr std::string_view MinInName = nameOf(MakeStfOptions, &TMakeStfOptions::MinIn);
+    const TMakeStfOptions& options = call.Options;
+    const std::string out = call.positional(1, 1).front();
+    const auto& name = options.Name;
     if (!name || name->empty()) {
         throw TUsageError(std::string(texts::EmptyName));
     }
     std::vector<std::vector<std::int32_t>> paths;
-    for (const std::string& path : args.values("--path")) {
-        paths.push_back(intList(path, "--path"));
+    for (const std::string& path : options.Paths) {
+        paths.push_back(intList(path, nameOf(MakeStfOptions, &TMakeStfOptions::Paths)));
     }
     if (paths.empty()) {
         throw TUsageError(std::string(texts::NoPath));
     }
-    std::vector<std::int32_t> minOut = degreesOf(args, "--min-out");
-    std::vector<std::int32_t> minIn = degreesOf(args, "--min-in");
-    const std::int64_t count = vertexCountOf(args, minOut, minIn, paths);
+    std::vector<std::int32_t> minOut = degreesOf(options.MinOut, MinOutName);
+    std::vector<std::int32_t> minIn = degreesOf(options.MinIn, MinInName);
+    const std::int64_t count = vertexCountOf(options, minOut, minIn, paths);
     if (count < 1 || count > std::numeric_limits<std::int32_t>::max() / 4) {
         throw TUsageError(std::string(texts::VertexCountOutOfRange));
     }
     const auto m = static_cast<std::int32_t>(count);
-    padTo(minOut, m, "--min-out");
-    padTo(minIn, m, "--min-in");
+    padTo(minOut, m, MinOutName);
+    padTo(minIn, m, MinInName);
 
     std::vector<std::int32_t> vertexList;
     for (const std::vector<std::int32_t>& path : paths) {
@@ -103,9 +111,8 @@ int makeStf(const std::vector<std::string>& words) {
     return 0;
 }
 
-int showStf(const std::vector<std::string>& words) {
-    const TArgs args(words, {}, {});
-    const std::unique_ptr<TStructure> loaded = readStructureFile(args.positional(1, 1).front());
+int showStf(const TCall<TShowStfOptions>& call) {
+    const std::unique_ptr<TStructure> loaded = readStructureFile(call.positional(1, 1).front());
     const TStructure& structure = *loaded;
     std::cout << "name: " << showText(structure.Name) << '\n';
     std::cout << "vertices: " << structure.VertexCount << '\n';

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
+#include <utility>
 
 namespace kj::cli {
 
@@ -196,6 +198,89 @@ std::string siteGraphMl(const TSites& sites, bool undirected) {
         out.append(pageId(to)).append("\"/>\n");
     });
     out.append("  </graph>\n</graphml>\n");
+    return out;
+}
+
+THighlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
+                       std::int32_t pageCount, bool undirected) {
+    THighlight highlight;
+    highlight.VertexOn.assign(static_cast<std::size_t>(pageCount), -1);
+    if (structure == nullptr || placement.empty()) {
+        return highlight;
+    }
+    assert(count32(placement) == structure->VertexCount);
+    for (std::int32_t v = 0; v < count32(placement); ++v) {
+        assert(at(placement, v) >= -1 && at(placement, v) < pageCount);
+        if (at(placement, v) != -1) {
+            at(highlight.VertexOn, at(placement, v)) = v;
+        }
+    }
+    for (const TPathStep* step = structure->FirstStep; step->Next != nullptr; step = step->Next) {
+        if (step->Next->NewPath) {
+            continue;
+        }
+        std::int32_t from = at(placement, step->Vertex);
+        std::int32_t to = at(placement, step->Next->Vertex);
+        assert(from != -1 && to != -1); // every vertex of a step has its page
+        if (undirected && to < from) {
+            std::swap(from, to);
+        }
+        highlight.Links.emplace(from, to);
+    }
+    return highlight;
+}
+
+// Inside the quotes a label has two kinds of escapes of its own: backslash sequences (a line
+// break is "\n") and HTML entities such as "&lt;", which Graphviz decodes in ordinary labels too.
+std::string dotString(std::string_view bytes) {
+    std::string quoted = "\"";
+    for (const char c : showText(bytes)) {
+        switch (c) {
+        case '&':
+            quoted += "&amp;";
+            break;
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string siteDot(const TSites& sites, bool undirected, const THighlight& highlight) {
+    constexpr std::string_view Marked = "color=red, penwidth=2";
+    assert(count32(highlight.VertexOn) == sites.Count);
+    std::string out = undirected ? "graph site {\n" : "digraph site {\n";
+    for (std::int32_t i = 0; i < sites.Count; ++i) {
+        out.append("    ").append(std::to_string(i)).append(" [label=");
+        const std::int32_t vertex = at(highlight.VertexOn, i);
+        if (vertex == -1) {
+            out.append(dotString((*sites.Files)[i])).append("];\n");
+        } else {
+            out.append(dotString((*sites.Files)[i] + "\n" + texts::vertexLabel(vertex)));
+            out.append(", ").append(Marked).append("];\n");
+        }
+    }
+    forEachLink(sites, undirected, [&](std::int32_t from, std::int32_t to) {
+        out.append("    ").append(std::to_string(from)).append(undirected ? " -- " : " -> ");
+        out.append(std::to_string(to));
+        if (highlight.Links.contains({from, to})) {
+            out.append(" [").append(Marked).append("]");
+        }
+        out.append(";\n");
+    });
+    out.append("}\n");
     return out;
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "types/sites.h"
+#include "types/structure.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The open formats of the command line beside its text lines: the link graph as GraphML and as
-// JSON, the answers of a search as JSON. Names are bytes; they appear as the text a person would
-// be shown (types/text.h), escaped for the format, so that every document is valid UTF-8.
+// The open formats of the command line beside its text lines: the link graph as GraphML, as JSON
+// and as Graphviz DOT, the answers of a search as JSON. Names are bytes; they appear as the text a
+// person would be shown (types/text.h), escaped for the format, so that every document is valid
+// UTF-8.
 namespace kj::cli {
 
 enum class TFormat { Text, GraphMl, Json };
@@ -29,6 +32,22 @@ std::string jsonString(std::string_view bytes);
 // Pages are nodes "n<page>" with their name as the data "name", links directed edges; with
 // undirected links the graph is undirected and each edge appears once.
 std::string siteGraphMl(const TSites& sites, bool undirected);
+// What a placement marks in the drawn graph: the vertex on each page (-1 for none) and the links
+// the steps use, as (from, to) with from <= to when links are undirected.
+struct THighlight {
+    std::vector<std::int32_t> VertexOn;
+    std::set<std::pair<std::int32_t, std::int32_t>> Links;
+};
+// Nothing marked when there is no structure or no placement.
+THighlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
+                       std::int32_t pageCount, bool undirected);
+
+// The bytes as shown text in a quoted DOT string, quotes included.
+std::string dotString(std::string_view bytes);
+// Pages are nodes numbered as in the site, labelled with their name, and with their vertex when
+// they are marked; with undirected links the graph is undirected and each edge appears once.
+std::string siteDot(const TSites& sites, bool undirected, const THighlight& highlight);
+
 // networkx's node-link form: nodes with id (the page number), name and inDegree, links with
 // source and target, the same list under "links" and under "edges"; with undirected links each
 // link appears once.

@@ -11,23 +11,13 @@
 #include <iostream>
 #include <map>
 #include <string_view>
+#include <variant>
 
 namespace {
 
-using TCommand = int (*)(const std::vector<std::string>&);
-
-const std::map<std::string, TCommand>& commands() {
-    static const std::map<std::string, TCommand> Table = {
-        {"read", kj::cli::readSite},         {"search", kj::cli::searchSite},
-        {"generate", kj::cli::generateSite}, {"make-stf", kj::cli::makeStf},
-        {"show-stf", kj::cli::showStf},      {"dot", kj::cli::dotSite},
-    };
-    return Table;
-}
-
 // The help of the program or of one command, or the version; on standard output, exit 0.
-int answer(kj::cli::THelpRequest::TWhat what, const std::string& command) {
-    if (what == kj::cli::THelpRequest::TWhat::Version) {
+int answer(kj::cli::TAnswer what, std::string_view command) {
+    if (what == kj::cli::TAnswer::Version) {
         std::cout << "knotenjagd " << kj::Version << '\n';
         return 0;
     }
@@ -41,12 +31,36 @@ int answer(kj::cli::THelpRequest::TWhat what, const std::string& command) {
     return 0;
 }
 
+// Reads a command's words into its options and runs it, or answers what the call asks instead.
+template <const auto& Options, auto Work>
+int callOf(const std::vector<std::string>& words, std::string_view command) {
+    auto call = kj::cli::parseCall(words, Options);
+    if (const auto* asked = std::get_if<kj::cli::TAnswer>(&call)) {
+        return answer(*asked, command);
+    }
+    return Work(std::get<0>(call));
+}
+
+using TCommand = int (*)(const std::vector<std::string>&, std::string_view);
+
+const std::map<std::string, TCommand, std::less<>>& commands() {
+    using namespace kj::cli;
+    static const std::map<std::string, TCommand, std::less<>> Table = {
+        {"read", callOf<ReadOptions, readSite>},
+        {"search", callOf<SearchOptions, searchSite>},
+        {"generate", callOf<GenerateOptions, generateSite>},
+        {"make-stf", callOf<MakeStfOptions, makeStf>},
+        {"show-stf", callOf<ShowStfOptions, showStf>},
+        {"dot", callOf<DotOptions, dotSite>},
+    };
+    return Table;
+}
+
 int run(int argc, char** argv) {
     if (argc >= 2) {
         const std::string_view first = argv[1];
         if (first == "--help" || first == "-h" || first == "--version") {
-            return answer(first == "--version" ? kj::cli::THelpRequest::TWhat::Version
-                                               : kj::cli::THelpRequest::TWhat::Help,
+            return answer(first == "--version" ? kj::cli::TAnswer::Version : kj::cli::TAnswer::Help,
                           "");
         }
     }
@@ -54,12 +68,7 @@ int run(int argc, char** argv) {
         throw kj::cli::TUsageError(argc < 2 ? std::string(kj::texts::NoCommand)
                                             : kj::texts::unknownCommand(argv[1]));
     }
-    const std::vector<std::string> words(argv + 2, argv + argc);
-    try {
-        return commands().at(argv[1])(words);
-    } catch (const kj::cli::THelpRequest& request) {
-        return answer(request.What, argv[1]);
-    }
+    return commands().at(argv[1])(std::vector<std::string>(argv + 2, argv + argc), argv[1]);
 }
 
 } // namespace

@@ -15,45 +15,7 @@ namespace {
 
 constexpr std::string_view EraseToLineEnd = "\x1b[K";
 
-// Digits in groups of three, separated by full stops, as German writes large numbers.
-std::string grouped(std::uint64_t value) {
-    const std::string digits = std::to_string(value);
-    std::string text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            text += '.';
-        }
-        text += digits[i];
-    }
-    return text;
-}
-
 } // namespace
-
-std::string progressText(const TProgress& progress) {
-    const std::string done = grouped(progress.done());
-    switch (progress.work()) {
-    case TProgress::TWork::None:
-        break;
-    case TProgress::TWork::Reading:
-        return texts::pagesRead(done);
-    case TProgress::TWork::Searching:
-        if (progress.items() > 0) {
-            return texts::searchingStructure(progress.item(), progress.items(), done);
-        }
-        return texts::searching(done);
-    case TProgress::TWork::Counting:
-        if (progress.items() > 0) {
-            return texts::countingStructure(progress.item(), progress.items(), done);
-        }
-        return texts::counting(done);
-    case TProgress::TWork::Building:
-        return texts::buildingPageGraph(done);
-    case TProgress::TWork::Writing:
-        return texts::pagesWritten(done, grouped(progress.total()));
-    }
-    return {};
-}
 
 std::string fitToColumns(std::string_view text, std::size_t columns) {
     if (columns == 0) {

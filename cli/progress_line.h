@@ -11,9 +11,6 @@
 
 namespace kj::cli {
 
-// The German text of the progress line for where the work stands.
-std::string progressText(const TProgress& progress);
-
 // Whether a command keeps a progress line: only on a terminal that can erase a line (TERM is not
 // "dumb"), so that scripts and pipes get exactly the command's own bytes, and not when the user
 // asked for quiet.

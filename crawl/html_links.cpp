@@ -230,10 +230,4 @@ void forEachHtmlLink(std::string_view text, std::string_view base,
     }
 }
 
-void scanHtmlLinks(std::string_view text, std::string_view base, TLinkSink& sink) {
-    TLinkRuns runs(sink);
-    forEachHtmlLink(text, base, [&runs](std::string_view name) { runs.add(name, {}); });
-    runs.finish();
-}
-
 } // namespace kj

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "crawl/link_scan.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,9 +27,5 @@ namespace kj {
 // the call. Malformed text never fails.
 void forEachHtmlLink(std::string_view text, std::string_view base,
                      const std::function<void(std::string_view name)>& take);
-
-// The link acceptance of one page read so: every name that forEachHtmlLink finds, in document
-// order, to sink, as scanLinks hands the names of the exact rules.
-void scanHtmlLinks(std::string_view text, std::string_view base, TLinkSink& sink);
 
 } // namespace kj

@@ -37,9 +37,14 @@ bool isPageLink(std::string_view text, std::size_t openQuote, std::string_view v
            !matchesAt(value, 0, "http://") && (endsWith(value, ".html") || endsWith(value, ".htm"));
 }
 
-// forEachLinkValue with take called directly, so that scanLinks pays no call through a
-// std::function per value.
-template <typename TTake> void forEachLinkValueIn(std::string_view text, const TTake& take) {
+} // namespace
+
+std::string ReadWholeFile(const std::string& fileName) {
+    return readFileBytes(fileName);
+}
+
+std::vector<std::string_view> linkValues(std::string_view text) {
+    std::vector<std::string_view> values;
     const std::size_t n = text.size();
     const char* data = text.data();
     bool inBody = false;
@@ -47,7 +52,7 @@ template <typename TTake> void forEachLinkValueIn(std::string_view text, const T
     while (position < n) {
         const void* open = std::memchr(data + position, '<', n - position);
         if (open == nullptr) {
-            return;
+            return values;
         }
         const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(open) - data) + 1;
         bool anchor = false;
@@ -67,7 +72,7 @@ template <typename TTake> void forEachLinkValueIn(std::string_view text, const T
                 ++i;
             }
             if (i >= n) {
-                return; // the tag is still open at the end of the text
+                return values; // the tag is still open at the end of the text
             }
             if (data[i] == '>') {
                 position = i + 1;
@@ -81,69 +86,27 @@ template <typename TTake> void forEachLinkValueIn(std::string_view text, const T
             if (anchor) {
                 const std::string_view value = text.substr(openQuote + 1, end - openQuote - 1);
                 if (isPageLink(text, openQuote, value)) {
-                    take(value);
+                    values.push_back(value);
                 }
             }
             if (close == nullptr) {
-                return; // the value runs to the end of the text
+                return values; // the value runs to the end of the text
             }
             i = end + 1;
         }
     }
-}
-
-// The page's list as a sink.
-class TListSink final : public TLinkSink {
-public:
-    TListSink(TStringList& list, const std::function<bool(const std::string&)>& exists)
-        : list_(list), exists_(exists) {}
-    bool listed(const std::string& name) override { return list_.indexOf(name) != -1; }
-    bool exists(const std::string& name) override { return exists_(name); }
-    void append(const std::string& name) override { list_.add(name); }
-
-private:
-    TStringList& list_;
-    const std::function<bool(const std::string&)>& exists_;
-};
-
-} // namespace
-
-std::string ReadWholeFile(const std::string& fileName) {
-    return readFileBytes(fileName);
-}
-
-void forEachLinkValue(std::string_view text, const std::function<void(std::string_view)>& take) {
-    forEachLinkValueIn(text, take);
-}
-
-void TLinkRuns::finish() {
-    views_.clear();
-    std::size_t start = 0;
-    for (const std::size_t end : ends_) {
-        views_.push_back(std::string_view(names_).substr(start, end - start));
-        start = end;
-    }
-    sink_.foresee(views_);
-    for (const std::string_view view : views_) {
-        name_.assign(view);
-        if (!sink_.listed(name_) && sink_.exists(name_)) {
-            sink_.append(name_);
-        }
-    }
-    names_.clear();
-    ends_.clear();
-}
-
-void scanLinks(std::string_view text, std::string_view base, TLinkSink& sink) {
-    TLinkRuns runs(sink);
-    forEachLinkValueIn(text, [&](std::string_view value) { runs.add(base, value); });
-    runs.finish();
+    return values;
 }
 
 void scanLinks(std::string_view text, std::string_view base, TStringList& list,
                const std::function<bool(const std::string&)>& exists) {
-    TListSink sink(list, exists);
-    scanLinks(text, base, sink);
+    std::string name;
+    for (const std::string_view value : linkValues(text)) {
+        name.assign(base).append(value);
+        if (list.indexOf(name) == -1 && exists(name)) {
+            list.add(name);
+        }
+    }
 }
 
 void CollectLinks(const std::string& fileName, TStringList& list) {

@@ -7,6 +7,7 @@
 #include "types/checked.h"
 #include "types/error.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kj {
@@ -30,7 +31,10 @@ void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
             try {
                 text = ReadWholeFile(nameText(page));
             } catch (const TError&) {
-                continue; // raised again by linksOf, where the crawl comes to the page
+                // Raised again by linksOf where the numbering comes to the page; gathering stops
+                // here, so that the pages read by then are those gathered before this one and
+                // those the numbering reads before it, not the rest of the site.
+                break;
             }
         }
         scan(page, text, readAhead);
@@ -63,12 +67,61 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
     } else {
         existence_.newMoment();
     }
-    scanning_ = number;
     const std::size_t start = links_.size();
+    // The names of the page's links are prefix + value: the page's directory part and the link
+    // values of the exact rules, or nothing and the whole names the HTML reading gives.
+    std::string_view prefix = base_;
+    std::vector<std::string_view> values;
     if (rules_ == TLinkRules::Html) {
-        scanHtmlLinks(text, base_, *this);
+        prefix = {};
+        htmlNames_.clear();
+        std::vector<std::size_t> ends;
+        forEachHtmlLink(text, base_, [&](std::string_view name) {
+            htmlNames_.append(name);
+            ends.push_back(htmlNames_.size());
+        });
+        std::size_t nameStart = 0;
+        for (const std::size_t end : ends) {
+            values.push_back(std::string_view(htmlNames_).substr(nameStart, end - nameStart));
+            nameStart = end;
+        }
     } else {
-        scanLinks(text, base_, *this);
+        values = linkValues(text);
+    }
+    // The names of a run of up to Run links are found at once, so that their cache misses
+    // overlap; a page of any number of links holds only so many names at once. A page is that of
+    // the name's lexical spelling; most names are spelt so already and are taken as they are.
+    constexpr std::size_t Run = 256;
+    for (std::size_t first = 0; first < values.size(); first += Run) {
+        const std::size_t end = std::min(values.size(), first + Run);
+        runNames_.clear();
+        runEnds_.clear();
+        for (std::size_t k = first; k < end; ++k) {
+            const std::size_t nameStart = runNames_.size();
+            runNames_.append(prefix).append(at(values, k));
+            const std::string_view name = std::string_view(runNames_).substr(nameStart);
+            if (!isLexicalPath(name)) {
+                const std::string spelt = lexicalPath(name);
+                runNames_.resize(nameStart);
+                runNames_.append(spelt);
+            }
+            runEnds_.push_back(runNames_.size());
+        }
+        runViews_.clear();
+        std::size_t nameStart = 0;
+        for (const std::size_t nameEnd : runEnds_) {
+            runViews_.push_back(std::string_view(runNames_).substr(nameStart, nameEnd - nameStart));
+            nameStart = nameEnd;
+        }
+        names_.find(runViews_, runNumbers_);
+        for (const std::int32_t known : runNumbers_) {
+            if (known != -1) {
+                __builtin_prefetch(&at(byName_, known));
+            }
+        }
+        for (std::size_t k = 0; k < runViews_.size(); ++k) {
+            takeLink(number, runViews_[k], runNumbers_[k]);
+        }
     }
     if (links_.size() - start > std::numeric_limits<std::uint32_t>::max()) {
         throw errors::overflow();
@@ -79,68 +132,28 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
     progress_.step();
 }
 
-void TPageLinks::foresee(const std::vector<std::string_view>& names) {
-    // The pages of the names are those of their lexical spellings; most names are spelt so
-    // already and are taken as they are.
-    respelt_.clear();
-    std::vector<std::size_t>& ends = respeltEnds_;
-    ends.clear();
-    for (const std::string_view name : names) {
-        if (!isLexicalPath(name)) {
-            respelt_.append(lexicalPath(name));
-        }
-        ends.push_back(respelt_.size());
+void TPageLinks::takeLink(std::int32_t page, std::string_view name, std::int32_t known) {
+    // A name that was new when the run was looked up may have been added by a link before.
+    std::int32_t number = known != -1 ? known : names_.find(name);
+    if (number != -1 && at(byName_, number).ListedOn == page) {
+        return;
     }
-    spelt_.clear();
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        spelt_.push_back(at(ends, k) == start
-                             ? at(names, k)
-                             : std::string_view(respelt_).substr(start, at(ends, k) - start));
-        start = at(ends, k);
+    nameText_.assign(name);
+    std::uint64_t newAnsweredBy = 0;
+    if (!existence_.isExistingFile(nameText_,
+                                   number != -1 ? at(byName_, number).AnsweredBy : newAnsweredBy)) {
+        return;
     }
-    names_.find(spelt_, linkNumbers_);
-    for (const std::int32_t number : linkNumbers_) {
-        if (number != -1) {
-            __builtin_prefetch(&at(byName_, number));
-        }
-    }
-    linksTaken_ = 0;
-}
-
-bool TPageLinks::listed(const std::string& name) {
-    (void)name; // spelt as foreseen
-    // The links come in the order foreseen; a name that was new then may have been added by a
-    // link before.
-    spelling_.assign(at(spelt_, linksTaken_));
-    named_ = at(linkNumbers_, linksTaken_++);
-    if (named_ == -1) {
-        named_ = names_.find(spelling_);
-    }
-    return named_ != -1 && at(byName_, named_).ListedOn == scanning_;
-}
-
-bool TPageLinks::exists(const std::string& name) {
-    (void)name;
-    if (named_ != -1) {
-        return existence_.isExistingFile(spelling_, at(byName_, named_).AnsweredBy);
-    }
-    newAnsweredBy_ = 0;
-    return existence_.isExistingFile(spelling_, newAnsweredBy_);
-}
-
-void TPageLinks::append(const std::string& name) {
-    (void)name;
-    if (named_ == -1) {
-        named_ = add(spelling_);
-        at(byName_, named_).AnsweredBy = newAnsweredBy_;
+    if (number == -1) {
+        number = add(name);
+        at(byName_, number).AnsweredBy = newAnsweredBy;
         if (queue_ != nullptr && newNames_ > 0) {
             --newNames_;
-            queue_->push(named_, spelling_);
+            queue_->push(number, nameText_);
         }
     }
-    at(byName_, named_).ListedOn = scanning_;
-    links_.push_back(named_);
+    at(byName_, number).ListedOn = page;
+    links_.push_back(number);
 }
 
 std::int32_t TPageLinks::add(std::string_view name) {

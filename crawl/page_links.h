@@ -2,7 +2,6 @@
 
 #include "crawl/link_scan.h"
 #include "crawl/name_index.h"
-#include "crawl/site_crawl.h"
 #include "platform/file_existence.h"
 #include "platform/progress.h"
 
@@ -23,7 +22,7 @@ class TPageQueue;
 // by that spelling, the start page too. Whether a name names a file is told as of just after the
 // page was read. The crawl numbers the pages from these lists; reading them apart from it lets it
 // read the files in an order of its own, ahead of the numbering.
-class TPageLinks final : private TLinkSink {
+class TPageLinks final {
 public:
     // Each page read by readPage where it is given, otherwise as ReadWholeFile reads it, its
     // links found by rules; each page read is a step of progress.
@@ -37,7 +36,8 @@ public:
 
     // Reads the page of number and the pages it leads to, breadth-first, with their files read
     // ahead on a second thread, and keeps the links of each, until no page is left or newNames
-    // names have been met. A page that cannot be read is left to linksOf.
+    // names have been met, or a page cannot be read: that page, and every page not read, are
+    // left to linksOf.
     void gather(std::int32_t number, std::int32_t newNames);
 
     // The links of the page of number, as gathered, or read now (raising the file-open error
@@ -45,14 +45,12 @@ public:
     std::span<const std::int32_t> linksOf(std::int32_t number);
 
 private:
-    void foresee(const std::vector<std::string_view>& names) override;
-    bool listed(const std::string& name) override;
-    bool exists(const std::string& name) override;
-    void append(const std::string& name) override;
-
     std::int32_t add(std::string_view name);
     void scan(std::int32_t number, const std::string& text,
               const std::optional<TDirectoryLook>& lookAfterRead);
+    // Takes the link of the page to name, whose number was found as known (-1 when new) with
+    // the names of the links beside it.
+    void takeLink(std::int32_t page, std::string_view name, std::int32_t known);
     const std::string& nameText(std::int32_t number);
 
     static constexpr std::uint64_t NotRead = std::numeric_limits<std::uint64_t>::max();
@@ -80,24 +78,16 @@ private:
     // Where the names met go while gathering (nullptr otherwise), and how many more may.
     TPageQueue* queue_ = nullptr;
     std::int32_t newNames_ = 0;
-    // The page being scanned, its directory part, and of the name being tested its number (-1
-    // when new) and what the existence test keeps for a new one.
-    std::int32_t scanning_ = -1;
+    // Buffers of scan: the page's directory part, the names the HTML reading gives, the names of
+    // a run of its links (lexically spelt) with their ends and numbers, and a name as the
+    // existence test takes it.
     std::string base_;
-    std::int32_t named_ = -1;
-    std::uint64_t newAnsweredBy_ = 0;
+    std::string htmlNames_;
+    std::string runNames_;
+    std::vector<std::size_t> runEnds_;
+    std::vector<std::string_view> runViews_;
+    std::vector<std::int32_t> runNumbers_;
     std::string nameText_;
-    // The numbers of the names of the page's links, found at once before the links are taken
-    // one by one, and how many of them have been taken.
-    std::vector<std::int32_t> linkNumbers_;
-    std::size_t linksTaken_ = 0;
-    // The lexical spellings of the names foreseen (lexicalPath): the names themselves where they
-    // are spelt so, otherwise in respelt_, one after the other; and the spelling of the name
-    // whose link is being taken.
-    std::vector<std::string_view> spelt_;
-    std::string respelt_;
-    std::vector<std::size_t> respeltEnds_;
-    std::string spelling_;
 };
 
 } // namespace kj

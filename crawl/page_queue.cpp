@@ -1,6 +1,5 @@
 #include "crawl/page_queue.h"
 
-#include "crawl/link_scan.h"
 #include "platform/file_reading.h"
 #include "types/checked.h"
 
@@ -12,38 +11,8 @@ namespace kj {
 
 namespace {
 
-// The idle reader is woken once it can read this many pages: waking it costs a system call,
-// which is what it saves per page.
-constexpr std::size_t WakeAt = 8;
-// How long a thread that waits for the other spins before it sleeps: about as long as a page
-// takes, so that neither pays a system call to wake the other while both keep busy.
-constexpr int SpinRounds = 2000;
-// How long the reader, finding nothing to read, spins before it sleeps: the caller takes a page
-// every few microseconds while it runs, and a sleeping reader misses them.
-constexpr int IdleSpinRounds = 20000;
 // The reader calls little beyond read(2).
 constexpr std::size_t ReaderStackBytes = std::size_t{256} * 1024;
-
-// One round of spinning, as light on the core (and on a sibling thread of it) as the processor
-// allows.
-void spinOnce() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// Spins for at most rounds, until done() holds: whether it does.
-template <typename TDone> bool spinUntil(int rounds, TDone done) {
-    for (int round = 0; round < rounds; ++round) {
-        if (done()) {
-            return true;
-        }
-        spinOnce();
-    }
-    return done();
-}
 
 } // namespace
 
@@ -57,7 +26,7 @@ TPageQueue::~TPageQueue() {
     }
     {
         const std::lock_guard lock(mutex_);
-        stopping_.store(true, std::memory_order_relaxed);
+        stopping_ = true;
     }
     readerWake_.notify_one();
     ::pthread_join(reader_, nullptr);
@@ -95,10 +64,12 @@ void TPageQueue::push(std::int32_t page, std::string name) {
         entries_.push_back(TEntry{page, TState::Waiting, std::move(name)});
         return;
     }
-    const std::unique_lock lock = lockSoon();
+    const std::lock_guard lock(mutex_);
     entries_.push_back(TEntry{page, TState::Waiting, std::move(name)});
-    pushed_.fetch_add(1, std::memory_order_relaxed);
-    wakeReaderIfIdle();
+    ++pushed_;
+    if (readerIdle_) {
+        readerWake_.notify_one();
+    }
 }
 
 std::int32_t TPageQueue::pop(std::string& text, std::optional<TDirectoryLook>& readAhead) {
@@ -108,8 +79,8 @@ std::int32_t TPageQueue::pop(std::string& text, std::optional<TDirectoryLook>& r
         entries_.pop_front();
         return page;
     }
-    std::unique_lock lock = lockSoon();
-    const std::uint64_t position = popped_.load(std::memory_order_relaxed);
+    std::unique_lock lock(mutex_);
+    const std::uint64_t position = popped_;
     if (nextToRead_ == position) {
         ++nextToRead_; // the reader is behind: the caller reads this page itself
     }
@@ -119,7 +90,9 @@ std::int32_t TPageQueue::pop(std::string& text, std::optional<TDirectoryLook>& r
         if (readable() > 0) {
             readClaimed(nextToRead_++, popperNames_, lock);
         } else {
-            waitForRead(lock);
+            popperWaiting_ = true;
+            popperWake_.wait(lock);
+            popperWaiting_ = false;
         }
     }
     const TEntry& first = entries_.front();
@@ -130,8 +103,11 @@ std::int32_t TPageQueue::pop(std::string& text, std::optional<TDirectoryLook>& r
     }
     const std::int32_t page = first.Page;
     entries_.pop_front();
-    popped_.fetch_add(1, std::memory_order_relaxed);
-    wakeReaderIfIdle();
+    ++popped_;
+    // A slot is free now, which may be what the reader waits for.
+    if (readerIdle_ && readable() > 0) {
+        readerWake_.notify_one();
+    }
     return page;
 }
 
@@ -142,7 +118,7 @@ void* TPageQueue::readerMain(void* self) {
 }
 
 void TPageQueue::readAhead() {
-    std::unique_lock lock = lockSoon();
+    std::unique_lock lock(mutex_);
     for (;;) {
         const std::optional<std::uint64_t> next = waitForWork(lock);
         if (!next) {
@@ -167,7 +143,7 @@ void TPageQueue::readClaimed(std::uint64_t position, TReadNames& names,
     // The look that the caller would take at the page's directory after reading the page.
     names.Directory.assign(directoryToLookAt(directoryPart(names.File)));
     const TDirectoryLook look = lookAtDirectory(names.Directory.c_str());
-    lock = lockSoon();
+    lock.lock();
     finishRead(position, length, look);
 }
 
@@ -182,29 +158,16 @@ void TPageQueue::finishRead(std::uint64_t position, std::optional<std::size_t> l
     } else {
         read.State = TState::LeftToPop;
     }
-    readsDone_.fetch_add(1, std::memory_order_release);
     if (popperWaiting_) {
         popperWake_.notify_one();
     }
 }
 
 std::optional<std::uint64_t> TPageQueue::waitForWork(std::unique_lock<std::mutex>& lock) {
-    if (readable() == 0 && !stopping_) {
-        // Without the lock, so that the caller pushes and pops freely meanwhile.
-        const std::uint64_t pushed = pushed_.load(std::memory_order_relaxed);
-        const std::uint64_t popped = popped_.load(std::memory_order_relaxed);
-        lock.unlock();
-        spinUntil(IdleSpinRounds, [&] {
-            return pushed_.load(std::memory_order_relaxed) != pushed ||
-                   popped_.load(std::memory_order_relaxed) != popped ||
-                   stopping_.load(std::memory_order_relaxed);
-        });
-        lock = lockSoon();
-        while (!stopping_ && readable() == 0) {
-            readerIdle_ = true;
-            readerWake_.wait(lock);
-            readerIdle_ = false;
-        }
+    while (!stopping_ && readable() == 0) {
+        readerIdle_ = true;
+        readerWake_.wait(lock);
+        readerIdle_ = false;
     }
     if (stopping_) {
         return std::nullopt;
@@ -213,42 +176,14 @@ std::optional<std::uint64_t> TPageQueue::waitForWork(std::unique_lock<std::mutex
 }
 
 std::size_t TPageQueue::readable() const {
-    const std::uint64_t popped = popped_.load(std::memory_order_relaxed);
-    const std::uint64_t next = std::max(nextToRead_, popped);
-    const std::uint64_t waiting = pushed_.load(std::memory_order_relaxed) - next;
-    const std::uint64_t freeSlots = Slots - (next - popped);
+    const std::uint64_t next = std::max(nextToRead_, popped_);
+    const std::uint64_t waiting = pushed_ - next;
+    const std::uint64_t freeSlots = Slots - (next - popped_);
     return static_cast<std::size_t>(std::min(waiting, freeSlots));
 }
 
-void TPageQueue::wakeReaderIfIdle() {
-    if (readerIdle_ && readable() >= WakeAt) {
-        readerWake_.notify_one();
-    }
-}
-
-std::unique_lock<std::mutex> TPageQueue::lockSoon() {
-    // Each holds the lock for a moment: spinning is cheaper than the system calls of sleeping.
-    if (spinUntil(SpinRounds, [&] { return mutex_.try_lock(); })) {
-        return std::unique_lock(mutex_, std::adopt_lock);
-    }
-    return std::unique_lock(mutex_);
-}
-
-void TPageQueue::waitForRead(std::unique_lock<std::mutex>& lock) {
-    const std::uint64_t seen = readsDone_.load(std::memory_order_acquire);
-    lock.unlock();
-    spinUntil(SpinRounds, [&] { return readsDone_.load(std::memory_order_acquire) != seen; });
-    lock = lockSoon();
-    if (readsDone_.load(std::memory_order_relaxed) == seen) {
-        popperWaiting_ = true;
-        popperWake_.wait(lock);
-        popperWaiting_ = false;
-    }
-}
-
 TPageQueue::TEntry& TPageQueue::entryAt(std::uint64_t position) {
-    return at(entries_,
-              static_cast<std::size_t>(position - popped_.load(std::memory_order_relaxed)));
+    return at(entries_, static_cast<std::size_t>(position - popped_));
 }
 
 char* TPageQueue::slotText(std::uint64_t position) const {

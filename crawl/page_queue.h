@@ -2,7 +2,6 @@
 
 #include "platform/file_existence.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -78,28 +77,22 @@ private:
     void readClaimed(std::uint64_t position, TReadNames& names, std::unique_lock<std::mutex>& lock);
     void finishRead(std::uint64_t position, std::optional<std::size_t> length,
                     const TDirectoryLook& look);
-    void wakeReaderIfIdle();
-    std::unique_lock<std::mutex> lockSoon();
-    // Until the next read is done, or a while.
-    void waitForRead(std::unique_lock<std::mutex>& lock);
     TEntry& entryAt(std::uint64_t position);
     char* slotText(std::uint64_t position) const;
 
-    // Shared with the reader: the mutex guards the members below, with two exceptions. The
-    // atomics are also read without it, by a thread that spins on them; a slot's bytes are
-    // written without it by the reader while the slot's page is in reading, and so not taken.
+    // Shared with the reader: the mutex guards the members below, except a slot's bytes, which
+    // the reader writes without it while the slot's page is in reading, and so not taken.
     std::mutex mutex_;
     std::condition_variable readerWake_;
     std::condition_variable popperWake_;
     std::deque<TEntry> entries_; // from position popped_ on
-    std::atomic<std::uint64_t> pushed_{0};
-    std::atomic<std::uint64_t> popped_{0};
+    std::uint64_t pushed_ = 0;
+    std::uint64_t popped_ = 0;
     std::uint64_t nextToRead_ = 0; // the next position to read ahead, by either thread
     bool reading_ = false;
-    std::atomic<bool> stopping_{false};
+    bool stopping_ = false;
     bool readerIdle_ = false;
     bool popperWaiting_ = false;
-    std::atomic<std::uint64_t> readsDone_{0}; // for the caller to spin on
     pthread_t reader_{};
     // A page's slot is its position modulo Slots: the reader reads at most Slots pages ahead.
     std::unique_ptr<char[]> slots_;

@@ -105,7 +105,7 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
     sites.Files->add(lexicalPath(startFileName));
 
     const std::int32_t pageLimit =
-        form == TSiteForm::RowsAndMatrix ? MaxPageCount : std::numeric_limits<std::int32_t>::max();
+        form == TSiteForm::Rows ? std::numeric_limits<std::int32_t>::max() : MaxPageCount;
     {
         TPageLinks links(readPage, pagesRead, rules);
         const std::int32_t startName = links.numberOf(startFileName);

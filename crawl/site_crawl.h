@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crawl/link_scan.h"
 #include "platform/progress.h"
 #include "types/sites.h"
 
@@ -17,14 +18,9 @@ enum class TSiteForm {
     // in constant time; a site of more pages than MaxPageCount raises the overflow error as soon
     // as the first page too many is found, with no matrix made.
     RowsAndMatrix,
-};
-
-// Which links of a page count.
-enum class TLinkRules : std::uint8_t {
-    // The exact rules of the link scanner (scanLinks).
-    Exact,
-    // The links as a browser reads the page (scanHtmlLinks), for sites that other people wrote.
-    Html,
+    // The rows only, of a site of at most MaxPageCount pages, refused as RowsAndMatrix refuses
+    // it: the page limit of a consumer that keeps it without holding the matrix.
+    LimitedRows,
 };
 
 // Reads the site from its start page depth-first into the empty record sites: pages numbered in
@@ -36,14 +32,12 @@ enum class TLinkRules : std::uint8_t {
 // more pages than a page number can count raises the overflow error. Each page read is a step of
 // progress. The page files are read as ReadWholeFile reads them, breadth-first and before the
 // numbering (TPageLinks::gather), a second thread reading ahead where one can be started; whether
-// the names a page links to name files is told as of just after the page was read. A page that
-// could not be read is read again when the numbering comes to it, so that its error comes where
-// it came before, though pages beyond it have been read meanwhile.
+// the names a page links to name files is told as of just after the page was read. The first page
+// that cannot be read ends the reading ahead and is read again when the numbering comes to it, so
+// that its error comes where it came before: the pages read by then are those read breadth-first
+// before it and those the numbering reads before it.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress = nullptr, TLinkRules rules = TLinkRules::Exact);
-
-// The whole text of a page, or the file-open error.
-using TPageReader = std::function<std::string(const std::string& fileName)>;
 
 // The same crawl with each page's text taken from readPage as the numbering comes to the page,
 // so that readPage sees every page read in numbering order (a caller can watch the crawl, or

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decider/decider_statistics.h"
 #include "decider/placement_count.h"
 #include "platform/progress.h"
 #include "types/sites.h"
@@ -23,14 +24,6 @@ namespace kj {
 // Each page tried for a vertex is a step of progress.
 bool decideStructure(const TStructure& structure, const TSites& sites,
                      std::vector<std::int32_t>& placement, TProgress* progress = nullptr);
-
-// What one decision's search did, for tests and measurements.
-struct TDeciderStatistics {
-    std::uint64_t Nodes = 0;        // pages tried for a vertex, as many as the steps of progress
-    std::uint64_t Failures = 0;     // of them, the pages whose placement the pruning refuted
-    std::uint64_t Propagations = 0; // domains that narrowed their neighbours' domains
-    std::uint64_t Restarts = 0;     // searches started over with the filter by walk lengths
-};
 
 // The same, telling what the search did; statistics start from zero.
 bool decideStructure(const TStructure& structure, const TSites& sites,

@@ -74,8 +74,8 @@ bool exists(const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    std::vector<std::string> taken;
-    kj::forEachLinkValue(text, [&](std::string_view value) { taken.emplace_back(value); });
+    const std::vector<std::string_view> values = kj::linkValues(text);
+    const std::vector<std::string> taken(values.begin(), values.end());
     FUZZ_CHECK(taken == referenceValues(text));
 
     const std::string base = "dir/";

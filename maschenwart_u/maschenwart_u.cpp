@@ -1,6 +1,6 @@
 #include "maschenwart_u/maschenwart_u.h"
 
-#include "maschenwart_u/override_cursor.h"
+#include "maschenwart_u/focus_ring.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_design.h"
@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,7 +27,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -37,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -173,8 +178,9 @@ private:
 };
 
 // The window's parts on the bus are its three panels and the two splitter bars between them, top
-// to bottom: the stack that lays them out and the line that marks a drag are no objects a user
-// meets, so they are left out, and the parts name the window as their parent.
+// to bottom: the scroll area around them, the stack that lays them out and the line that marks a
+// drag are no objects a user meets, so they are left out, and the parts name the window as their
+// parent.
 class TWindowAccessible : public QAccessibleWidget {
 public:
     explicit TWindowAccessible(TfrmMaschenwart* window)
@@ -209,14 +215,13 @@ private:
     }
 };
 
-// A panel or splitter bar of the stack: its parent on the bus is the stack's parent.
+// A panel or splitter bar of the stack: its parent on the bus is the window.
 class TStackPartAccessible : public QAccessibleWidget {
 public:
     TStackPartAccessible(QWidget* part, QAccessible::Role role) : QAccessibleWidget(part, role) {}
     QAccessibleInterface* parent() const override {
-        QWidget* above = widget()->parentWidget();
-        if (qobject_cast<TPanelStack*>(above) != nullptr && above->parentWidget() != nullptr) {
-            return QAccessible::queryAccessibleInterface(above->parentWidget());
+        if (qobject_cast<TPanelStack*>(widget()->parentWidget()) != nullptr) {
+            return QAccessible::queryAccessibleInterface(widget()->window());
         }
         return QAccessibleWidget::parent();
     }
@@ -311,6 +316,16 @@ private:
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    // Otherwise the bus shows the icon and the row of buttons as unnamed objects; the icon says
+    // what the title says.
+    for (auto* label : box.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+            label->setAccessibleName(title);
+        }
+    }
+    for (auto* buttons : box.findChildren<QDialogButtonBox*>()) {
+        buttons->setAccessibleName(QStringLiteral("Schaltflächen"));
+    }
     box.exec();
 }
 
@@ -319,9 +334,15 @@ QString boundaryName(const QString& above, const QString& below) {
     return QStringLiteral("Grenze zwischen %1 und %2").arg(above, below);
 }
 
+// A caption with its mnemonic: marked is the caption with "&" before the letter that Alt takes.
+QString keyed([[maybe_unused]] std::string_view caption, const QString& marked) {
+    assert(shownCaption(marked) == toQString(caption));
+    return marked;
+}
+
 // Made inside its panel, so that it is measured in the panel's font.
-QLabel* makeLabel(QWidget* panel, const char* name, std::string_view text, bool bold) {
-    auto* label = new QLabel(toQString(text), panel);
+QLabel* makeLabel(QWidget* panel, const char* name, const QString& text, bool bold) {
+    auto* label = new QLabel(text, panel);
     label->setObjectName(QString::fromUtf8(name));
     if (bold) {
         QFont font = label->font();
@@ -331,8 +352,8 @@ QLabel* makeLabel(QWidget* panel, const char* name, std::string_view text, bool 
     return label;
 }
 
-QPushButton* makeButton(const char* name, std::string_view caption) {
-    auto* button = new TButton(toQString(caption));
+QPushButton* makeButton(const char* name, const QString& caption) {
+    auto* button = new TButton(caption);
     button->setObjectName(QString::fromUtf8(name));
     button->setAutoDefault(false);
     return button;
@@ -344,8 +365,8 @@ QLineEdit* makeEdit(const char* name) {
     return edit;
 }
 
-QCheckBox* makeCheckBox(const char* name, std::string_view caption) {
-    auto* box = new QCheckBox(toQString(caption));
+QCheckBox* makeCheckBox(const char* name, const QString& caption) {
+    auto* box = new QCheckBox(caption);
     box->setObjectName(QString::fromUtf8(name));
     return box;
 }
@@ -354,7 +375,7 @@ QCheckBox* makeCheckBox(const char* name, std::string_view caption) {
 QListView* makeListBox(const char* name, QAbstractItemModel& entries, const QLabel* label) {
     auto* list = new TStartAtFirstRow<QListView>;
     list->setObjectName(QString::fromUtf8(name));
-    list->setAccessibleName(label->text());
+    list->setAccessibleName(shownCaption(label->text()));
     list->setModel(&entries);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -399,7 +420,13 @@ void showText(QLineEdit* edit, const std::string& bytes) {
     }
 }
 
+TAccessibleUpdate accessibleUpdate = QAccessible::updateAccessibility;
+
 } // namespace
+
+void setAccessibleUpdate(TAccessibleUpdate update) {
+    accessibleUpdate = update != nullptr ? update : QAccessible::updateAccessibility;
+}
 
 void setLargeBlockPolicy() {
     // A fixed threshold also stops the library from raising it after each freed large block.
@@ -506,7 +533,25 @@ public:
         systemClipboard()->setMimeData(new TTraceMimeData(std::move(text)));
     }
     void releaseText() override { systemClipboard()->clear(); }
-    void processPendingMessages() override { QCoreApplication::processEvents(); }
+    void startWork(std::function<void(TProgress&)> run,
+                   std::function<void(std::exception_ptr)> done) override {
+        // What the state showed before the work ("wird getestet") is painted now, however
+        // quickly the work then ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        window_.worker_.start(std::move(run),
+                              [this, done = std::move(done)](const std::exception_ptr& failure) {
+                                  if (failure) {
+                                      // Stopped or failed: no count of it stays shown.
+                                      window_.workProgress->setFormat(QString());
+                                  }
+                                  done(failure);
+                              });
+    }
+    void callOnGuiThread(const std::function<void()>& call) override {
+        window_.worker_.callOnGuiThread(call);
+    }
+    void workChanged() override { window_.showWork(); }
+    void announce(const std::string& text) override { window_.announce(text); }
     std::int32_t textWidth(std::string_view text) override {
         // What the list's delegate asks for: the text and the style's margins around it.
         const QListView* list = window_.filesInSite;
@@ -539,7 +584,10 @@ private:
 
 TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs, QWidget* parent)
     : QWidget(parent), services_(std::make_unique<TServices>(*this, dialogs)),
-      state_(*services_, quotations) {
+      state_(*services_, quotations),
+      worker_(*this, [this](const std::string& text, std::uint64_t done, std::uint64_t total) {
+          showProgress(text, done, total);
+      }) {
     static const bool FactoryInstalled = [] {
         QAccessible::installFactory(accessibleFactory);
         return true;
@@ -566,33 +614,75 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
                              WindowDesign.Panel3.height());
     Splitter1 = stack_->findChild<TSplitterBar*>(QStringLiteral("Splitter1"));
     Splitter2 = stack_->findChild<TSplitterBar*>(QStringLiteral("Splitter2"));
+    // On a screen smaller than the design the panels scroll, each kept at its smallest layout.
+    scroller_ = new QScrollArea;
+    scroller_->setObjectName(QStringLiteral("panelScroller"));
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setFocusPolicy(Qt::NoFocus); // no stop of its own for Tab
+    scroller_->setWidgetResizable(true);
+    scroller_->setWidget(stack_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stack_);
+    layout->setSizeConstraint(QLayout::SetNoConstraint); // the window has no minimum size
+    layout->addWidget(scroller_);
 
-    QWidget::setTabOrder(loadStructure, structureList);
-    QWidget::setTabOrder(structureList, deleteStructure);
-    QWidget::setTabOrder(deleteStructure, structureFileName);
-    QWidget::setTabOrder(structureFileName, loadSites);
-    QWidget::setTabOrder(loadSites, startFileName);
-    QWidget::setTabOrder(startFileName, filesInSite);
-    QWidget::setTabOrder(filesInSite, linksInFile);
-    QWidget::setTabOrder(linksInFile, LinksAreNotOriented);
-    QWidget::setTabOrder(LinksAreNotOriented, searchSelectedStructure);
-    QWidget::setTabOrder(searchSelectedStructure, searchAllStructures);
-    QWidget::setTabOrder(searchAllStructures, aimDirectory);
-    QWidget::setTabOrder(aimDirectory, siteCount);
-    QWidget::setTabOrder(siteCount, createSelectedStructure);
-    QWidget::setTabOrder(createSelectedStructure, donotCreateOtherStructures);
+    // As the screen shows them: panel by panel, top to bottom, left to right.
+    const std::initializer_list<QWidget*> tabOrder = {structureList,
+                                                      structureFileName,
+                                                      loadStructure,
+                                                      deleteStructure,
+                                                      startFileName,
+                                                      loadSites,
+                                                      LinksAreNotOriented,
+                                                      filesInSite,
+                                                      linksInFile,
+                                                      searchSelectedStructure,
+                                                      searchAllStructures,
+                                                      cancelWork,
+                                                      aimDirectory,
+                                                      siteCount,
+                                                      createSelectedStructure,
+                                                      donotCreateOtherStructures};
+    for (auto next = std::next(tabOrder.begin()); next != tabOrder.end(); ++next) {
+        QWidget::setTabOrder(*std::prev(next), *next);
+    }
+    // The focus shows from the start, not only after the first key.
+    focusRing_ = new TFocusRing(this);
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    structureList->setFocus();
+    focusRing_->ring(structureList);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == nullptr || now->window() != this) {
+            return; // a box or a popup has it for a while
+        }
+        QWidget* control = now;
+        while (control != nullptr &&
+               qobject_cast<TAnchorPanel*>(control->parentWidget()) == nullptr) {
+            control = control->parentWidget();
+        }
+        focusRing_->ring(control);
+        if (control != nullptr) {
+            scroller_->ensureWidgetVisible(control, TFocusRing::Width, TFocusRing::Width);
+        }
+    });
 
-    move(WindowDesign.WindowPosition);
-    resize(WindowDesign.WindowSize);
+    // The frame as designed around the client area, until the window system tells.
+    const QSize border = WindowDesign.OuterSize - WindowDesign.WindowSize;
+    const int side = border.width() / 2;
+    const QMargins frame(side, border.height() - side, side, side);
+    const QRect outer = fittedWindowFrame(screen()->availableGeometry(), frame);
+    move(outer.topLeft());
+    resize(outer.size().shrunkBy(frame));
     showText(startFileName, state_.startFileName());
     showText(aimDirectory, state_.aimDirectory());
     showText(siteCount, state_.siteCount());
     LinksAreNotOriented->setChecked(state_.LinksAreNotOriented());
     donotCreateOtherStructures->setChecked(state_.donotCreateOtherStructures());
-    connectEvents();
+    nameParts();
+    connectCommands();
+    connectEdits();
+    connectPanel2Resize();
+    showWork();
     command([this] { state_.FormCreate(); });
     // The drop-down list is filled once, at creation.
     for (const std::string& name : state_.structureFileNameList()) {
@@ -603,18 +693,23 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
 }
 
 TfrmMaschenwart::~TfrmMaschenwart() {
+    // Work still running stops where it can; pages being written are finished.
+    state_.cancelWorkClick();
+    worker_.waitUntilDone();
     // The views go before the state whose models they show.
     delete stack_;
     state_.FormDestroy();
 }
 
 void TfrmMaschenwart::buildPanel1() {
-    Label1 = makeLabel(Panel1, "Label1", texts::StructureHeading, true);
+    Label1 = makeLabel(Panel1, "Label1",
+                       keyed(texts::StructureHeading, QStringLiteral("Struktur&verwaltung")), true);
     Panel1->placeLabel(Label1, WindowDesign.Label1, AkLeft | AkTop);
 
     structureList = new TStructureListView;
     structureList->setObjectName(QStringLiteral("structureList"));
-    structureList->setAccessibleName(Label1->text());
+    structureList->setAccessibleName(shownCaption(Label1->text()));
+    Label1->setBuddy(structureList);
     structureList->setModel(&state_.structureRows());
     structureList->setSelectionModel(&state_.rowSelection());
     structureList->setColumnWidth(0, 300);
@@ -631,7 +726,8 @@ void TfrmMaschenwart::buildPanel1() {
     structureList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Panel1->place(structureList, WindowDesign.StructureList, AkLeft | AkTop | AkRight | AkBottom);
 
-    Label5 = makeLabel(Panel1, "Label5", texts::StructureFileLabel, false);
+    Label5 = makeLabel(Panel1, "Label5",
+                       keyed(texts::StructureFileLabel, QStringLiteral("Struktur&datei:")), false);
     Panel1->placeLabel(Label5, WindowDesign.Label5, AkLeft | AkBottom);
 
     structureFileName = new TNamedComboBox;
@@ -641,32 +737,41 @@ void TfrmMaschenwart::buildPanel1() {
     // Names are taken exactly as typed; completion would change their letter case.
     structureFileName->setCompleter(nullptr);
     Label5->setBuddy(structureFileName);
-    structureFileName->lineEdit()->setAccessibleName(Label5->text());
-    structureFileName->view()->setAccessibleName(Label5->text());
+    structureFileName->lineEdit()->setAccessibleName(shownCaption(Label5->text()));
+    structureFileName->view()->setAccessibleName(shownCaption(Label5->text()));
     Panel1->place(structureFileName, WindowDesign.StructureFileName, AkLeft | AkRight | AkBottom);
 
-    loadStructure = makeButton("loadStructure", texts::LoadCaption);
+    loadStructure =
+        makeButton("loadStructure", keyed(texts::LoadCaption, QStringLiteral("&laden")));
     Panel1->place(loadStructure, WindowDesign.LoadStructure, AkRight | AkBottom);
-    deleteStructure = makeButton("deleteStructure", texts::UnloadCaption);
+    deleteStructure =
+        makeButton("deleteStructure", keyed(texts::UnloadCaption, QStringLiteral("&entladen")));
     Panel1->place(deleteStructure, WindowDesign.DeleteStructure, AkRight | AkBottom);
 }
 
 void TfrmMaschenwart::buildPanel2() {
-    Label6 = makeLabel(Panel2, "Label6", texts::SearchHeading, true);
+    Label6 = makeLabel(Panel2, "Label6", toQString(texts::SearchHeading), true);
     Panel2->placeLabel(Label6, WindowDesign.Label6, AkLeft | AkTop);
-    Label3 = makeLabel(Panel2, "Label3", texts::StartPageLabel, false);
+    Label3 = makeLabel(Panel2, "Label3",
+                       keyed(texts::StartPageLabel, QStringLiteral("&Hauptseite:")), false);
     Panel2->placeLabel(Label3, WindowDesign.Label3, AkLeft | AkTop);
     startFileName = makeEdit("startFileName");
     Label3->setBuddy(startFileName);
     Panel2->place(startFileName, WindowDesign.StartFileName, AkLeft | AkTop | AkRight);
-    loadSites = makeButton("loadSites", texts::ReadCaption);
+    loadSites = makeButton("loadSites", keyed(texts::ReadCaption, QStringLiteral("e&inlesen")));
     Panel2->place(loadSites, WindowDesign.LoadSites, AkLeft | AkTop);
-    LinksAreNotOriented = makeCheckBox("LinksAreNotOriented", texts::UndirectedCaption);
+    LinksAreNotOriented = makeCheckBox(
+        "LinksAreNotOriented",
+        keyed(texts::UndirectedCaption, QStringLiteral("Links als &ungerichtet betrachten")));
     Panel2->place(LinksAreNotOriented, WindowDesign.LinksAreNotOriented, AkLeft | AkTop);
 
-    Label4 = makeLabel(Panel2, "Label4", texts::PagesLabel, false);
+    Label4 = makeLabel(Panel2, "Label4",
+                       keyed(texts::PagesLabel, QStringLiteral("&Seiten innerhalb der Website:")),
+                       false);
     Panel2->placeLabel(Label4, WindowDesign.Label4, AkLeft | AkTop);
-    Label2 = makeLabel(Panel2, "Label2", texts::LinksLabel, false);
+    Label2 = makeLabel(
+        Panel2, "Label2",
+        keyed(texts::LinksLabel, QStringLiteral("Lin&ks auf der ausgewählten Seite::")), false);
     Panel2->placeLabel(Label2, WindowDesign.Label2, AkLeft | AkTop);
     filesInSite = makeListBox("filesInSite", state_.filesInSite(), Label4);
     Label4->setBuddy(filesInSite);
@@ -675,57 +780,77 @@ void TfrmMaschenwart::buildPanel2() {
     Label2->setBuddy(linksInFile);
     Panel2->place(linksInFile, WindowDesign.LinksInFile, AkLeft | AkTop | AkBottom);
 
-    searchSelectedStructure = makeButton("searchSelectedStructure", texts::SearchSelectedCaption);
+    searchSelectedStructure = makeButton(
+        "searchSelectedStructure",
+        keyed(texts::SearchSelectedCaption, QStringLiteral("aus&gewählte Struktur suchen")));
     Panel2->place(searchSelectedStructure, WindowDesign.SearchSelectedStructure, AkLeft | AkBottom);
-    searchAllStructures = makeButton("searchAllStructures", texts::SearchAllCaption);
+    searchAllStructures =
+        makeButton("searchAllStructures",
+                   keyed(texts::SearchAllCaption, QStringLiteral("alle S&trukturen suchen")));
     Panel2->place(searchAllStructures, WindowDesign.SearchAllStructures, AkLeft | AkBottom);
+
+    workProgress = new QProgressBar;
+    workProgress->setObjectName(QStringLiteral("workProgress"));
+    workProgress->setAccessibleName(toQString(texts::ProgressName));
+    workProgress->setTextVisible(true);
+    workProgress->setRange(0, 1);
+    workProgress->setValue(0);
+    workProgress->setFormat(QString());
+    Panel2->place(workProgress, WindowDesign.WorkProgress, AkLeft | AkRight | AkBottom);
+    cancelWork =
+        makeButton("cancelWork", keyed(texts::CancelCaption, QStringLiteral("A&bbrechen")));
+    Panel2->place(cancelWork, WindowDesign.CancelWork, AkRight | AkBottom);
 }
 
 void TfrmMaschenwart::buildPanel3() {
-    Label7 = makeLabel(Panel3, "Label7", texts::GenerationHeading, true);
+    Label7 = makeLabel(Panel3, "Label7", toQString(texts::GenerationHeading), true);
     Panel3->placeLabel(Label7, WindowDesign.Label7, AkLeft | AkTop);
-    Label8 = makeLabel(Panel3, "Label8", texts::TargetDirectoryLabel, false);
+    Label8 =
+        makeLabel(Panel3, "Label8",
+                  keyed(texts::TargetDirectoryLabel, QStringLiteral("&Zielverzeichnis:")), false);
     Panel3->placeLabel(Label8, WindowDesign.Label8, AkLeft | AkTop);
     aimDirectory = makeEdit("aimDirectory");
     Label8->setBuddy(aimDirectory);
     Panel3->place(aimDirectory, WindowDesign.AimDirectory, AkLeft | AkTop | AkRight);
-    Label9 = makeLabel(Panel3, "Label9", texts::PageCountLabel, false);
+    Label9 = makeLabel(Panel3, "Label9",
+                       keyed(texts::PageCountLabel, QStringLiteral("Seiten&anzahl:")), false);
     Panel3->placeLabel(Label9, WindowDesign.Label9, AkLeft | AkTop);
     siteCount = makeEdit("siteCount");
     Label9->setBuddy(siteCount);
     Panel3->place(siteCount, WindowDesign.SiteCount, AkLeft | AkTop | AkRight);
-    createSelectedStructure = makeButton("createSelectedStructure", texts::GenerateCaption);
+    createSelectedStructure =
+        makeButton("createSelectedStructure",
+                   keyed(texts::GenerateCaption, QStringLiteral("ausgewählte Struktur e&rzeugen")));
     Panel3->place(createSelectedStructure, WindowDesign.CreateSelectedStructure, AkLeft | AkTop);
     donotCreateOtherStructures =
-        makeCheckBox("donotCreateOtherStructures", texts::AvoidOthersCaption);
+        makeCheckBox("donotCreateOtherStructures",
+                     keyed(texts::AvoidOthersCaption,
+                           QStringLiteral("andere Strukturen &möglichst nicht mit erzeugen")));
     Panel3->place(donotCreateOtherStructures, WindowDesign.DonotCreateOtherStructures,
                   AkLeft | AkTop);
 }
 
-void TfrmMaschenwart::connectEvents() {
-    Panel1->setAccessibleName(Label1->text());
+void TfrmMaschenwart::nameParts() {
+    const QString heading1 = shownCaption(Label1->text());
+    Panel1->setAccessibleName(heading1);
     Panel2->setAccessibleName(Label6->text());
     Panel3->setAccessibleName(Label7->text());
-    Splitter1->setAccessibleName(boundaryName(Label1->text(), Label6->text()));
+    Splitter1->setAccessibleName(boundaryName(heading1, Label6->text()));
     Splitter2->setAccessibleName(boundaryName(Label6->text(), Label7->text()));
+}
 
-    // busy: the command reads, searches or generates, which may take long; the wait cursor goes
-    // before the error box of a command that fails.
-    const auto onClick = [this](QPushButton* button, void (TMaschenwartState::*handler)(),
-                                bool busy) {
-        connect(button, &QPushButton::clicked, this, [this, handler, busy] {
-            command([this, handler, busy] {
-                const TOverrideCursor wait(Qt::WaitCursor, busy);
-                (state_.*handler)();
-            });
-        });
+void TfrmMaschenwart::connectCommands() {
+    const auto onClick = [this](QPushButton* button, void (TMaschenwartState::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { command([this, handler] { (state_.*handler)(); }); });
     };
-    onClick(loadStructure, &TMaschenwartState::loadStructureClick, false);
-    onClick(deleteStructure, &TMaschenwartState::deleteStructureClick, false);
-    onClick(loadSites, &TMaschenwartState::loadSitesClick, true);
-    onClick(searchSelectedStructure, &TMaschenwartState::searchSelectedStructureClick, true);
-    onClick(searchAllStructures, &TMaschenwartState::searchAllStructuresClick, true);
-    onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick, true);
+    onClick(loadStructure, &TMaschenwartState::loadStructureClick);
+    onClick(deleteStructure, &TMaschenwartState::deleteStructureClick);
+    onClick(loadSites, &TMaschenwartState::loadSitesClick);
+    onClick(searchSelectedStructure, &TMaschenwartState::searchSelectedStructureClick);
+    onClick(searchAllStructures, &TMaschenwartState::searchAllStructuresClick);
+    onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick);
+    onClick(cancelWork, &TMaschenwartState::cancelWorkClick);
 
     connect(filesInSite->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = filesInSite->selectionModel()->selectedIndexes();
@@ -738,7 +863,9 @@ void TfrmMaschenwart::connectEvents() {
             state_.filesInSiteClick();
         });
     });
+}
 
+void TfrmMaschenwart::connectEdits() {
     connect(structureFileName, &QComboBox::editTextChanged, this, [this](const QString& shown) {
         state_.setStructureFileName(typedBytes(shown, state_.structureFileName()));
     });
@@ -762,7 +889,9 @@ void TfrmMaschenwart::connectEvents() {
             [this](bool ticked) { state_.setLinksAreNotOriented(ticked); });
     connect(donotCreateOtherStructures, &QCheckBox::toggled, this,
             [this](bool ticked) { state_.setDonotCreateOtherStructures(ticked); });
+}
 
+void TfrmMaschenwart::connectPanel2Resize() {
     connect(Panel2, &TAnchorPanel::resized, this, [this] {
         command([this] {
             state_.setPanel2Width(Panel2->width());
@@ -770,6 +899,73 @@ void TfrmMaschenwart::connectEvents() {
         });
         applyPanel2Geometry();
     });
+}
+
+void TfrmMaschenwart::showWork() {
+    const TBusy busy = state_.busyWith();
+    const bool idle = busy == TBusy::Idle;
+    // One work at a time; and nothing changes what the running work reads or fills.
+    const std::initializer_list<std::pair<QWidget*, bool>> enabled = {
+        {loadSites, idle},
+        {searchSelectedStructure, idle},
+        {searchAllStructures, idle},
+        {createSelectedStructure, idle},
+        {startFileName, busy != TBusy::Reading},
+        {LinksAreNotOriented, busy != TBusy::Reading},
+        {filesInSite, busy != TBusy::Reading},
+        {linksInFile, busy != TBusy::Reading},
+        {aimDirectory, busy != TBusy::Generating},
+        {siteCount, busy != TBusy::Generating},
+        {donotCreateOtherStructures, busy != TBusy::Generating},
+        {cancelWork, state_.cancellable()},
+    };
+    QWidget* focused = focusWidget();
+    for (const auto& [control, on] : enabled) {
+        control->setEnabled(on);
+    }
+    // A key that started the work leaves the focus where the work can be stopped.
+    if (!idle && focused != nullptr && !focused->isEnabled() && cancelWork->isEnabled()) {
+        cancelWork->setFocus(Qt::OtherFocusReason);
+    }
+    if (idle) {
+        busyCursor_.reset();
+    } else if (!busyCursor_) {
+        // The window answers meanwhile: the arrow with the sign of work, not the wait cursor.
+        busyCursor_.emplace(Qt::BusyCursor, true);
+        workProgress->setFormat(QString()); // new work: the last one's text goes
+    }
+    if (idle) {
+        workProgress->setRange(0, 1);
+        workProgress->setValue(0);
+    }
+}
+
+void TfrmMaschenwart::showProgress(const std::string& text, std::uint64_t done,
+                                   std::uint64_t total) {
+    if (state_.busyWith() == TBusy::Idle) {
+        return; // told after a cancel: the work is over
+    }
+    if (total > 0 && total <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        workProgress->setRange(0, static_cast<int>(total));
+        workProgress->setValue(static_cast<int>(std::min(done, total)));
+    } else {
+        workProgress->setRange(0, 1);
+        workProgress->setValue(0);
+    }
+    workProgress->setFormat(toQString(text));
+    if (cancelWork->isEnabled() && !state_.cancellable()) {
+        showWork(); // the pages are being written now
+    }
+}
+
+void TfrmMaschenwart::announce(const std::string& text) {
+    const QString shown = toQString(text);
+    workProgress->setFormat(shown);
+    // Qt has no event that asks for an announcement; a screen reader reads the new value of a
+    // progress display, and the description carries the same text for one that asks for it.
+    workProgress->setAccessibleDescription(shown);
+    QAccessibleValueChangeEvent changed(workProgress, shown);
+    accessibleUpdate(&changed);
 }
 
 void TfrmMaschenwart::command(const std::function<void()>& handler) {

@@ -1,24 +1,31 @@
 #pragma once
 
+#include "maschenwart_u/override_cursor.h"
 #include "maschenwart_u/window_state.h"
+#include "maschenwart_u/work_thread.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QAccessibleEvent;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QLocale;
+class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTreeView;
 
 namespace kj {
 
 class TAnchorPanel;
+class TFocusRing;
 class TPanelStack;
 class TSplitterBar;
 
@@ -41,6 +48,12 @@ void setLargeBlockPolicy();
 // Qt's own texts (context menus, standard buttons) in the language of the locale, German when Qt
 // has no translation for it. The translator stays installed for the application's lifetime.
 void installQtTranslations(const QLocale& locale);
+
+// Where the window sends the events that announce results: Qt's accessibility by default, which
+// drops every event while no assistive technology listens (on Qt Test's platform, always); a
+// test records them here instead. Null restores Qt's.
+using TAccessibleUpdate = void (*)(QAccessibleEvent* event);
+void setAccessibleUpdate(TAccessibleUpdate update);
 
 // The main window: the controls of the layout over a TMaschenwartState, which holds their
 // content and runs the commands. The lists show the state's item models.
@@ -65,6 +78,8 @@ public:
     QCheckBox* LinksAreNotOriented = nullptr;
     QPushButton* searchSelectedStructure = nullptr;
     QPushButton* searchAllStructures = nullptr;
+    QProgressBar* workProgress = nullptr;
+    QPushButton* cancelWork = nullptr;
     QPushButton* createSelectedStructure = nullptr;
     QLineEdit* aimDirectory = nullptr;
     QLineEdit* siteCount = nullptr;
@@ -91,9 +106,16 @@ private:
     void buildPanel1();
     void buildPanel2();
     void buildPanel3();
-    void connectEvents();
+    void nameParts();
+    void connectCommands();
+    void connectEdits();
+    void connectPanel2Resize();
     void showEditText(TEditText which);
     void applyPanel2Geometry();
+    // Enables the controls as the state's work allows, and shows the busy cursor while it runs.
+    void showWork();
+    void showProgress(const std::string& text, std::uint64_t done, std::uint64_t total);
+    void announce(const std::string& text);
 
     // One command: the handler in the error dispatcher.
     void command(const std::function<void()>& handler);
@@ -101,6 +123,10 @@ private:
     std::unique_ptr<TServices> services_;
     TMaschenwartState state_;
     TPanelStack* stack_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
+    TFocusRing* focusRing_ = nullptr;
+    TWorkThread worker_;
+    std::optional<TOverrideCursor> busyCursor_;
 };
 
 } // namespace kj

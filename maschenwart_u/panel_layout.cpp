@@ -18,21 +18,37 @@ TAnchorPanel::TAnchorPanel(const QString& name, QSize designSize, QWidget* paren
 
 void TAnchorPanel::place(QWidget* control, QRect designed, unsigned anchors) {
     control->setParent(this);
-    placements_.push_back({control, designed, anchors});
-    arrange(placements_.back());
+    placements_.push_back({control, designed, anchors, false});
+    arrange(placements_.back(), size().expandedTo(smallestLayout()));
 }
 
 void TAnchorPanel::placeLabel(QLabel* label, QPoint designed, unsigned anchors) {
-    place(label, QRect(designed, label->sizeHint()), anchors);
+    label->setParent(this);
+    placements_.push_back({label, QRect(designed, QSize()), anchors, true});
+    arrange(placements_.back(), size().expandedTo(smallestLayout()));
 }
 
-void TAnchorPanel::arrange(const TPlacement& placement) const {
+QSize TAnchorPanel::smallestLayout() const {
+    int spare = 0;
+    for (const TPlacement& placement : placements_) {
+        if ((placement.Anchors & AkTop) != 0U && (placement.Anchors & AkBottom) != 0U) {
+            spare = std::max(spare, placement.Designed.height() - LeastStretchedHeight);
+        }
+    }
+    return {design_.width(), design_.height() - spare};
+}
+
+void TAnchorPanel::arrange(const TPlacement& placement, QSize laidOut) const {
     if (placement.Control == nullptr) {
         return;
     }
-    const int dx = width() - design_.width();
-    const int dy = height() - design_.height();
+    const int dx = laidOut.width() - design_.width();
+    const int dy = laidOut.height() - design_.height();
     QRect rect = placement.Designed;
+    if (placement.SizedToText) {
+        // Measured each time: a buddy set later hides the mnemonic's marker.
+        rect.setSize(placement.Control->sizeHint());
+    }
     const unsigned anchors = placement.Anchors;
     if ((anchors & AkRight) != 0U) {
         if ((anchors & AkLeft) != 0U) {
@@ -53,8 +69,9 @@ void TAnchorPanel::arrange(const TPlacement& placement) const {
 
 void TAnchorPanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
+    const QSize laidOut = size().expandedTo(smallestLayout());
     for (const TPlacement& placement : placements_) {
-        arrange(placement);
+        arrange(placement, laidOut);
     }
     emit resized();
 }
@@ -132,11 +149,20 @@ TPanelStack::TPanelStack(QWidget* parent, TAnchorPanel* panel1, TAnchorPanel* pa
     : QWidget(parent), panel1_(panel1), panel2_(panel2), panel3_(panel3),
       splitter1_(new TSplitterBar(QStringLiteral("Splitter1"), *this, 2)),
       splitter2_(new TSplitterBar(QStringLiteral("Splitter2"), *this, 3)),
-      dragLine_(new TDragLine(this)), panel2Height_(panel2Height), panel3Height_(panel3Height) {
+      dragLine_(new TDragLine(this)), panel2Height_(panel2Height), panel3Height_(panel3Height),
+      panel1Floor_(panel1->smallestLayout().height()) {
     for (TAnchorPanel* each : {panel1_, panel2_, panel3_}) {
         each->setParent(this);
     }
     arrange();
+}
+
+QSize TPanelStack::minimumSizeHint() const {
+    int widest = 0;
+    for (const TAnchorPanel* each : {panel1_, panel2_, panel3_}) {
+        widest = std::max(widest, each->smallestLayout().width());
+    }
+    return {widest, panel1Floor_ + 2 * BarHeight + panel2Height_ + panel3Height_};
 }
 
 TAnchorPanel* TPanelStack::panel(int index) const {
@@ -153,7 +179,10 @@ int TPanelStack::clampedHeight(int index, int wanted) const {
 }
 
 void TPanelStack::setPanelHeight(int index, int height) {
+    const int panel1Height = panel1_->height() + panelHeight(index) - height;
     (index == 2 ? panel2Height_ : panel3Height_) = height;
+    panel1Floor_ = std::min(panel1_->smallestLayout().height(), panel1Height);
+    updateGeometry();
     arrange();
 }
 

@@ -21,11 +21,19 @@ enum TAnchor : unsigned {
 };
 
 // A panel with a raised one-pixel border whose controls sit at fixed places of a designed panel
-// size and follow its edges by their anchors.
+// size and follow its edges by their anchors. Below its smallest layout the panel keeps that
+// layout and cuts it off at its edge: controls that follow opposite edges would overlap.
 class TAnchorPanel : public QFrame {
     Q_OBJECT
 public:
+    // The least height a control that stretches with the panel's height keeps.
+    static constexpr int LeastStretchedHeight = 40;
+
     TAnchorPanel(const QString& name, QSize designSize, QWidget* parent);
+
+    // The designed width, and the designed height less what the controls that stretch with the
+    // height can give up.
+    QSize smallestLayout() const;
 
     void place(QWidget* control, QRect designed, unsigned anchors);
     // Labels are as wide and as high as their text.
@@ -43,8 +51,10 @@ private:
         QPointer<QWidget> Control;
         QRect Designed;
         unsigned Anchors;
+        bool SizedToText; // a label, as large as its text
     };
-    void arrange(const TPlacement& placement) const;
+    // laidOut: the panel's size, or its smallest layout where it is smaller.
+    void arrange(const TPlacement& placement, QSize laidOut) const;
 
     QSize design_;
     std::vector<TPlacement> placements_;
@@ -96,6 +106,10 @@ public:
     // The hatched line of a drag, at the top of a bar moved to y; hidden with y < 0.
     void showDragLine(int y);
 
+    // The least size without overlaps: the widest panel's width, and the heights of panels 2 and 3
+    // with Panel1 at its smallest layout, or lower where a drag of a splitter left it.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -110,6 +124,8 @@ private:
     QWidget* dragLine_;
     int panel2Height_;
     int panel3Height_;
+    // The height below which a smaller window does not press Panel1; a drag may go lower.
+    int panel1Floor_;
 };
 
 } // namespace kj

@@ -9,4 +9,16 @@ QString toQString(std::string_view bytes) {
     return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString shownCaption(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size()) {
+            ++i;
+        }
+        shown.append(caption.at(i));
+    }
+    return shown;
+}
+
 } // namespace kj

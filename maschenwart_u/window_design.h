@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
+#include <algorithm>
 
 namespace kj {
 
@@ -11,8 +14,9 @@ namespace kj {
 // corner (a label is as large as its text). The widgets are placed from it, the window state's
 // Panel2Resize geometry starts from it, and the tests compare with it.
 struct TWindowDesign {
-    QPoint WindowPosition;
-    QSize WindowSize;
+    QPoint WindowPosition; // of the frame
+    QSize WindowSize;      // the client area
+    QSize OuterSize;       // with the frame
     QSize Panel1;
     QSize Panel2;
     QSize Panel3;
@@ -37,6 +41,8 @@ struct TWindowDesign {
     QRect LinksInFile;
     QRect SearchSelectedStructure;
     QRect SearchAllStructures;
+    QRect WorkProgress;
+    QRect CancelWork;
 
     // Panel3
     QPoint Label7;
@@ -51,6 +57,7 @@ struct TWindowDesign {
 inline constexpr TWindowDesign WindowDesign{
     .WindowPosition = {216, 99},
     .WindowSize = {617, 567},
+    .OuterSize = {625, 594},
     .Panel1 = {617, 169},
     .Panel2 = {617, 287},
     .Panel3 = {617, 105},
@@ -73,6 +80,8 @@ inline constexpr TWindowDesign WindowDesign{
     .LinksInFile = {221, 96, 198, 155},
     .SearchSelectedStructure = {8, 256, 153, 25},
     .SearchAllStructures = {162, 256, 153, 25},
+    .WorkProgress = {320, 256, 209, 25},
+    .CancelWork = {535, 256, 75, 25},
 
     .Label7 = {8, 4},
     .Label8 = {8, 24},
@@ -82,5 +91,21 @@ inline constexpr TWindowDesign WindowDesign{
     .CreateSelectedStructure = {8, 72, 185, 25},
     .DonotCreateOtherStructures = {198, 76, 331, 17},
 };
+
+// The frame of the window on a screen whose free area is available, with the frame's margins
+// around the client area: the designed place and size where they fit, otherwise no larger than
+// the free area and moved as little as needed to lie inside it.
+inline QRect fittedWindowFrame(QRect available, QMargins frame) {
+    const QSize client = WindowDesign.WindowSize;
+    const QSize outer(std::min(client.width() + frame.left() + frame.right(), available.width()),
+                      std::min(client.height() + frame.top() + frame.bottom(), available.height()));
+    const auto place = [](int designed, int size, int first, int room) {
+        return std::max(first, std::min(designed, first + room - size));
+    };
+    return {
+        place(WindowDesign.WindowPosition.x(), outer.width(), available.left(), available.width()),
+        place(WindowDesign.WindowPosition.y(), outer.height(), available.top(), available.height()),
+        outer.width(), outer.height()};
+}
 
 } // namespace kj

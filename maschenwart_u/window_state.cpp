@@ -17,19 +17,51 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace kj {
 
 namespace {
 
-class TServiceMessages : public TMessageSink {
+// The generation's message boxes and clipboard, shown on the GUI thread in the generation's
+// order while the work waits for each.
+class TGuiThreadSinks : public TMessageSink, public TClipboard {
 public:
-    explicit TServiceMessages(TWindowServices& services) : services_(services) {}
-    void showMessage(const std::string& text) override { services_.showMessage(text); }
+    explicit TGuiThreadSinks(TWindowServices& services) : services_(services) {}
+    void showMessage(const std::string& text) override {
+        services_.callOnGuiThread([&] { services_.showMessage(text); });
+    }
+    void setText(TMemoryFile text) override {
+        services_.callOnGuiThread([&] { services_.clipboard().setText(std::move(text)); });
+    }
+    void releaseText() override {
+        services_.callOnGuiThread([&] { services_.clipboard().releaseText(); });
+    }
 
 private:
     TWindowServices& services_;
 };
+
+// What the work of a command raised: nothing to show when it was cancelled.
+void rethrowUnlessCancelled(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TCancelled&) {
+    }
+}
+
+// The entries of filesInSite: each page's name and number.
+std::vector<std::string> pageEntries(const TSites& sites) {
+    std::vector<std::string> entries;
+    if (sites.Files) {
+        const auto& names = sites.Files->lines();
+        entries.reserve(names.size());
+        for (std::int32_t n = 0; n < count32(names); ++n) {
+            entries.push_back(at(names, n) + " (" + std::to_string(n) + ")");
+        }
+    }
+    return entries;
+}
 
 bool endsWithStf(std::string_view name) {
     return name.size() >= 4 && lowerAscii(name.substr(name.size() - 4)) == ".stf";
@@ -224,7 +256,44 @@ void TMaschenwartState::FormDestroy() {
 }
 
 void TMaschenwartState::ClearSites() {
-    Sites.Files.reset();
+    Sites = TSites{};
+}
+
+bool TMaschenwartState::cancellable() const {
+    return busy_ != TBusy::Idle && cancellation_ && !cancellation_->closed();
+}
+
+void TMaschenwartState::cancelWorkClick() {
+    if (busy_ != TBusy::Idle && cancellation_ && !cancellation_->request()) {
+        services_.workChanged(); // the pages are being written: nothing stops them now
+    }
+}
+
+void TMaschenwartState::beginWork(TBusy busy) {
+    busy_ = busy;
+    cancellation_ = std::make_shared<TCancellation>();
+    services_.workChanged();
+}
+
+void TMaschenwartState::endWork() {
+    busy_ = TBusy::Idle;
+    services_.workChanged();
+}
+
+void TMaschenwartState::startWork(std::function<void(TProgress&)> run,
+                                  std::function<void(std::exception_ptr)> done) {
+    services_.startWork(
+        [run = std::move(run), cancellation = cancellation_](TProgress& progress) {
+            progress.setCancellation(cancellation.get());
+            run(progress);
+        },
+        [this, done = std::move(done), cancellation = cancellation_](std::exception_ptr failure) {
+            // A cancel that came after the work's last look still stops what is not yet shown.
+            if (!failure && cancellation->requested()) {
+                failure = std::make_exception_ptr(TCancelled{});
+            }
+            runCommand([&] { done(failure); });
+        });
 }
 
 void TMaschenwartState::loadStructureClick() {
@@ -270,32 +339,51 @@ void TMaschenwartState::structureListSelectItem(std::int32_t row, bool selected)
 }
 
 void TMaschenwartState::loadSitesClick() {
+    if (busy_ != TBusy::Idle) {
+        return;
+    }
+    // The old site goes before the new one is read, so that only one is ever held; the links of
+    // the selected page stay shown until another page is selected.
     ClearSites();
-    TSites fresh;
-    try {
-        ReadSite(startFileName_, linksAreNotOriented_, fresh, TSiteForm::RowsAndMatrix);
-    } catch (...) {
-        // The old site's page names are gone with ClearSites, so nothing of it stays usable: the
-        // window shows an empty site, as before the first read, and no result that referred to
-        // the old one. The partly read record goes with its page-name list.
-        Sites = TSites{};
-        filesInSiteIndex_ = -1;
-        filesInSite_.setEntries({});
-        linksInFile_.setEntries({});
-        rows_.clearStatuses();
-        throw;
-    }
+    filesInSiteIndex_ = -1;
+    filesInSite_.setEntries({});
+    rows_.clearStatuses();
+    beginWork(TBusy::Reading);
+    struct TRead {
+        TSites Fresh;
+        std::vector<std::string> Entries;
+    };
+    auto read = std::make_shared<TRead>();
+    startWork(
+        [read, start = startFileName_, undirected = linksAreNotOriented_](TProgress& progress) {
+            ReadSite(start, undirected, read->Fresh, TSiteForm::LimitedRows, &progress);
+            read->Entries = pageEntries(read->Fresh);
+        },
+        [this, read](const std::exception_ptr& failure) {
+            endWork();
+            if (failure) {
+                forgetSite();
+                rethrowUnlessCancelled(failure);
+                return;
+            }
+            siteRead(std::move(read->Fresh), std::move(read->Entries));
+        });
+}
+
+void TMaschenwartState::siteRead(TSites fresh, std::vector<std::string> entries) {
     Sites = std::move(fresh);
-    std::vector<std::string> entries;
-    if (Sites.Files) {
-        const auto& names = Sites.Files->lines();
-        entries.reserve(names.size());
-        for (std::int32_t n = 0; n < count32(names); ++n) {
-            entries.push_back(at(names, n) + " (" + std::to_string(n) + ")");
-        }
-    }
     filesInSiteIndex_ = -1;
     filesInSite_.setEntries(std::move(entries));
+    rows_.clearStatuses();
+}
+
+void TMaschenwartState::forgetSite() {
+    // The window shows an empty site, as before the first read, and no result that referred to
+    // the old one; the partly read record went with its work.
+    ClearSites();
+    filesInSiteIndex_ = -1;
+    filesInSite_.setEntries({});
+    linksInFile_.setEntries({});
     rows_.clearStatuses();
 }
 
@@ -335,60 +423,124 @@ std::string TMaschenwartState::placementTip(const std::vector<std::int32_t>& pla
     return tip;
 }
 
-void TMaschenwartState::searchRow(std::uint64_t id) {
-    std::int32_t row = positionOf(id);
-    if (row == -1) {
+void TMaschenwartState::showStatus(std::int32_t row, std::string_view status, std::string tip) {
+    if (!status.empty()) {
+        services_.announce(texts::statusAnnouncement(rows_.row(row).Caption, status, tip));
+    }
+    rows_.setStatus(row, std::string(status), std::move(tip));
+}
+
+void TMaschenwartState::searchRows(std::shared_ptr<const std::vector<std::uint64_t>> ids,
+                                   std::size_t next) {
+    // Rows unloaded meanwhile are not searched.
+    while (next < ids->size() && positionOf(at(*ids, next)) == -1) {
+        ++next;
+    }
+    if (next == ids->size()) {
+        endWork();
         return;
     }
-    rows_.setStatus(row, std::string(texts::BeingTested));
-    services_.processPendingMessages();
-    // Handlers that ran meanwhile may have unloaded the row or moved it.
-    row = positionOf(id);
-    if (row == -1) {
-        return;
-    }
-    std::vector<std::int32_t> placement;
-    bool found = false;
+    const std::uint64_t id = at(*ids, next);
+    const std::int32_t tested = positionOf(id);
+    showStatus(tested, texts::BeingTested);
+    struct TSearch {
+        std::shared_ptr<const TStructure> Structure;
+        // The walk's lines up to the trace's bound; past it the decider answers.
+        TMemoryTrace Trace;
+        std::vector<std::int32_t> Placement;
+        bool Found = false;
+    };
+    auto search = std::make_shared<TSearch>();
+    search->Structure = rows_.row(tested).Structure;
+    const std::uint64_t items = ids->size() > 1 ? ids->size() : 0;
+    const std::uint64_t item = items > 0 ? next + 1 : 0;
     try {
-        // The clipboard gets the walk's lines up to the trace's bound; past it the decider answers.
-        TClipboardTrace trace(services_.clipboard());
-        found = ContainsStructure(*rows_.row(row).Structure, Sites, TSearchMode::WalkThenDecide,
-                                  trace, placement);
+        // The old trace goes before the new one is made, so that two are not held at once.
+        services_.clipboard().releaseText();
     } catch (...) {
-        // The search has no result to show; "wird getestet" would claim it still runs.
-        rows_.setStatus(row, {});
+        rows_.setStatus(tested, {});
+        endWork();
         throw;
     }
-    rows_.setStatus(row, std::string(texts::containedOrNot(found)),
-                    found ? placementTip(placement) : "");
+    startWork(
+        [search, item, items, &sites = std::as_const(Sites)](TProgress& progress) {
+            progress.setItem(item, items);
+            progress.begin(TProgress::TWork::Searching);
+            search->Found =
+                ContainsStructure(*search->Structure, sites, TSearchMode::WalkThenDecide,
+                                  search->Trace, search->Placement, &progress);
+        },
+        [this, search, ids, next](const std::exception_ptr& failure) {
+            // The row may have been unloaded or moved meanwhile; a result without its row is
+            // not shown, its trace neither.
+            const std::int32_t row = positionOf(at(*ids, next));
+            try {
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+                if (row != -1) {
+                    services_.clipboard().setText(search->Trace.takeText());
+                }
+            } catch (const TCancelled&) {
+                // Neither the row searched nor those after it have a status of this search.
+                for (std::size_t rest = next; rest < ids->size(); ++rest) {
+                    const std::int32_t unfinished = positionOf(at(*ids, rest));
+                    if (unfinished != -1) {
+                        rows_.setStatus(unfinished, {});
+                    }
+                }
+                endWork();
+                return;
+            } catch (...) {
+                // The search has no result to show; "wird getestet" would claim it still runs.
+                if (row != -1) {
+                    rows_.setStatus(row, {});
+                }
+                endWork();
+                throw;
+            }
+            if (row != -1) {
+                showStatus(row, texts::containedOrNot(search->Found),
+                           search->Found ? placementTip(search->Placement) : "");
+            }
+            searchRows(ids, next + 1);
+        });
 }
 
 void TMaschenwartState::searchSelectedStructureClick() {
-    if (rows().empty()) {
+    if (busy_ != TBusy::Idle || rows().empty()) {
         return;
     }
-    searchRow(at(rows(), selectedOrFirstRow()).Id);
+    beginWork(TBusy::Searching);
+    searchRows(
+        std::make_shared<const std::vector<std::uint64_t>>(1, at(rows(), selectedOrFirstRow()).Id),
+        0);
 }
 
 void TMaschenwartState::searchAllStructuresClick() {
+    if (busy_ != TBusy::Idle || rows().empty()) {
+        return;
+    }
     // The rows as they stand now; rows loaded meanwhile wait for the next search.
     std::vector<std::uint64_t> ids;
     ids.reserve(rows().size());
     for (const TStructureRow& row : rows()) {
         ids.push_back(row.Id);
     }
-    for (const std::uint64_t id : ids) {
-        searchRow(id);
-    }
+    beginWork(TBusy::Searching);
+    searchRows(std::make_shared<const std::vector<std::uint64_t>>(std::move(ids)), 0);
 }
 
 void TMaschenwartState::createSelectedStructureClick() {
-    if (rows().empty()) {
+    if (busy_ != TBusy::Idle || rows().empty()) {
         return;
     }
     TStructureList structures;
+    // The structures stay while the generation runs, also when their rows are unloaded.
+    auto kept = std::make_shared<std::vector<std::shared_ptr<const TStructure>>>();
     for (const TStructureRow& row : rows()) {
         structures.push_back(row.Structure.get());
+        kept->push_back(row.Structure);
     }
     const TGenerationOrder order = generationRequest(
         structures, selectedOrFirstRow(), donotCreateOtherStructures_, aimDirectory_, siteCount_);
@@ -397,10 +549,26 @@ void TMaschenwartState::createSelectedStructureClick() {
         aimDirectory_ = order.ShownDirectory;
         services_.editTextChanged(TEditText::AimDirectory);
     }
-    const TGenerationRequest& request = order.request();
-    TClipboardTrace trace(services_.clipboard());
-    TServiceMessages messages(services_);
-    WritePages(request, quotations_, TSearchMode::WalkThenDecide, trace, messages);
+    auto request = std::make_shared<const TGenerationRequest>(order.request());
+    auto lastText = std::make_shared<std::string>();
+    beginWork(TBusy::Generating);
+    startWork(
+        [this, request, kept, lastText](TProgress& progress) {
+            TGuiThreadSinks sinks(services_);
+            TClipboardTrace trace(sinks);
+            WritePages(*request, quotations_, TSearchMode::WalkThenDecide, trace, sinks, &progress);
+            *lastText = progressText(progress);
+        },
+        [this, lastText](const std::exception_ptr& failure) {
+            endWork();
+            if (failure) {
+                rethrowUnlessCancelled(failure);
+                return;
+            }
+            if (!lastText->empty()) {
+                services_.announce(*lastText);
+            }
+        });
 }
 
 void TMaschenwartState::Panel2Resize() {

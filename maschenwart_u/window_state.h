@@ -3,6 +3,7 @@
 #include "csm/quotations.h"
 #include "css/trace_sink.h"
 #include "maschenwart_u/window_design.h"
+#include "platform/progress.h"
 #include "types/sites.h"
 #include "types/structure.h"
 
@@ -12,6 +13,7 @@
 #include <QItemSelectionModel>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,8 +26,10 @@ namespace kj {
 enum class TEditText { StructureFileName, AimDirectory };
 
 // What the window state needs from the desktop: the two kinds of modal box, the clipboard, a
-// chance to paint, text measurement, and showing a text that a command changed. The window
-// implements it with Qt widgets; tests record instead and never open a box.
+// worker for long work, text measurement, showing a text that a command changed, and telling a
+// screen reader. The window implements it with Qt widgets and a thread; tests record instead,
+// run the work at once and never open a box. Every call but callOnGuiThread comes from the GUI
+// thread.
 class TWindowServices {
 public:
     virtual ~TWindowServices() = default;
@@ -34,9 +38,19 @@ public:
     // The default error box: modal, error icon, "OK".
     virtual void showError(const std::string& text) = 0;
     virtual TClipboard& clipboard() = 0;
-    // Handles the window messages waiting now, repaints included, then returns. Other handlers
-    // may run meanwhile.
-    virtual void processPendingMessages() = 0;
+    // Runs run off the GUI thread with a progress that the window shows, then done on the GUI
+    // thread with what run raised (null when it ended). The window paints and answers meanwhile.
+    // The state runs one work at a time and starts the next from done at the earliest.
+    virtual void startWork(std::function<void(TProgress&)> run,
+                           std::function<void(std::exception_ptr)> done) = 0;
+    // From running work: runs call on the GUI thread and returns when it has; what it raises is
+    // raised here.
+    virtual void callOnGuiThread(const std::function<void()>& call) = 0;
+    // Work began or ended, or can no longer be cancelled: the window enables its controls anew.
+    virtual void workChanged() = 0;
+    // A result that a screen reader reads out at once (a row's new status, the end of a
+    // generation); the window shows it in its progress display.
+    virtual void announce(const std::string& text) = 0;
     // Width in pixels that an entry of filesInSite needs to be shown uncut: its text in the
     // list's font and the list's own padding around it.
     virtual std::int32_t textWidth(std::string_view text) = 0;
@@ -50,8 +64,9 @@ struct TStructureRow {
     std::string FileName;  // "Strukturdatei": the combo text at loading, as typed
     std::string Status;    // "Status"
     std::string StatusTip; // for a contained structure, the page of each vertex found
-    std::unique_ptr<TStructure> Structure;
-    // Identifies the row across handlers that run while a search lets pending messages through;
+    // Shared with a search or generation that may still run when the row is unloaded.
+    std::shared_ptr<const TStructure> Structure;
+    // Identifies the row across handlers that run while a search works on the worker thread;
     // positions shift when a row before it is removed.
     std::uint64_t Id = 0;
 };
@@ -92,6 +107,9 @@ private:
     std::vector<std::string> entries_;
 };
 
+// The long work a command of the window runs, one at a time.
+enum class TBusy : std::uint8_t { Idle, Reading, Searching, Generating };
+
 // The window frmMaschenwart without its widgets: every control's content and every command. The
 // lists are item models and the row selection an item-selection model, which the views show
 // and change directly; the edits and check boxes hand their content over through the setters.
@@ -114,6 +132,15 @@ public:
     void FormDestroy();
     void Panel2Resize();
     void ClearSites();
+    // Asks the running work to stop: a read leaves no site, a search leaves its unfinished rows
+    // without status, a generation stops before its first page. Does nothing once a generation
+    // writes its pages.
+    void cancelWorkClick();
+
+    // Which work runs; the commands that would change what it works on wait for its end.
+    TBusy busyWith() const { return busy_; }
+    // Whether the running work can still be cancelled.
+    bool cancellable() const;
 
     // Runs one command; whatever it raises ends it and is shown in the default error box. The
     // state keeps what the command had reached.
@@ -171,12 +198,25 @@ private:
     // The commands on "the selected structure" take the first row when none is selected, and
     // select it, as the user sees.
     std::int32_t selectedOrFirstRow();
-    void searchRow(std::uint64_t id);
+    void beginWork(TBusy busy);
+    void endWork();
+    // Starts run on the worker, seeing the command's cancellation; done runs as a command.
+    void startWork(std::function<void(TProgress&)> run,
+                   std::function<void(std::exception_ptr)> done);
+    // The read's result on the GUI thread.
+    void siteRead(TSites fresh, std::vector<std::string> entries);
+    void forgetSite();
+    // Searches the rows of ids from position next on, one work each.
+    void searchRows(std::shared_ptr<const std::vector<std::uint64_t>> ids, std::size_t next);
+    void showStatus(std::int32_t row, std::string_view status, std::string tip = {});
     void rowSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     std::string placementTip(const std::vector<std::int32_t>& placement) const;
 
     TWindowServices& services_;
     TQuotationSource& quotations_;
+    TBusy busy_ = TBusy::Idle;
+    // The running command's; shared with its work, which may end after the state learns of it.
+    std::shared_ptr<TCancellation> cancellation_;
     TStructureRows rows_;
     QItemSelectionModel rowSelection_{&rows_};
     std::uint64_t nextId_ = 1;

@@ -73,6 +73,11 @@ int openToRead(const char* fileName, struct stat& info) noexcept {
 } // namespace
 
 std::string readFileBytes(const std::string& fileName) {
+    return readFileBytes(fileName, 0, {});
+}
+
+std::string readFileBytes(const std::string& fileName, std::size_t headSize,
+                          const THeadCheck& checkHead) {
     if (!isFileName(fileName)) {
         throw errors::fileOpen(fileName);
     }
@@ -84,8 +89,20 @@ std::string readFileBytes(const std::string& fileName) {
     // As many bytes as the file holds when it is opened: a file that grows meanwhile, or a
     // device without a size, cannot make the read endless.
     const auto size = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0U;
-    std::string bytes(size, '\0');
-    const std::optional<std::size_t> done = readUpTo(file.get(), bytes.data(), size);
+    std::string bytes(std::min(size, headSize), '\0');
+    std::optional<std::size_t> done = readUpTo(file.get(), bytes.data(), bytes.size());
+    if (checkHead && done) {
+        bytes.resize(*done);
+        checkHead(bytes, size);
+    }
+    if (done) {
+        const std::size_t head = *done;
+        bytes.resize(size);
+        done = readUpTo(file.get(), bytes.data() + head, size - head);
+        if (done) {
+            *done += head;
+        }
+    }
     if (!done) {
         throw errors::fileOpen(fileName);
     }

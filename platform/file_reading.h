@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +14,14 @@ namespace kj {
 // A name that cannot be opened (a NUL byte in it included), or that names a directory, raises
 // the file-open error.
 std::string readFileBytes(const std::string& fileName);
+
+// Is shown a file's first bytes (as many as asked for, fewer in a shorter file) and the size of
+// the whole file, and raises when the file is not worth reading whole.
+using THeadCheck = std::function<void(std::string_view head, std::uint64_t fileSize)>;
+
+// The same bytes, read whole only after checkHead has seen the first headSize of them.
+std::string readFileBytes(const std::string& fileName, std::size_t headSize,
+                          const THeadCheck& checkHead);
 
 // The same bytes for a regular file of at most buffer.size() bytes, read into buffer, for a
 // thread that reads ahead of its use and so may neither allocate nor throw: the number of bytes

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace kj {
 
@@ -20,6 +22,29 @@ namespace kj {
 // the work, and shrinks at once in proportion when a look comes later than a quarter of it. So
 // a search step of nanoseconds costs a look every few thousand steps, and a step of a large
 // structure that takes a millisecond still lets the watcher be told on time.
+// Raised at a checkpoint of long work whose cancellation was asked for; not an error, so no
+// std::exception: whoever started the work catches it and shows nothing.
+struct TCancelled {};
+
+// A request to stop long work, made on one thread and seen at the work's progress checkpoints on
+// another. Writing pages cannot be undone, so the work closes its cancellation when it begins to
+// write: from then on a request is refused, and one that came before stops the work there.
+class TCancellation {
+public:
+    // Asks the work to stop; false when it can no longer be stopped.
+    bool request();
+    // The work cannot be stopped any more; raises TCancelled when a stop was asked for before.
+    void close();
+    // Raises TCancelled when a stop was asked for and the work can still be stopped.
+    void check() const;
+    bool requested() const { return state_.load() == TState::Requested; }
+    bool closed() const { return state_.load() == TState::Closed; }
+
+private:
+    enum class TState : std::uint8_t { Open, Requested, Closed };
+    std::atomic<TState> state_{TState::Open};
+};
+
 class TProgress {
 public:
     enum class TWork : std::uint8_t {
@@ -65,6 +90,10 @@ public:
     std::uint64_t item() const { return item_; }
     std::uint64_t items() const { return items_; }
 
+    // The cancellation that each look at the clock checks, for a watched progress; beginning to
+    // write closes it. Null for none.
+    void setCancellation(TCancellation* cancellation) { cancellation_ = cancellation; }
+
     // How many units of the work pass at most between two looks at the clock: a page costs a
     // file access, far more than the look; a search step costs nanoseconds.
     static std::uint64_t strideOf(TWork work);
@@ -84,6 +113,11 @@ private:
     std::uint64_t stride_ = 1; // units between two looks, now
     TClock::time_point lastLook_{};
     TClock::time_point nextTelling_{}; // the watcher is not told before then
+    TCancellation* cancellation_ = nullptr;
 };
+
+// The German text of where the work stands, as the command line's progress line and the
+// window's progress display show it; counts come grouped by thousands.
+std::string progressText(const TProgress& progress);
 
 } // namespace kj

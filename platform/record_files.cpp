@@ -5,7 +5,12 @@
 namespace kj {
 
 std::unique_ptr<TStructure> readStructureFile(const std::string& fileName) {
-    return TStructure::fromBytes(readFileBytes(fileName), fileName);
+    // A file of a gigabyte read whole only to fail at its first field would hold up the window.
+    const std::string bytes = readFileBytes(fileName, TStructure::HeadSize,
+                                            [&fileName](std::string_view head, std::uint64_t size) {
+                                                TStructure::checkHead(head, size, fileName);
+                                            });
+    return TStructure::fromBytes(bytes, fileName);
 }
 
 TStringList readStringListFile(const std::string& fileName) {

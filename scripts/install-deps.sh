@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libunistring-dev
     libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev graphviz
     clang-14 libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth fonts-dejavu-core

@@ -18,6 +18,14 @@ std::string_view containedOrNot(bool isContained) {
     return isContained ? Contained : NotContained;
 }
 
+std::string statusAnnouncement(std::string_view structureName, std::string_view status,
+                               std::string_view placement) {
+    if (placement.empty()) {
+        return joined({structureName, ": ", status});
+    }
+    return joined({structureName, ": ", status, " (", placement, ")"});
+}
+
 std::string pageCountBelowVertexCount(std::int32_t n, std::int32_t m) {
     return joined(
         {"Leider ist n (=", std::to_string(n), ") kleiner als m (=", std::to_string(m), ")."});
@@ -51,6 +59,11 @@ std::string optionNeedsValue(std::string_view option) {
 std::string notAWholeNumber(std::string_view what, std::string_view word) {
     return joined({what, " erwartet eine ganze Zahl, nicht ", word});
 }
+std::string wholeNumberOutOfRange(std::string_view what, std::int64_t min, std::int64_t max,
+                                  std::string_view word) {
+    return joined({what, " erwartet eine ganze Zahl von ", std::to_string(min), " bis ",
+                   std::to_string(max), ", nicht ", word});
+}
 std::string besideAll(std::string_view option) {
     return joined({"--all verträgt sich nicht mit ", option});
 }
@@ -67,6 +80,10 @@ std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m) {
 
 std::string nothingHighlighted(std::string_view structureName) {
     return joined({"Struktur ", structureName, " ist nicht enthalten, nichts markiert"});
+}
+
+std::string vertexLabel(std::int32_t vertex) {
+    return joined({"Ecke ", std::to_string(vertex)});
 }
 
 std::string unknownFormat(std::string_view format) {

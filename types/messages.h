@@ -34,12 +34,19 @@ inline constexpr std::string_view AvoidOthersCaption =
 inline constexpr std::string_view StructureNameColumn = "Strukturname";
 inline constexpr std::string_view StructureFileColumn = "Strukturdatei";
 inline constexpr std::string_view StatusColumn = "Status";
+inline constexpr std::string_view CancelCaption = "Abbrechen";
+// The progress display's name for a screen reader.
+inline constexpr std::string_view ProgressName = "Fortschritt";
 
 // The status of a structure row, and the command line's answer to a search.
 inline constexpr std::string_view BeingTested = "wird getestet";
 inline constexpr std::string_view Contained = "enthalten";
 inline constexpr std::string_view NotContained = "nicht enthalten";
 std::string_view containedOrNot(bool isContained);
+// What a screen reader reads when a row's status changes: the structure's name, its new status
+// and, for a contained structure, the page of each vertex.
+std::string statusAnnouncement(std::string_view structureName, std::string_view status,
+                               std::string_view placement);
 
 // Message boxes of the window's commands.
 inline constexpr std::string_view StructureNotPresent = "Struktur nicht vorhanden";
@@ -83,6 +90,8 @@ std::string optionNeedsValue(std::string_view option);
 inline constexpr std::string_view TooFewArguments = "Zu wenige Argumente";
 inline constexpr std::string_view TooManyArguments = "Zu viele Argumente";
 std::string notAWholeNumber(std::string_view what, std::string_view word);
+std::string wholeNumberOutOfRange(std::string_view what, std::int64_t min, std::int64_t max,
+                                  std::string_view word);
 std::string notASeed(std::string_view word);
 inline constexpr std::string_view DegreeListsDiffer =
     "--min-out und --min-in sind verschieden lang";
@@ -93,12 +102,12 @@ inline constexpr std::string_view VertexCountOutOfRange =
     "Die Knotenzahl muss zwischen 1 und 536870911 liegen";
 std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m);
 std::string nothingHighlighted(std::string_view structureName);
+std::string vertexLabel(std::int32_t vertex); // a marked page's second line in dot
 std::string unknownFormat(std::string_view format);
 inline constexpr std::string_view JsonBesideStreamedTrace =
     "--format json verträgt sich nicht mit --trace -";
 std::string besideAll(std::string_view option);
 inline constexpr std::string_view LimitWithoutAll = "--limit gilt nur mit --all";
-inline constexpr std::string_view NegativeLimit = "--limit erwartet eine Zahl ab 0";
 
 // The command line's help: each command's lines of the usage, what it does, and one sentence
 // per option. The usage above is the lines of all commands in this order.

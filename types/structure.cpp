@@ -3,6 +3,7 @@
 #include "types/checked.h"
 #include "types/error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kj {
@@ -55,7 +56,29 @@ std::vector<std::int32_t> readDegrees(TFieldReader& reader, std::int32_t m) {
     return degrees;
 }
 
+// The vertex count m, checked before anything is sized, with bytesAfter bytes behind it in the
+// file: a short file that claims a huge vertex count fails here.
+std::int32_t checkedVertexCount(std::int32_t m, std::uint64_t bytesAfter,
+                                std::string_view fileName) {
+    if (m <= 0) {
+        throw errors::range(); // no degree array can be sized, or its first element is missing
+    }
+    if (m > INT32_MAX / 4) {
+        throw errors::range(); // the arrays' byte size leaves the 32-bit range
+    }
+    if (bytesAfter < 8 * std::uint64_t{static_cast<std::uint32_t>(m)} + 4) {
+        throw errors::structureTruncated(fileName);
+    }
+    return m;
+}
+
 } // namespace
+
+void TStructure::checkHead(std::string_view head, std::uint64_t fileSize,
+                           std::string_view fileName) {
+    TFieldReader reader(head.substr(0, std::min<std::uint64_t>(head.size(), fileSize)), fileName);
+    checkedVertexCount(reader.readInt32(), fileSize - HeadSize, fileName);
+}
 
 std::unique_ptr<TStructure> TStructure::fromBytes(std::string_view bytes,
                                                   std::string_view fileName) {
@@ -64,15 +87,7 @@ std::unique_ptr<TStructure> TStructure::fromBytes(std::string_view bytes,
 
 TStructure::TStructure(std::string_view bytes, std::string_view fileName, TParseTag) {
     TFieldReader reader(bytes, fileName);
-    const std::int32_t m = reader.readInt32();
-    if (m <= 0) {
-        throw errors::range(); // no degree array can be sized, or its first element is missing
-    }
-    if (m > INT32_MAX / 4) {
-        throw errors::range(); // the arrays' byte size leaves the 32-bit range
-    }
-    // Before anything is sized: a short file that claims a huge vertex count fails here.
-    reader.require(8 * std::uint64_t{static_cast<std::uint32_t>(m)} + 4);
+    const std::int32_t m = checkedVertexCount(reader.readInt32(), reader.remaining(), fileName);
     VertexCount = m;
     MinOutDegree = readDegrees(reader, m);
     MinInDegree = readDegrees(reader, m);

@@ -22,6 +22,12 @@ class TStructure {
 public:
     // Parses the bytes of a structure file; the name only appears in error messages.
     static std::unique_ptr<TStructure> fromBytes(std::string_view bytes, std::string_view fileName);
+    // How many of a structure file's first bytes checkHead looks at: its vertex count.
+    static constexpr std::size_t HeadSize = 4;
+    // Checks a file of fileSize bytes by its first HeadSize bytes (all of them in a shorter file)
+    // before it is read whole: raises what fromBytes would raise first for every file of that
+    // size and head, such as a vertex count that is no count or that the size cannot hold.
+    static void checkHead(std::string_view head, std::uint64_t fileSize, std::string_view fileName);
 
     TStructure(const TStructure&) = delete;
     TStructure& operator=(const TStructure&) = delete;

@@ -1,6 +1,6 @@
 #include "types/text.h"
 
-#include <QChar>
+#include <unicase.h>
 
 #include <array>
 #include <cstdint>
@@ -226,6 +226,13 @@ std::string showText(std::string_view bytes) {
     return out;
 }
 
+char32_t lowerCase(char32_t code) {
+    // Capital I with dot above stays itself, as it did when Qt's QChar mapped the case; Unicode's
+    // simple mapping makes it a plain "i", equal to the "i" of the Latin alphabet.
+    constexpr char32_t CapitalIWithDot = 0x130;
+    return code == CapitalIWithDot ? code : uc_tolower(code);
+}
+
 std::string caseBlindKey(std::string_view bytes) {
     std::string key;
     caseBlindKeyInto(key, bytes);
@@ -238,7 +245,7 @@ void caseBlindKeyInto(std::string& key, std::string_view bytes) {
     for (char& c : key) {
         if (static_cast<unsigned char>(c) >= 0x80U) {
             key.clear();
-            forEachCodePoint(bytes, [&](char32_t code) { appendUtf8(key, QChar::toLower(code)); });
+            forEachCodePoint(bytes, [&](char32_t code) { appendUtf8(key, lowerCase(code)); });
             return;
         }
         if (c >= 'A' && c <= 'Z') {

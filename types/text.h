@@ -26,8 +26,12 @@ private:
     std::string carry_; // the open tail of the blocks so far, at most a few bytes
 };
 
+// Unicode's simple lower case of one code point, from libunistring, so that the command line
+// needs no Qt.
+char32_t lowerCase(char32_t code);
+
 // Case-blind equality of the string lists: both sides decoded as above and mapped to lower case
-// by Unicode's simple case mapping. Two texts are equal exactly when their keys are equal, so the
+// by lowerCase. Two texts are equal exactly when their keys are equal, so the
 // key also serves as a hash key.
 std::string caseBlindKey(std::string_view bytes);
 // The same key written into a buffer that is reused, so that a key made per link or per lookup

@@ -15,28 +15,35 @@ struct TEscape {
     std::string Bytes;
     std::string Xml;
     std::string Json; // without its quotes
+    std::string Dot;  // without its quotes
 };
 
 // Names are bytes: shown as UTF-8 where they are UTF-8, else as code page 1252, then escaped.
 TEST(OpenFormats, EscapeNamesAsShownText) {
     const std::vector<TEscape> cases = {
-        {"0.html", "0.html", "0.html"},
-        {"a&b<c>\"q'.html", "a&amp;b&lt;c&gt;&quot;q&apos;.html", "a&b<c>\\\"q'.html"},
-        {"s\\l/.html", "s\\l/.html", "s\\\\l/.html"},
-        {"\xE4\x80.html", "\xC3\xA4\xE2\x82\xAC.html", "\xC3\xA4\xE2\x82\xAC.html"}, // 1252: ä€
-        {"\xC3\xBC.html", "\xC3\xBC.html", "\xC3\xBC.html"},                         // UTF-8: ü
-        {"t\tl\nc\r", "t&#9;l&#10;c&#13;", "t\\tl\\nc\\r"},
-        {"c\x01\x1F", "c\xEF\xBF\xBD\xEF\xBF\xBD", "c\\u0001\\u001f"},
-        {"\x7F\x81\xC2\x85", "&#127;&#129;&#133;", "\\u007f\\u0081\\u0085"},
-        {"\xE2\x80\xA8\xE2\x80\xA9", "\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029"},
+        {"0.html", "0.html", "0.html", "0.html"},
+        {"a&b<c>\"q'.html", "a&amp;b&lt;c&gt;&quot;q&apos;.html", "a&b<c>\\\"q'.html",
+         "a&amp;b<c>\\\"q'.html"},
+        {"amp&amp;.html", "amp&amp;amp;.html", "amp&amp;.html", "amp&amp;amp;.html"},
+        {"s\\l/\\N.html", "s\\l/\\N.html", "s\\\\l/\\\\N.html", "s\\\\l/\\\\N.html"},
+        {"\xE4\x80.html", "\xC3\xA4\xE2\x82\xAC.html", "\xC3\xA4\xE2\x82\xAC.html",
+         "\xC3\xA4\xE2\x82\xAC.html"},                                        // 1252: ä€
+        {"\xC3\xBC.html", "\xC3\xBC.html", "\xC3\xBC.html", "\xC3\xBC.html"}, // UTF-8: ü
+        {"t\tl\nc\r", "t&#9;l&#10;c&#13;", "t\\tl\\nc\\r", "t\tl\\nc\\r"},
+        {"c\x01\x1F", "c\xEF\xBF\xBD\xEF\xBF\xBD", "c\\u0001\\u001f", "c\x01\x1F"},
+        {"\x7F\x81\xC2\x85", "&#127;&#129;&#133;", "\\u007f\\u0081\\u0085", "\x7F\xC2\x81\xC2\x85"},
+        {"\xE2\x80\xA8\xE2\x80\xA9", "\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029",
+         "\xE2\x80\xA8\xE2\x80\xA9"},
         {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
-         "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD"},
-        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+         "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD"},
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", "\xC3\xAD\xC2\xA0\xE2\x82\xAC",
+         "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
     };
     for (const TEscape& escape : cases) {
         SCOPED_TRACE(testing::PrintToString(escape.Bytes));
         EXPECT_EQ(cli::xmlText(escape.Bytes), escape.Xml);
         EXPECT_EQ(cli::jsonString(escape.Bytes), "\"" + escape.Json + "\"");
+        EXPECT_EQ(cli::dotString(escape.Bytes), "\"" + escape.Dot + "\"");
     }
 }
 

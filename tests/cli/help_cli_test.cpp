@@ -1,3 +1,4 @@
+#include "cli/commands.h"
 #include "cli/version.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/wait.h>
 
 namespace kj {
@@ -55,6 +57,24 @@ TEST(Help, AnswersOnStandardOutputWithExitZero) {
         const auto answer = runCli(question.Call);
         EXPECT_EQ(answer.exitCode, 0);
         EXPECT_EQ(answer.err, "");
+        EXPECT_EQ(answer.out, question.Out);
+    }
+}
+
+// The answers need nothing beyond the C and C++ libraries: they come within an address space of
+// 16 MiB, in which a program that loads Qt Core and ICU does not even start.
+TEST(Help, AnswersInASmallAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+#endif
+    test::CliSetup setup;
+    setup.addressSpaceLimit = rlim_t{16} << 20U;
+    for (const TQuestion& question :
+         {TQuestion{{"--version"}, VersionLine}, TQuestion{{"--help"}, texts::programHelp()},
+          TQuestion{{"dot", "-h"}, texts::commandHelp(helpOf("dot"))}}) {
+        SCOPED_TRACE(testing::PrintToString(question.Call));
+        const auto answer = runCli(question.Call, setup);
+        EXPECT_EQ(answer.exitCode, 0) << answer.err;
         EXPECT_EQ(answer.out, question.Out);
     }
 }
@@ -126,6 +146,32 @@ TEST(Help, EveryOptionNamedIsTaken) {
             const auto answer = runCli(call);
             EXPECT_EQ(answer.exitCode, 0) << answer.err;
         }
+    }
+}
+
+template <typename TOptions, std::size_t N>
+std::set<std::string> namesOf(const std::array<cli::TOption<TOptions>, N>& options) {
+    std::set<std::string> names;
+    for (const cli::TOption<TOptions>& option : options) {
+        names.emplace(option.Name);
+    }
+    return names;
+}
+
+// The other way round: each command takes exactly the options its help names.
+TEST(Help, EveryOptionTakenIsNamed) {
+    const std::vector<std::pair<std::string_view, std::set<std::string>>> taken = {
+        {"read", namesOf(cli::ReadOptions)},         {"search", namesOf(cli::SearchOptions)},
+        {"generate", namesOf(cli::GenerateOptions)}, {"make-stf", namesOf(cli::MakeStfOptions)},
+        {"show-stf", namesOf(cli::ShowStfOptions)},  {"dot", namesOf(cli::DotOptions)},
+    };
+    ASSERT_EQ(taken.size(), texts::commandHelps().size());
+    for (const auto& [command, options] : taken) {
+        std::set<std::string> named;
+        for (const texts::TOptionHelp& option : helpOf(command).Options) {
+            named.insert(optionWord(option));
+        }
+        EXPECT_EQ(options, named) << command;
     }
 }
 

@@ -1,10 +1,12 @@
-"""The open formats of knotenjagd, read back by networkx, against its text lines.
+"""The open formats of knotenjagd, read back by networkx and Graphviz, against its text lines.
 
     open_formats_check.py KNOTENJAGD EXAMPLES
 
 For the example site, a generated site and a site of awkward names, directed and undirected:
 the GraphML that networkx's read_graphml loads and the JSON that node_link_graph loads hold the
 pages, names, in-degrees and links of `read`; the JSON of `search --placement` holds its answers.
+For the example site and a site of names that DOT labels must escape, the SVG that Graphviz
+draws from `dot` shows every name as it is.
 """
 
 import codecs
@@ -13,6 +15,7 @@ import os
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 import networkx
 
@@ -122,6 +125,38 @@ def check_search(knotenjagd, cwd, start, structures):
     print(f"search: {len(answers)} answers, {sum(a['contained'] for a in answers)} contained")
 
 
+def check_dot(knotenjagd, cwd, start, what):
+    """Each node's text in the SVG is its page's shown name (as the JSON of read has it), its
+    lines joined by line feeds. Graphviz writes each blank after the first of a run as U+00A0 to
+    keep the run visible."""
+    nodes = json.loads(run(knotenjagd, cwd, "read", "--format", "json", start))["nodes"]
+    document = run(knotenjagd, cwd, "dot", start)
+    drawn = subprocess.run(["dot", "-Tsvg"], input=document, capture_output=True, check=True)
+    svg = {"svg": "http://www.w3.org/2000/svg"}
+    texts = {}
+    for node in ElementTree.fromstring(drawn.stdout).iterfind(".//svg:g[@class='node']", svg):
+        lines = [text.text or "" for text in node.iterfind("svg:text", svg)]
+        texts[int(node.find("svg:title", svg).text)] = "\n".join(lines).replace("\u00a0", " ")
+    assert texts == {node["id"]: node["name"] for node in nodes}, (what, texts)
+    print(f"dot, {what}: {len(texts)} names drawn as they are")
+    return len(texts)
+
+
+def write_site(folder, names):
+    """A start page linking to every name, each page to the next and back to the start."""
+
+    def page(targets):
+        anchors = b"".join(b"<a href='" + t + b"'>x</a>" for t in targets if b"'" not in t)
+        anchors += b"".join(b'<a href="' + t + b'">x</a>' for t in targets if b"'" in t)
+        return b"<html><body>" + anchors + b"</body></html>"
+
+    with open(os.path.join(folder, b"0.html"), "wb") as file:
+        file.write(page(names))
+    for k, name in enumerate(names):
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(page([names[(k + 1) % len(names)], b"0.html"]))
+
+
 def write_awkward_site(folder):
     """Names that XML and JSON must escape, and bytes that are not UTF-8."""
     names = [
@@ -133,23 +168,31 @@ def write_awkward_site(folder):
         b"\x81\x7f.html",
         b"blank name.html",
     ]
+    write_site(folder, names)
 
-    def page(targets):
-        anchors = b"".join(b"<a href='" + t + b"'>x</a>" for t in targets if b"'" not in t)
-        anchors += b"".join(b'<a href="' + t + b'">x</a>' for t in targets if b"'" in t)
-        return b"<html><body>" + anchors + b"</body></html>"
 
-    with open(os.path.join(folder, b"0.html"), "wb") as file:
-        file.write(page(names))
-    for k, name in enumerate(names):
-        # Each page links to the next and back to the start: a cycle through all of them.
-        with open(os.path.join(folder, name), "wb") as file:
-            file.write(page([names[(k + 1) % len(names)], b"0.html"]))
+def write_dot_site(folder):
+    """Names with the escapes of DOT labels (backslash sequences, HTML entities), quotes, blanks,
+    a tab, a line feed and bytes that are not UTF-8; nothing that XML cannot hold."""
+    names = [
+        b"amp&amp;.html",
+        b"lt&lt;&#38;&x.html",
+        b"a&b<c>.html",
+        b"back\\s\\N\\l\\.html",
+        b'q"\\".html',
+        b"two  blanks .html",
+        b"tab\there.html",
+        b"line\nfeed.html",
+        b"\xe4rger \xc3\xbcber.html",
+    ]
+    write_site(folder, names)
+    return len(names)
 
 
 def main():
     knotenjagd, examples = os.path.abspath(sys.argv[1]), sys.argv[2]
     check_site(knotenjagd, examples, "0.html", "examples")
+    check_dot(knotenjagd, examples, "0.html", "examples")
     stf = sorted(f for f in os.listdir(examples) if f.endswith(".stf"))
     check_search(knotenjagd, examples, "0.html", stf)
     with tempfile.TemporaryDirectory() as folder:
@@ -160,6 +203,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         write_awkward_site(os.fsencode(folder))
         check_site(knotenjagd, folder, "0.html", "awkward names")
+    with tempfile.TemporaryDirectory() as folder:
+        names = write_dot_site(os.fsencode(folder))
+        assert check_dot(knotenjagd, folder, "0.html", "names that labels escape") == 1 + names
 
 
 if __name__ == "__main__":

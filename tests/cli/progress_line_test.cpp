@@ -54,7 +54,7 @@ TEST(TProgressLine, TextsOfEachWork) {
         progress.setItem(c.Item, c.Items);
         progress.begin(c.Work, c.Total);
         steps(progress, c.Done);
-        EXPECT_EQ(cli::progressText(progress), c.Text);
+        EXPECT_EQ(progressText(progress), c.Text);
     }
 }
 

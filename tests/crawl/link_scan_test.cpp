@@ -143,36 +143,15 @@ TEST(Scan, FileSystemIsAskedOnlyForNamesNotListed) {
     EXPECT_EQ(asked, (Names{"y.html", "gone.html", "gone.html"}));
 }
 
-// Writes down every call it receives; a name counts as listed once appended.
-class TRecordingSink final : public TLinkSink {
-public:
-    bool listed(const std::string& name) override {
-        Calls.push_back("listed " + name);
-        return List.contains(name);
+TEST(Scan, ValuesComeInTextOrderAsTheyStand) {
+    const std::string text = R"(<a href="pre.html"><body><a href="y.html"><a href="x.html">
+<a href="gone.html"><a href="y.html" title="t.html" href="w.htm">)";
+    const std::vector<std::string_view> values = linkValues(text);
+    EXPECT_EQ(Names(values.begin(), values.end()),
+              (Names{"y.html", "x.html", "gone.html", "y.html", "w.htm"}));
+    for (const std::string_view value : values) {
+        EXPECT_TRUE(value.data() >= text.data() && value.data() < text.data() + text.size());
     }
-    bool exists(const std::string& name) override {
-        Calls.push_back("exists " + name);
-        return name != "d/gone.html";
-    }
-    void append(const std::string& name) override {
-        Calls.push_back("append " + name);
-        List.insert(name);
-    }
-
-    std::set<std::string> List = {"d/x.html"};
-    Names Calls;
-};
-
-TEST(Scan, SinkHearsEachNameToItsEndBeforeTheNext) {
-    TRecordingSink sink;
-    scanLinks(
-        R"(<a href="pre.html"><body><a href="y.html"><a href="x.html"><a href="gone.html">
-<a href="y.html" title="t.html" href="w.htm">)",
-        "d/", sink);
-    EXPECT_EQ(sink.Calls,
-              (Names{"listed d/y.html", "exists d/y.html", "append d/y.html", "listed d/x.html",
-                     "listed d/gone.html", "exists d/gone.html", "listed d/y.html",
-                     "listed d/w.htm", "exists d/w.htm", "append d/w.htm"}));
 }
 
 TEST(Scan, HugePagesWithoutTagEndsTakeOnePass) {

@@ -8,6 +8,7 @@
 #include "types/error.h"
 #include "types/text.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -124,9 +125,10 @@ TEST(ReadSite, SmallSitesInBothModes) {
     };
     for (const SmallSite& site : sites) {
         for (const bool undirected : {false, true}) {
-            for (const TSiteForm form : {TSiteForm::Rows, TSiteForm::RowsAndMatrix}) {
+            for (const TSiteForm form :
+                 {TSiteForm::Rows, TSiteForm::RowsAndMatrix, TSiteForm::LimitedRows}) {
                 SCOPED_TRACE(site.Name + (undirected ? ", undirected" : ", directed") +
-                             (form == TSiteForm::Rows ? ", rows" : ", matrix"));
+                             (form == TSiteForm::RowsAndMatrix ? ", matrix" : ", rows"));
                 test::TempDir dir;
                 const test::WorkingDirectory cwd(dir.path());
                 for (const auto& [name, links] : site.Pages) {
@@ -145,7 +147,7 @@ TEST(ReadSite, SmallSitesInBothModes) {
                 EXPECT_EQ(read.Links, undirected ? site.UndirectedRows : site.Rows);
                 EXPECT_EQ(read.InDegree, undirected ? site.UndirectedInDegree : site.InDegree);
                 const std::size_t cells =
-                    form == TSiteForm::Rows ? 0 : site.Files.size() * site.Files.size();
+                    form == TSiteForm::RowsAndMatrix ? site.Files.size() * site.Files.size() : 0;
                 EXPECT_EQ(read.Matrix.size(), cells);
             }
         }
@@ -327,6 +329,84 @@ TEST(ReadSite, PageThatCannotBeOpenedLaterLeavesTheFailedState) {
     EXPECT_TRUE(sites.Matrix.empty());
 }
 
+// A site of many pages, each linking to the next and to a few others, with one page that no
+// process can read (a socket) near the start: the crawl that reads ahead raises the same error
+// with the same pages found, having read by then only the pages that the crawl reading each page
+// as the numbering comes to it reads before the error, and those that reading ahead
+// breadth-first reads before it comes to that page: not every page of the site.
+TEST(ReadSite, UnreadablePageStopsTheReadingAhead) {
+    const int pageCount = 5000;
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    std::mt19937 random(7);
+    auto nameOf = [](int page) { return std::to_string(page) + ".html"; };
+    std::vector<std::vector<int>> targets(pageCount);
+    for (int page = 0; page < pageCount; ++page) {
+        targets[page] = {(page + 1) % pageCount};
+        for (int k = 0; k < 6; ++k) {
+            targets[page].push_back(std::uniform_int_distribution<int>(0, pageCount - 1)(random));
+        }
+        Names names;
+        for (const int target : targets[page]) {
+            names.push_back(nameOf(target));
+        }
+        dir.write(nameOf(page), pageLinkingTo(names));
+    }
+    // The pages read breadth-first from the start page before the page.
+    auto breadthFirstBefore = [&](int unreadable) -> std::set<std::string> {
+        std::vector<bool> seen(pageCount, false);
+        std::vector<int> line{0};
+        seen[0] = true;
+        for (std::size_t next = 0; line.at(next) != unreadable; ++next) {
+            for (const int target : targets[line.at(next)]) {
+                if (!seen[target]) {
+                    seen[target] = true;
+                    line.push_back(target);
+                }
+            }
+        }
+        line.erase(std::find(line.begin(), line.end(), unreadable), line.end());
+        std::set<std::string> names;
+        for (const int page : line) {
+            names.insert(nameOf(page));
+        }
+        return names;
+    };
+    // The start page's first and last link, pages a few links away, a page found late.
+    for (const int unreadable : {1, targets[0].back(), 2, 5, 40}) {
+        SCOPED_TRACE(unreadable);
+        const std::string text = ReadWholeFile(nameOf(unreadable));
+        std::filesystem::remove(dir.file(nameOf(unreadable)));
+        const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketName = dir.file(nameOf(unreadable));
+        ASSERT_LT(socketName.size(), sizeof address.sun_path);
+        socketName.copy(address.sun_path, socketName.size());
+        ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        TSites ahead;
+        TProgress aheadRead;
+        const std::string aheadError =
+            errorOf([&] { ReadSite(nameOf(0), false, ahead, TSiteForm::Rows, &aheadRead); });
+        TSites inTurn;
+        std::set<std::string> read = breadthFirstBefore(unreadable);
+        const TPageReader readInTurn = [&](const std::string& name) {
+            std::string pageText = ReadWholeFile(name);
+            read.insert(name);
+            return pageText;
+        };
+        const std::string inTurnError =
+            errorOf([&] { ReadSite(nameOf(0), false, inTurn, TSiteForm::Rows, readInTurn); });
+        ::close(socketFd);
+        std::filesystem::remove(dir.file(nameOf(unreadable)));
+        dir.write(nameOf(unreadable), text);
+        EXPECT_EQ(aheadError, "Datei " + nameOf(unreadable) + " kann nicht geöffnet werden");
+        EXPECT_EQ(aheadError, inTurnError);
+        EXPECT_EQ(ahead.Files->lines(), inTurn.Files->lines());
+        EXPECT_EQ(aheadRead.done(), read.size());
+    }
+}
+
 TEST(ReadSite, TooManyPagesEndBeforeAnyMatrixIsMade) {
     test::TempDir dir;
     const test::WorkingDirectory cwd(dir.path());
@@ -338,12 +418,13 @@ TEST(ReadSite, TooManyPagesEndBeforeAnyMatrixIsMade) {
         ::close(fd);
     }
     dir.write("0.html", pageLinkingTo(targets));
-    TSites sites;
-    EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites, TSiteForm::RowsAndMatrix); }),
-              "Integerüberlauf");
-    EXPECT_EQ(sites.Files->count(), MaxPageCount + 1);
-    EXPECT_EQ(sites.Count, 0);
-    EXPECT_TRUE(sites.Matrix.empty());
+    for (const TSiteForm form : {TSiteForm::RowsAndMatrix, TSiteForm::LimitedRows}) {
+        TSites sites;
+        EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites, form); }), "Integerüberlauf");
+        EXPECT_EQ(sites.Files->count(), MaxPageCount + 1);
+        EXPECT_EQ(sites.Count, 0);
+        EXPECT_TRUE(sites.Matrix.empty());
+    }
 }
 
 // A random site on disk: the crawl keeps the link graph's invariants, and its undirected rows are
@@ -411,13 +492,14 @@ std::string readSiteSlowly(const std::string& startFileName, TSites& sites) {
         TStringList found;
         const std::string& fileName = (*sites.Files)[page];
         try {
-            forEachLinkValue(ReadWholeFile(fileName), [&](std::string_view value) {
+            const std::string text = ReadWholeFile(fileName);
+            for (const std::string_view value : linkValues(text)) {
                 const std::string name =
                     lexicalPath(std::string(directoryPart(fileName)) + std::string(value));
                 if (found.indexOf(name) == -1 && isExistingFile(name)) {
                     found.add(name);
                 }
-            });
+            }
         } catch (const TError& error) {
             return error.what();
         }

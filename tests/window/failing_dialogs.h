@@ -2,7 +2,10 @@
 
 #include "maschenwart_u/maschenwart_u.h"
 
+#include <QCoreApplication>
+#include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
@@ -25,5 +28,13 @@ private:
 
     const char* driver_;
 };
+
+// Clicks a button of the window that starts long work and lets the window run until it ends.
+inline void clickAndWait(const TfrmMaschenwart& window, QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    while (window.state().busyWith() != TBusy::Idle) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
 
 } // namespace kj::test

@@ -62,8 +62,8 @@ int main(int argc, char* argv[]) {
             QTest::keyClicks(edit, QString::fromUtf8(name));
             click(window.loadStructure);
         }
-        click(window.loadSites);
-        click(window.searchAllStructures);
+        kj::test::clickAndWait(window, window.loadSites);
+        kj::test::clickAndWait(window, window.searchAllStructures);
         // Dragging the upper splitter bar resizes the site panel, which lays the pages out in
         // columns.
         QWidget* bar = window.findChild<QWidget*>(QStringLiteral("Splitter1"));

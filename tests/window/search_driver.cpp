@@ -112,12 +112,12 @@ int main(int argc, char* argv[]) {
         typeInto(window.structureFileName->lineEdit(), argv[2]);
         QTest::mouseClick(window.loadStructure, Qt::LeftButton);
         typeInto(window.startFileName, argv[1]);
-        QTest::mouseClick(window.loadSites, Qt::LeftButton);
+        kj::test::clickAndWait(window, window.loadSites);
         for (int i = 0; i < searches; ++i) {
             QElapsedTimer timer;
             timer.start();
             const long long processorBefore = processorMs();
-            QTest::mouseClick(window.searchSelectedStructure, Qt::LeftButton);
+            kj::test::clickAndWait(window, window.searchSelectedStructure);
             const qint64 ms = timer.elapsed();
             const long long processor = processorMs() - processorBefore;
             const QString status = window.structureList->model()->index(0, 2).data().toString();

@@ -12,8 +12,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace kj {
 namespace {
@@ -21,7 +26,8 @@ namespace {
 using test::structureBytes;
 using Names = std::vector<std::string>;
 
-// Records what the window would show; never opens a box.
+// Records what the window would show; never opens a box. Runs each work at once, on the calling
+// thread, with a progress that tells at every look and a hook at each look.
 class FakeServices : public TWindowServices, public TClipboard {
 public:
     void showMessage(const std::string& text) override { Messages.push_back(text); }
@@ -33,12 +39,32 @@ public:
         }
         ClipboardTexts.push_back(text.bytes());
     }
-    void processPendingMessages() override {
-        ++Processed;
-        if (DuringProcessing) {
-            DuringProcessing();
+    void releaseText() override { ++Releases; }
+    void startWork(std::function<void(TProgress&)> run,
+                   std::function<void(std::exception_ptr)> done) override {
+        ++Works;
+        if (DuringWork) {
+            DuringWork();
         }
+        std::exception_ptr failure;
+        try {
+            TProgress progress(
+                [this](const TProgress& watched) {
+                    Progress.push_back(progressText(watched));
+                    if (AtLook) {
+                        AtLook(watched);
+                    }
+                },
+                TProgress::TClock::duration::zero());
+            run(progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done(failure);
     }
+    void callOnGuiThread(const std::function<void()>& call) override { call(); }
+    void workChanged() override { ++WorkChanges; }
+    void announce(const std::string& text) override { Announced.push_back(text); }
     std::int32_t textWidth(std::string_view text) override {
         return CharWidth * static_cast<std::int32_t>(text.size());
     }
@@ -47,8 +73,13 @@ public:
     Names Messages;
     Names Errors;
     Names ClipboardTexts;
-    int Processed = 0;
-    std::function<void()> DuringProcessing;
+    int Releases = 0;
+    int Works = 0; // works started
+    std::function<void()> DuringWork;
+    std::function<void(const TProgress&)> AtLook;
+    Names Progress; // what each look told
+    Names Announced;
+    int WorkChanges = 0;
     std::vector<TEditText> ChangedTexts;
     bool ClipboardFails = false;
     std::int32_t CharWidth = 6;
@@ -359,8 +390,8 @@ TEST_F(WindowSite, AFailedReadLeavesAnEmptySite) {
     EXPECT_EQ(services_.Errors.size(), 1U);
 }
 
-// The window keeps its site with the matrix, and with it the page limit that the command line
-// no longer has: a site of one page too many is refused as before, and leaves an empty site.
+// The window keeps the page limit of the matrix that it no longer holds: a site of one page too
+// many is refused as before, and leaves an empty site.
 TEST_F(WindowState, ASiteOfOnePageTooManyIsRefused) {
     test::writeChainSite(dir_, MaxPageCount + 1);
     readSite();
@@ -368,6 +399,41 @@ TEST_F(WindowState, ASiteOfOnePageTooManyIsRefused) {
     EXPECT_EQ(state_.sites().Files, nullptr);
     EXPECT_TRUE(state_.sites().Matrix.empty());
     EXPECT_TRUE(state_.filesInSiteEntries().empty());
+}
+
+// The memory the process has mapped, in bytes.
+std::uint64_t addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmSize:") {
+            std::uint64_t kibibytes = 0;
+            status >> kibibytes;
+            return kibibytes << 10U;
+        }
+    }
+    return 0;
+}
+
+// The window reads the rows only: a site whose matrix alone would pass the address-space limit
+// is read by a child process under that limit.
+TEST_F(WindowState, AReadHoldsNoMatrix) {
+    constexpr std::int32_t Pages = 30000; // a matrix of 900 MB
+    test::writeChainSite(dir_, Pages);
+    const std::uint64_t inUse = addressSpaceInUse();
+    ASSERT_GT(inUse, 0U);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit limit{inUse + (std::uint64_t{512} << 20U),
+                           inUse + (std::uint64_t{512} << 20U)};
+        const bool limited = ::setrlimit(RLIMIT_AS, &limit) == 0;
+        readSite();
+        ::_exit(limited && state_.sites().Count == Pages && services_.Errors.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // The models as the views see them: three columns under their captions, the texts of the rows
@@ -442,7 +508,7 @@ TEST_F(WindowSite, SearchingTheSelectedRowSelectsTheFirstWhenNoneIs) {
     load("pfad.stf");
     readSite();
     Names seen;
-    services_.DuringProcessing = [&] { seen = statuses(); };
+    services_.DuringWork = [&] { seen = statuses(); };
     state_.setStructureFileName("");
     run(&TMaschenwartState::searchSelectedStructureClick);
     EXPECT_EQ(seen, (Names{"wird getestet", ""}));
@@ -454,7 +520,7 @@ TEST_F(WindowSite, SearchingTheSelectedRowSelectsTheFirstWhenNoneIs) {
     state_.runCommand([&] { state_.selectRow(1); });
     run(&TMaschenwartState::searchSelectedStructureClick);
     EXPECT_EQ(statuses(), (Names{"nicht enthalten", "enthalten"}));
-    EXPECT_EQ(services_.Processed, 2);
+    EXPECT_EQ(services_.Works, 3); // the read and the two searches
 }
 
 TEST_F(WindowSite, SearchingAllLeavesTheLastTraceOnTheClipboard) {
@@ -463,7 +529,7 @@ TEST_F(WindowSite, SearchingAllLeavesTheLastTraceOnTheClipboard) {
     load("kante.stf");
     readSite();
     std::vector<Names> seen;
-    services_.DuringProcessing = [&] { seen.push_back(statuses()); };
+    services_.DuringWork = [&] { seen.push_back(statuses()); };
     run(&TMaschenwartState::searchAllStructuresClick);
     EXPECT_EQ(seen, (std::vector<Names>{{"wird getestet", "", ""},
                                         {"enthalten", "wird getestet", ""},
@@ -483,18 +549,18 @@ TEST_F(WindowSite, CommandsOnAnEmptyStructureListDoNothing) {
     EXPECT_TRUE(services_.Messages.empty());
     EXPECT_TRUE(services_.Errors.empty());
     EXPECT_TRUE(services_.ClipboardTexts.empty());
-    EXPECT_EQ(services_.Processed, 0);
+    EXPECT_EQ(services_.Works, 1); // the read only
     EXPECT_FALSE(std::filesystem::exists(dir_.file("1.html")));
 }
 
-// Handlers that run while a search lets pending messages through may unload rows.
+// Handlers that run while a search works may unload rows.
 TEST_F(WindowSite, RowsUnloadedWhileASearchWaitsAreNotSearched) {
     load("pfad.stf");
     load("lang.stf");
     load("kante.stf");
     readSite();
-    services_.DuringProcessing = [&] {
-        if (services_.Processed == 1) {
+    services_.DuringWork = [&] {
+        if (services_.Works == 2) { // the first search, after the read
             unload("lang.stf");
         }
     };
@@ -504,7 +570,7 @@ TEST_F(WindowSite, RowsUnloadedWhileASearchWaitsAreNotSearched) {
     EXPECT_EQ(services_.ClipboardTexts.size(), 2U);
 
     state_.runCommand([&] { state_.selectRow(1); });
-    services_.DuringProcessing = [&] { unload("kante.stf"); };
+    services_.DuringWork = [&] { unload("kante.stf"); };
     run(&TMaschenwartState::searchSelectedStructureClick);
     EXPECT_EQ(fileNames(), Names{"pfad.stf"});
     EXPECT_EQ(state_.selectedRow(), -1);
@@ -515,7 +581,7 @@ TEST_F(WindowSite, RowsUnloadedWhileASearchWaitsAreNotSearched) {
 TEST_F(WindowSite, RowsLoadedWhileASearchWaitsWaitForTheNextSearch) {
     load("pfad.stf");
     readSite();
-    services_.DuringProcessing = [&] { load("kante.stf"); };
+    services_.DuringWork = [&] { load("kante.stf"); };
     run(&TMaschenwartState::searchAllStructuresClick);
     EXPECT_EQ(statuses(), (Names{"enthalten", ""}));
 }
@@ -726,6 +792,172 @@ TEST_F(Generation, AMissingTargetDirectoryFailsAtTheFirstPage) {
     state_.setAimDirectory("fehlt");
     run(&TMaschenwartState::createSelectedStructureClick);
     EXPECT_EQ(services_.Errors, Names{"Datei fehlt/0.html kann nicht erstellt werden"});
+}
+
+// The number at the end of each text, which must rise from text to text.
+std::vector<std::uint64_t> countsOf(const Names& texts, const std::string& prefix) {
+    std::vector<std::uint64_t> counts;
+    for (const std::string& text : texts) {
+        if (text.starts_with(prefix)) {
+            std::string digits;
+            for (const char c : text.substr(prefix.size())) {
+                if (c >= '0' && c <= '9') {
+                    digits += c;
+                }
+            }
+            counts.push_back(std::stoull(digits));
+        }
+    }
+    return counts;
+}
+
+TEST_F(WindowState, WorkTellsItsProgressInTheCommandLinesTexts) {
+    test::writeChainSite(dir_, 1200);
+    writeChain("pfad.stf", 3, "Pfad");
+    writeChain("kante.stf", 2, "Kante");
+    load("pfad.stf");
+    load("kante.stf");
+    readSite();
+    const std::vector<std::uint64_t> pages = countsOf(services_.Progress, "Seiten eingelesen: ");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end(), std::less_equal<>()));
+    EXPECT_EQ(services_.Progress.back(), "Seiten eingelesen: 1.200");
+
+    services_.Progress.clear();
+    run(&TMaschenwartState::searchAllStructuresClick);
+    EXPECT_FALSE(countsOf(services_.Progress, "Suche nach Struktur 1 von 2: ").empty());
+    EXPECT_FALSE(countsOf(services_.Progress, "Suche nach Struktur 2 von 2: ").empty());
+    services_.Progress.clear();
+    run(&TMaschenwartState::searchSelectedStructureClick);
+    EXPECT_FALSE(countsOf(services_.Progress, "Suche: ").empty());
+
+    services_.Progress.clear();
+    state_.setSiteCount("6");
+    run(&TMaschenwartState::createSelectedStructureClick);
+    EXPECT_EQ(countsOf(services_.Progress, "Seiten geschrieben: "),
+              (std::vector<std::uint64_t>{16, 26, 36, 46, 56, 66})); // "n von 6"
+    EXPECT_EQ(services_.Announced.back(), "Seiten geschrieben: 6 von 6");
+    EXPECT_TRUE(services_.Errors.empty());
+}
+
+// Each status a search shows is read out to a screen reader: the row, its status and, for a
+// contained structure, the placement.
+TEST_F(WindowSite, EveryNewStatusIsAnnounced) {
+    load("pfad.stf");
+    load("lang.stf");
+    readSite();
+    run(&TMaschenwartState::searchAllStructuresClick);
+    EXPECT_EQ(services_.Announced,
+              (Names{"Pfad: wird getestet", "Pfad: enthalten (0 → 0.html, 1 → b.html, 2 → C.html)",
+                     "Lang: wird getestet", "Lang: nicht enthalten"}));
+}
+
+// While work runs, no other work starts; the state goes back to idle at its end, on every way.
+TEST_F(WindowSite, WorkRunsAloneAndEnds) {
+    load("pfad.stf");
+    readSite();
+    const std::int32_t worksBefore = services_.Works;
+    std::vector<TBusy> seen;
+    services_.DuringWork = [&] {
+        seen.push_back(state_.busyWith());
+        EXPECT_TRUE(state_.cancellable());
+        state_.setStartFileName("fehlt.html");
+        run(&TMaschenwartState::loadSitesClick);
+        run(&TMaschenwartState::searchAllStructuresClick);
+        run(&TMaschenwartState::createSelectedStructureClick);
+    };
+    run(&TMaschenwartState::searchSelectedStructureClick);
+    readSite("fehlt.html");
+    EXPECT_EQ(seen, (std::vector<TBusy>{TBusy::Searching, TBusy::Reading}));
+    EXPECT_EQ(services_.Works, worksBefore + 2);
+    EXPECT_EQ(state_.busyWith(), TBusy::Idle);
+    EXPECT_FALSE(state_.cancellable());
+    EXPECT_EQ(services_.Errors, Names{"Datei fehlt.html kann nicht geöffnet werden"});
+}
+
+// A read cancelled at its first page leaves the window as a failed read does, without a box.
+TEST_F(WindowSite, ACancelledReadLeavesNoSite) {
+    load("pfad.stf");
+    readSite();
+    run(&TMaschenwartState::searchAllStructuresClick);
+    state_.setFilesInSiteIndex(0);
+    run(&TMaschenwartState::filesInSiteClick);
+    services_.AtLook = [&](const TProgress&) { state_.cancelWorkClick(); };
+    readSite();
+    EXPECT_EQ(state_.sites().Files, nullptr);
+    EXPECT_EQ(state_.sites().Count, 0);
+    EXPECT_TRUE(state_.filesInSiteEntries().empty());
+    EXPECT_TRUE(state_.linksInFileEntries().empty());
+    EXPECT_EQ(statuses(), Names{""});
+    EXPECT_TRUE(services_.Errors.empty());
+    EXPECT_EQ(state_.busyWith(), TBusy::Idle);
+
+    services_.AtLook = nullptr; // the next read is not cancelled
+    readSite();
+    EXPECT_EQ(state_.sites().Count, 3);
+}
+
+// A search cancelled in its second row: the first keeps its new status and trace, the rows not
+// finished have none, and the clipboard, emptied when the second search began, stays empty.
+TEST_F(WindowSite, ACancelledSearchLeavesTheUnfinishedRowsWithoutStatus) {
+    load("pfad.stf");
+    load("lang.stf");
+    load("kante.stf");
+    readSite();
+    run(&TMaschenwartState::searchAllStructuresClick);
+    ASSERT_EQ(statuses(), (Names{"enthalten", "nicht enthalten", "enthalten"}));
+    services_.ClipboardTexts.clear();
+    services_.Releases = 0;
+    services_.AtLook = [&](const TProgress& progress) {
+        if (progress.item() == 2) {
+            state_.cancelWorkClick();
+        }
+    };
+    run(&TMaschenwartState::searchAllStructuresClick);
+    EXPECT_EQ(statuses(), (Names{"enthalten", "", ""}));
+    EXPECT_EQ(services_.ClipboardTexts, Names{traceOf("pfad.stf")});
+    EXPECT_EQ(services_.Releases, 2);
+    EXPECT_TRUE(services_.Errors.empty());
+    EXPECT_EQ(state_.busyWith(), TBusy::Idle);
+}
+
+// A generation stops when cancelled while it builds its page graph, before any page; once it
+// writes, a cancel is refused and every page is written.
+TEST_F(Generation, CancelStopsItBeforeItsFirstPageOnly) {
+    struct CancelCase {
+        TProgress::TWork At;
+        Names Pages;
+        Names Announced;
+    };
+    const std::vector<CancelCase> cases = {
+        {TProgress::TWork::Building, {}, {}},
+        {TProgress::TWork::Writing,
+         {"0.html", "1.html", "2.html", "3.html", "4.html", "5.html"},
+         {"Seiten geschrieben: 6 von 6"}},
+    };
+    load("pfad.stf");
+    load("lang.stf"); // to avoid: the page graph is searched for it
+    state_.setSiteCount("6");
+    for (const CancelCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.At));
+        std::filesystem::remove_all(dir_.file("aus"));
+        std::filesystem::create_directory(dir_.file("aus"));
+        state_.setAimDirectory("aus");
+        services_.Announced.clear();
+        bool refused = false;
+        services_.AtLook = [&](const TProgress& progress) {
+            if (progress.work() == c.At) {
+                state_.cancelWorkClick();
+                refused = !state_.cancellable();
+            }
+        };
+        run(&TMaschenwartState::createSelectedStructureClick);
+        EXPECT_EQ(pagesIn("aus"), c.Pages);
+        EXPECT_EQ(services_.Announced, c.Announced);
+        EXPECT_EQ(refused, c.At == TProgress::TWork::Writing);
+        EXPECT_TRUE(services_.Errors.empty());
+        EXPECT_EQ(state_.busyWith(), TBusy::Idle);
+    }
 }
 
 TEST_F(WindowSite, FormDestroyReleasesSiteAndRows) {

@@ -1,6 +1,7 @@
 // The real window, driven through its widgets as a user would.
 
 #include "css/structure_search.h"
+#include "maschenwart_u/focus_ring.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/panel_layout.h"
 #include "maschenwart_u/qt_text.h"
@@ -17,13 +18,20 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFocusFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,10 +39,12 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <tuple>
 
 namespace kj {
 namespace {
@@ -68,6 +78,13 @@ TStringList quotationLines() {
 
 constexpr auto& Page = test::pageLinkingTo;
 
+// Drags a splitter bar by dy pixels with the mouse.
+void dragBar(QWidget* bar, int dy) {
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 1));
+    QTest::mouseMove(bar, QPoint(10, 1 + dy / 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(10, 1 + dy));
+}
+
 } // namespace
 
 class WindowTest : public QObject {
@@ -89,7 +106,7 @@ private slots:
     void pagesFillColumnsWhenThePanelResizes();
     void statusIsPaintedBeforeEachSearch();
     void aNameThatIsNotUtf8LoadsFromTheList();
-    void waitCursorDuringLongCommandsOnly();
+    void busyCursorDuringLongCommandsOnly();
     void screenReaderNamesEveryList();
     void comboBoxKeepsItsNameWhateverItHolds();
     void errorBoxIsTitledAsOne();
@@ -101,18 +118,35 @@ private slots:
     void openComboListShowsItsEntries();
     void placementReachesTheKeyboardAndTheScreenReader();
     void everyVisibleObjectIsNamed();
+    void mnemonicsAreUniqueAndReachTheirControls();
+    void tabFollowsTheScreen();
+    void focusShowsFromTheStartInContrast();
+    void focusRingStandsOutOnAnyPalette();
+    void controlsNeverOverlap();
+    void windowFitsItsScreen();
+    void windowFitsSmallScreens();
+    void longWorkLeavesTheWindowAnswering();
+    void cancelStopsEachWork();
+    void resultsAreAnnounced();
 
 private:
     void write(const std::string& name, const std::string& bytes);
     void writeExampleSite();
     void openWindow();
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Clicks a button that starts long work and lets the window run until the work has ended.
+    void clickAndWait(QPushButton* button);
+    void waitForWork();
     void type(QWidget* edit, const QString& text);
     // Types each name into the combo box and clicks "laden".
     void loadStructures(std::initializer_list<QString> names);
     QStringList rowTexts(int column) const;
     static QStringList entries(const QListView* list);
     static QStringList selectedRows(const QTreeView* list);
+    // The controls in the order of the screen: panel by panel, top to bottom, left to right.
+    QList<QWidget*> screenOrder() const;
+    // The control of the window that has the focus or holds the widget that has it.
+    QWidget* focusedControl() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString previousDir_;
@@ -161,6 +195,15 @@ void WindowTest::openWindow() {
     window_ = std::make_unique<TfrmMaschenwart>(*quotations_, *dialogs_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void WindowTest::waitForWork() {
+    QTRY_VERIFY_WITH_TIMEOUT(window_->state().busyWith() == TBusy::Idle, 20000);
+}
+
+void WindowTest::clickAndWait(QPushButton* button) {
+    click(button);
+    waitForWork();
 }
 
 void WindowTest::loadStructures(std::initializer_list<QString> names) {
@@ -234,6 +277,8 @@ void WindowTest::layoutAsDesigned() {
         {w.linksInFile, {311, 96, 298, 155}},
         {w.searchSelectedStructure, design.SearchSelectedStructure},
         {w.searchAllStructures, design.SearchAllStructures},
+        {w.workProgress, design.WorkProgress},
+        {w.cancelWork, design.CancelWork},
         {w.aimDirectory, design.AimDirectory},
         {w.siteCount, design.SiteCount},
         {w.createSelectedStructure, design.CreateSelectedStructure},
@@ -256,9 +301,9 @@ void WindowTest::layoutAsDesigned() {
     QVERIFY(w.Label1->font().bold());
     QVERIFY(!w.Label5->font().bold());
 
-    QCOMPARE(w.loadStructure->text(), QStringLiteral("laden"));
-    QCOMPARE(w.deleteStructure->text(), QStringLiteral("entladen"));
-    QCOMPARE(w.Label2->text(), QStringLiteral("Links auf der ausgewählten Seite::"));
+    QCOMPARE(shownCaption(w.loadStructure->text()), QStringLiteral("laden"));
+    QCOMPARE(shownCaption(w.deleteStructure->text()), QStringLiteral("entladen"));
+    QCOMPARE(shownCaption(w.Label2->text()), QStringLiteral("Links auf der ausgewählten Seite::"));
     QCOMPARE(w.startFileName->text(), QStringLiteral("0.html"));
     QCOMPARE(w.siteCount->text(), QStringLiteral("10"));
     QCOMPARE(w.aimDirectory->text(), QString());
@@ -274,31 +319,6 @@ void WindowTest::layoutAsDesigned() {
     QCOMPARE(w.structureList->columnWidth(0), 300);
     QCOMPARE(w.structureList->columnWidth(1), 200);
     QCOMPARE(w.structureList->columnWidth(2), 100);
-
-    const QList<QWidget*> order = {w.loadStructure,
-                                   w.structureList,
-                                   w.deleteStructure,
-                                   w.structureFileName,
-                                   w.loadSites,
-                                   w.startFileName,
-                                   w.filesInSite,
-                                   w.linksInFile,
-                                   w.LinksAreNotOriented,
-                                   w.searchSelectedStructure,
-                                   w.searchAllStructures,
-                                   w.aimDirectory,
-                                   w.siteCount,
-                                   w.createSelectedStructure,
-                                   w.donotCreateOtherStructures};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
-        QWidget* next = order[i]->nextInFocusChain();
-        // Labels take no focus, and the parts of a control (a combo box's line edit, a list's
-        // scroll bars) sit between it and the next control.
-        while (order[i]->isAncestorOf(next) || (next->focusPolicy() & Qt::TabFocus) == 0) {
-            next = next->nextInFocusChain();
-        }
-        QCOMPARE(next, order[i + 1]);
-    }
 }
 
 void WindowTest::labelsNameTheirControls() {
@@ -344,11 +364,7 @@ void WindowTest::resizingKeepsTheLowerPanels() {
 void WindowTest::splittersResizeThePanelBelow() {
     openWindow();
     TfrmMaschenwart& w = *window_;
-    const auto drag = [](QWidget* bar, int dy) {
-        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 1));
-        QTest::mouseMove(bar, QPoint(10, 1 + dy / 2));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(10, 1 + dy));
-    };
+    const auto& drag = dragBar;
     drag(w.Splitter1, -50);
     QCOMPARE(w.Panel1->height(), 119);
     QCOMPARE(w.Panel2->geometry(), QRect(0, 122, 617, 337));
@@ -384,7 +400,7 @@ void WindowTest::loadReadAndSearch() {
     QCOMPARE(rowTexts(2), (QStringList{"", "", ""}));
     QVERIFY(selectedRows(w.structureList).isEmpty());
 
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(entries(w.filesInSite), (QStringList{"0.html (0)", "b.html (1)", "C.html (2)"}));
     QVERIFY(!w.filesInSite->selectionModel()->hasSelection());
 
@@ -396,7 +412,7 @@ void WindowTest::loadReadAndSearch() {
     QCOMPARE(entries(w.linksInFile), (QStringList{"C.html"}));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
-    click(w.searchAllStructures);
+    clickAndWait(w.searchAllStructures);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten", "enthalten"}));
     TMemoryTrace trace;
     ContainsStructure(*readStructureFile("kante.stf"), w.state().sites(),
@@ -405,11 +421,11 @@ void WindowTest::loadReadAndSearch() {
     QVERIFY(!trace.text().empty());
 
     // A new read empties every status.
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(rowTexts(2), (QStringList{"", "", ""}));
     QCOMPARE(entries(w.linksInFile), (QStringList{"C.html"}));
 
-    click(w.searchSelectedStructure);
+    clickAndWait(w.searchSelectedStructure);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "", ""}));
     QCOMPARE(selectedRows(w.structureList), QStringList{"pfad.stf"});
     QCOMPARE(w.structureFileName->currentText(), QStringLiteral("pfad.stf"));
@@ -447,7 +463,7 @@ void WindowTest::boxesAreShownThroughTheDialogs() {
     click(w.loadStructure);
     QCOMPARE(dialogs_->Messages, QStringList{"Struktur nicht vorhanden"});
     type(w.startFileName, QStringLiteral("fehlt.html"));
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(dialogs_->Errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
     // The window stays usable.
     type(w.structureFileName, QStringLiteral("auch-nicht.stf"));
@@ -464,14 +480,14 @@ void WindowTest::generationAppendsTheSlash() {
     click(w.loadStructure);
     type(w.aimDirectory, QStringLiteral("aus"));
     type(w.siteCount, QStringLiteral("4"));
-    click(w.createSelectedStructure);
+    clickAndWait(w.createSelectedStructure);
     QCOMPARE(w.aimDirectory->text(), QStringLiteral("aus/"));
     QCOMPARE(QDir(dir_->path() + "/aus").entryList(QDir::Files),
              (QStringList{"0.html", "1.html", "2.html", "3.html"}));
     QCOMPARE(selectedRows(w.structureList), QStringList{"kante.stf"});
 
     type(w.siteCount, QStringLiteral("12 "));
-    click(w.createSelectedStructure);
+    clickAndWait(w.createSelectedStructure);
     QCOMPARE(dialogs_->Errors, QStringList{"'12 ' ist kein gültiger Integerwert"});
 }
 
@@ -484,7 +500,7 @@ void WindowTest::pagesFillColumnsWhenThePanelResizes() {
     write("0.html", Page(links));
     openWindow();
     TfrmMaschenwart& w = *window_;
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(w.filesInSite->model()->rowCount(), 40);
     QVERIFY(!w.filesInSite->isWrapping()); // the read does not recompute the columns
 
@@ -541,10 +557,10 @@ void WindowTest::statusIsPaintedBeforeEachSearch() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"pfad.stf", "lang.stf"});
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QTest::qWait(50);
     PaintedStatuses painted(w.structureList);
-    click(w.searchAllStructures);
+    clickAndWait(w.searchAllStructures);
     const std::vector<QStringList> expected = {{"wird getestet", ""},
                                                {"enthalten", "wird getestet"}};
     for (const QStringList& statuses : expected) {
@@ -575,13 +591,13 @@ void WindowTest::aNameThatIsNotUtf8LoadsFromTheList() {
     QCOMPARE(w.state().rows().at(0).FileName, "\xE4hnlich.stf");
 }
 
-void WindowTest::waitCursorDuringLongCommandsOnly() {
+void WindowTest::busyCursorDuringLongCommandsOnly() {
     writeExampleSite();
     write("punkt.stf", test::structureBytes(1, "Punkt", {0})); // occurs in every site
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"kante.stf", "punkt.stf"});
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(overrideShape(), -1);
 
     // Each search empties the clipboard when it begins and puts its trace there before it ends.
@@ -589,26 +605,27 @@ void WindowTest::waitCursorDuringLongCommandsOnly() {
     const QMetaObject::Connection watch =
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
                 [&whileSearching] { whileSearching.push_back(overrideShape()); });
-    click(w.searchAllStructures);
+    clickAndWait(w.searchAllStructures);
     disconnect(watch);
-    QCOMPARE(whileSearching, std::vector<int>(4, Qt::WaitCursor));
+    // The window answers while it searches: the arrow with the sign of work.
+    QCOMPARE(whileSearching, std::vector<int>(4, Qt::BusyCursor));
     QCOMPARE(overrideShape(), -1);
 
     // The box of a generation waits for the user, with the arrow; then the pages are written.
     type(w.siteCount, QStringLiteral("4"));
-    click(w.createSelectedStructure);
+    clickAndWait(w.createSelectedStructure);
     QCOMPARE(dialogs_->Messages.size(), 1);
     QCOMPARE(dialogs_->BoxCursors, std::vector<int>{Qt::ArrowCursor});
     QCOMPARE(overrideShape(), -1);
 
     // A read that fails has its cursor back before the error box.
     type(w.startFileName, QStringLiteral("fehlt.html"));
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(dialogs_->Errors, QStringList{"Datei fehlt.html kann nicht geöffnet werden"});
     QCOMPARE(dialogs_->BoxCursors, (std::vector<int>{Qt::ArrowCursor, -1}));
     QCOMPARE(overrideShape(), -1);
 
-    // Loading a structure is quick and shows no wait cursor, not even for its box.
+    // Loading a structure is quick and shows no busy cursor, not even for its box.
     type(w.structureFileName, QStringLiteral("fehlt.stf"));
     click(w.loadStructure);
     QCOMPARE(dialogs_->BoxCursors, (std::vector<int>{Qt::ArrowCursor, -1, -1}));
@@ -701,6 +718,7 @@ void WindowTest::returnAndEnterPressTheFocusedButton() {
     QVERIFY(rowTexts(1).isEmpty());
     w.loadSites->setFocus();
     QTest::keyClick(w.loadSites, Qt::Key_Enter);
+    waitForWork();
     QCOMPARE(w.filesInSite->model()->rowCount(), 3);
     QVERIFY(dialogs_->Messages.isEmpty());
 }
@@ -710,7 +728,7 @@ void WindowTest::arrowKeysStartAtTheFirstRow() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"pfad.stf", "lang.stf"});
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     type(w.structureFileName, QString());
     // Reached by Tab, a list makes its first row current without selecting it.
     w.structureList->setFocus(Qt::TabFocusReason);
@@ -749,7 +767,7 @@ void WindowTest::longPageNamesAreNotCutInColumns() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     type(w.startFileName, QStringLiteral("start.html"));
-    click(w.loadSites);
+    clickAndWait(w.loadSites);
     QCOMPARE(entries(w.filesInSite).last(), QStringLiteral("unterordner/solo.html (5)"));
     window_->resize(618, 567); // the panel changes size, which lays the pages out anew
     window_->resize(617, 567);
@@ -775,8 +793,8 @@ void WindowTest::statusTooltipNamesThePages() {
     TfrmMaschenwart& w = *window_;
     type(w.structureFileName, QStringLiteral("kante.stf"));
     click(w.loadStructure);
-    click(w.loadSites);
-    click(w.searchAllStructures);
+    clickAndWait(w.loadSites);
+    clickAndWait(w.searchAllStructures);
     const QModelIndex status = w.structureList->model()->index(0, 2);
     QCOMPARE(status.data().toString(), QStringLiteral("enthalten"));
     QCOMPARE(status.data(Qt::ToolTipRole).toString(), QStringLiteral("0 → 0.html, 1 → b.html"));
@@ -837,8 +855,8 @@ void WindowTest::placementReachesTheKeyboardAndTheScreenReader() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"kante.stf", "lang.stf"});
-    click(w.loadSites);
-    click(w.searchAllStructures);
+    clickAndWait(w.loadSites);
+    clickAndWait(w.searchAllStructures);
     QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten"}));
     const QString tip = QStringLiteral("0 → 0.html, 1 → b.html");
 
@@ -916,6 +934,28 @@ void visibleEntries(QAccessibleInterface* root, const QString& path,
     }
 }
 
+// The visible entries below root, one line each, and which of them are objects without a name.
+struct TNameCheck {
+    std::vector<TAccessibleRow> Rows;
+    QStringList WrongParents;
+    QString Table;
+    QStringList Unnamed;
+};
+
+TNameCheck checkNames(QAccessibleInterface* root) {
+    TNameCheck check;
+    visibleEntries(root, QString(), check.Rows, check.WrongParents);
+    for (const TAccessibleRow& row : check.Rows) {
+        check.Table += QStringLiteral("%1 %2 %3 \"%4\"\n")
+                           .arg(row.Path, row.Class, QString::number(row.Role), row.Name);
+        // An item may be empty, as a status cell before the first search.
+        if (!row.Class.isEmpty() && row.Name.trimmed().isEmpty()) {
+            check.Unnamed.append(row.Path + QLatin1Char(' ') + row.Class);
+        }
+    }
+    return check;
+}
+
 } // namespace
 
 void WindowTest::everyVisibleObjectIsNamed() {
@@ -923,8 +963,8 @@ void WindowTest::everyVisibleObjectIsNamed() {
     openWindow();
     TfrmMaschenwart& w = *window_;
     loadStructures({"kante.stf"});
-    click(w.loadSites);
-    click(w.searchAllStructures);
+    clickAndWait(w.loadSites);
+    clickAndWait(w.searchAllStructures);
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window_.get());
 
     for (const bool listOpen : {false, true}) {
@@ -932,21 +972,12 @@ void WindowTest::everyVisibleObjectIsNamed() {
             w.structureFileName->showPopup();
             QTRY_VERIFY(w.structureFileName->view()->isVisible());
         }
-        std::vector<TAccessibleRow> rows;
-        QStringList wrongParents;
-        visibleEntries(root, QString(), rows, wrongParents);
-        QString table;
-        QStringList unnamed;
-        for (const TAccessibleRow& row : rows) {
-            table += QStringLiteral("%1 %2 %3 \"%4\"\n")
-                         .arg(row.Path, row.Class, QString::number(row.Role), row.Name);
-            // An item may be empty, as a status cell before the first search.
-            if (!row.Class.isEmpty() && row.Name.trimmed().isEmpty()) {
-                unnamed.append(row.Path + QLatin1Char(' ') + row.Class);
-            }
-        }
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ") + "\n" + table));
-        QVERIFY2(wrongParents.isEmpty(), qPrintable(wrongParents.join(", ") + "\n" + table));
+        const TNameCheck check = checkNames(root);
+        const std::vector<TAccessibleRow>& rows = check.Rows;
+        const QString& table = check.Table;
+        QVERIFY2(check.Unnamed.isEmpty(), qPrintable(check.Unnamed.join(", ") + "\n" + table));
+        QVERIFY2(check.WrongParents.isEmpty(),
+                 qPrintable(check.WrongParents.join(", ") + "\n" + table));
         // The two splitters are on the bus, named after the panels they part.
         for (const auto& [bar, name] :
              {std::pair{w.Splitter1,
@@ -965,6 +996,502 @@ void WindowTest::everyVisibleObjectIsNamed() {
             w.structureFileName->hidePopup();
         }
     }
+
+    // The boxes, shown by the real dialogs over the window and closed by a timer.
+    TDialogs dialogs;
+    for (const bool error : {true, false}) {
+        TNameCheck box;
+        QTimer::singleShot(0, [&box] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(shown != nullptr);
+            box = checkNames(QAccessible::queryAccessibleInterface(shown));
+            shown->button(QMessageBox::Ok)->click();
+        });
+        if (error) {
+            dialogs.showError(window_.get(), QStringLiteral("kaputt"));
+        } else {
+            dialogs.showMessage(window_.get(), QStringLiteral("Hinweis"));
+        }
+        QVERIFY2(box.Table.contains(error ? "\"kaputt\"" : "\"Hinweis\""), qPrintable(box.Table));
+        QVERIFY2(box.Unnamed.isEmpty(), qPrintable(box.Unnamed.join(", ") + "\n" + box.Table));
+        QVERIFY2(box.WrongParents.isEmpty(), qPrintable(box.Table));
+        if (error) { // the icon says what the title says
+            QVERIFY2(box.Table.contains(QStringLiteral("QLabel %1 \"Fehler\"")
+                                            .arg(static_cast<int>(QAccessible::Graphic))),
+                     qPrintable(box.Table));
+        }
+    }
+}
+
+QList<QWidget*> WindowTest::screenOrder() const {
+    const TfrmMaschenwart& w = *window_;
+    return {w.structureList,
+            w.structureFileName,
+            w.loadStructure,
+            w.deleteStructure,
+            w.startFileName,
+            w.loadSites,
+            w.LinksAreNotOriented,
+            w.filesInSite,
+            w.linksInFile,
+            w.searchSelectedStructure,
+            w.searchAllStructures,
+            w.cancelWork,
+            w.aimDirectory,
+            w.siteCount,
+            w.createSelectedStructure,
+            w.donotCreateOtherStructures};
+}
+
+QWidget* WindowTest::focusedControl() const {
+    QWidget* control = QApplication::focusWidget();
+    while (control != nullptr && qobject_cast<TAnchorPanel*>(control->parentWidget()) == nullptr) {
+        control = control->parentWidget();
+    }
+    return control;
+}
+
+void WindowTest::mnemonicsAreUniqueAndReachTheirControls() {
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    TfrmMaschenwart& w = *window_;
+    // The marker only underlines a letter: the texts shown are the designed ones.
+    const std::vector<std::pair<QWidget*, QString>> captions = {
+        {w.Label1, "Strukturverwaltung"},
+        {w.Label5, "Strukturdatei:"},
+        {w.loadStructure, "laden"},
+        {w.deleteStructure, "entladen"},
+        {w.Label3, "Hauptseite:"},
+        {w.loadSites, "einlesen"},
+        {w.LinksAreNotOriented, "Links als ungerichtet betrachten"},
+        {w.Label4, "Seiten innerhalb der Website:"},
+        {w.Label2, "Links auf der ausgewählten Seite::"},
+        {w.searchSelectedStructure, "ausgewählte Struktur suchen"},
+        {w.searchAllStructures, "alle Strukturen suchen"},
+        {w.cancelWork, "Abbrechen"},
+        {w.Label8, "Zielverzeichnis:"},
+        {w.Label9, "Seitenanzahl:"},
+        {w.createSelectedStructure, "ausgewählte Struktur erzeugen"},
+        {w.donotCreateOtherStructures, "andere Strukturen möglichst nicht mit erzeugen"},
+    };
+    for (const auto& [control, caption] : captions) {
+        const auto* label = qobject_cast<QLabel*>(control);
+        const QString text =
+            label != nullptr ? label->text() : qobject_cast<QAbstractButton*>(control)->text();
+        QCOMPARE(shownCaption(text), caption);
+        QCOMPARE(accessibleName(control), caption);
+    }
+
+    // Each mnemonic of the window and what it reaches: a button itself, a label its buddy.
+    std::vector<std::pair<QKeySequence, QWidget*>> keys;
+    for (QWidget* each : w.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<QLabel*>(each);
+        auto* button = qobject_cast<QAbstractButton*>(each);
+        if ((label == nullptr || label->buddy() == nullptr) && button == nullptr) {
+            continue;
+        }
+        const QString text = button != nullptr ? button->text() : label->text();
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        QVERIFY2(!key.isEmpty(), qPrintable(text));
+        for (const auto& [other, target] : keys) {
+            QVERIFY2(other != key, qPrintable(text + " / " + target->objectName()));
+        }
+        keys.emplace_back(key, button != nullptr ? static_cast<QWidget*>(button) : label->buddy());
+    }
+    for (QWidget* control : screenOrder()) {
+        QVERIFY2(std::any_of(keys.begin(), keys.end(),
+                             [control](const auto& key) { return key.second == control; }),
+                 qPrintable(control->objectName()));
+    }
+
+    // Alt and the letter: a check box toggles, a button is pressed, a field gets the focus.
+    for (const auto& [key, target] : keys) {
+        if (!target->isEnabled()) {
+            continue; // "Abbrechen" while there is no work
+        }
+        auto* button = qobject_cast<QAbstractButton*>(target);
+        int pressed = 0;
+        const QMetaObject::Connection counting =
+            button == nullptr
+                ? QMetaObject::Connection()
+                : connect(button, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+        QTest::keySequence(QApplication::focusWidget(), key);
+        if (button != nullptr) {
+            QTRY_COMPARE(pressed, 1);
+            disconnect(counting);
+        }
+        if (button == nullptr || button->isCheckable()) {
+            QCOMPARE(focusedControl(), target);
+        }
+    }
+}
+
+void WindowTest::tabFollowsTheScreen() {
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QCOMPARE(focusedControl(), screenOrder().first());
+    // "Abbrechen" is a stop only while there is work to cancel.
+    for (const bool working : {false, true}) {
+        window_->cancelWork->setEnabled(working);
+        QList<QWidget*> order = screenOrder();
+        order.removeIf([](const QWidget* control) { return !control->isEnabled(); });
+        const qsizetype n = order.size();
+        // Round and round: after the last control the first.
+        for (qsizetype i = 1; i <= n; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(focusedControl(), order[i % n]);
+        }
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focusedControl(), order[i]);
+        }
+    }
+}
+
+void WindowTest::focusShowsFromTheStartInContrast() {
+    // WCAG's own figures first, so that the ratios below mean what they say.
+    for (const auto& [a, b, ratio] : {std::tuple{QColor(Qt::black), QColor(Qt::white), 21.0},
+                                      std::tuple{QColor(Qt::white), QColor(Qt::white), 1.0},
+                                      std::tuple{QColor(0x76, 0x76, 0x76), QColor(Qt::white), 4.54},
+                                      std::tuple{QColor(0xff, 0, 0), QColor(Qt::white), 4.0}}) {
+        QVERIFY2(std::abs(contrastRatio(a, b) - ratio) < 0.01, qPrintable(a.name()));
+        QCOMPARE(contrastRatio(a, b), contrastRatio(b, a));
+    }
+
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    TfrmMaschenwart& w = *window_;
+    QVERIFY(focusedControl() != nullptr); // some control has the focus when the window shows
+    for (QWidget* control :
+         {focusedControl(), static_cast<QWidget*>(w.startFileName),
+          static_cast<QWidget*>(w.loadSites), static_cast<QWidget*>(w.LinksAreNotOriented),
+          static_cast<QWidget*>(w.siteCount)}) {
+        control->setFocus(Qt::TabFocusReason);
+        const QImage shot = window_->grab().toImage();
+        const qreal scale = shot.devicePixelRatio();
+        const QColor background = control->parentWidget()->palette().color(QPalette::Window);
+        const QRect r(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+        // On each side the pixel just outside the control belongs to the ring.
+        for (const QPoint outside :
+             {QPoint(r.center().x(), r.top() - 1), QPoint(r.center().x(), r.bottom() + 1),
+              QPoint(r.left() - 1, r.center().y()), QPoint(r.right() + 1, r.center().y())}) {
+            const QColor ring = shot.pixelColor((QPointF(outside) * scale).toPoint());
+            QVERIFY2(contrastRatio(ring, background) >= 3.0,
+                     qPrintable(control->objectName() + ": " + ring.name() + " on " +
+                                background.name()));
+        }
+    }
+}
+
+void WindowTest::focusRingStandsOutOnAnyPalette() {
+    struct TCase {
+        const char* Name;
+        QColor Window, Base, Text, Highlight;
+    };
+    const QPalette standard;
+    const std::vector<TCase> cases = {
+        {"standard", standard.color(QPalette::Window), standard.color(QPalette::Base),
+         standard.color(QPalette::WindowText), standard.color(QPalette::Highlight)},
+        {"pale highlight", QColor(0xef, 0xef, 0xef), Qt::white, Qt::black,
+         QColor(0xcd, 0xe8, 0xff)},
+        {"dark", QColor(0x2d, 0x2d, 0x2d), QColor(0x1e, 0x1e, 0x1e), Qt::white,
+         QColor(0x3d, 0xae, 0xe9)},
+        {"dark with a dark highlight", QColor(0x20, 0x20, 0x20), Qt::black, Qt::white,
+         QColor(0x2a, 0x2a, 0x80)},
+    };
+    for (const TCase& c : cases) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, c.Window);
+        palette.setColor(QPalette::Base, c.Base);
+        palette.setColor(QPalette::WindowText, c.Text);
+        palette.setColor(QPalette::Highlight, c.Highlight);
+        const QColor ring = focusRingColour(palette);
+        QVERIFY2(contrastRatio(ring, c.Window) >= 3.0, c.Name);
+        QVERIFY2(contrastRatio(ring, c.Base) >= 3.0, c.Name);
+    }
+}
+
+namespace {
+
+// The pairs of visible controls that overlap, each control cut to its panel.
+QStringList overlaps(const std::initializer_list<TAnchorPanel*> panels) {
+    QStringList found;
+    for (TAnchorPanel* panel : panels) {
+        std::vector<std::pair<QWidget*, QRect>> shown;
+        for (QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect cut = control->geometry() & panel->rect();
+            if (control->isVisible() && qobject_cast<QFocusFrame*>(control) == nullptr &&
+                !cut.isEmpty()) {
+                shown.emplace_back(control, cut);
+            }
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                if (shown[i].second.intersects(shown[j].second)) {
+                    found.append(shown[i].first->objectName() + " / " +
+                                 shown[j].first->objectName());
+                }
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void WindowTest::controlsNeverOverlap() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    struct TStep {
+        const char* Name;
+        QSize Window;
+        QWidget* Bar; // dragged by Dy after the resize
+        int Dy;
+    };
+    const std::vector<TStep> steps = {
+        {"as designed", {617, 567}, nullptr, 0},
+        {"shrunk far below the design", {200, 150}, nullptr, 0},
+        {"a little lower", {617, 480}, nullptr, 0},
+        {"Panel1 dragged to its least height", {617, 567}, w.Splitter2, -500},
+        {"Panel2 dragged to its least height", {617, 567}, w.Splitter1, 1000},
+        {"then shrunk", {300, 200}, nullptr, 0},
+    };
+    for (const TStep& step : steps) {
+        window_->resize(step.Window);
+        QTRY_COMPARE(window_->size(), step.Window);
+        if (step.Bar != nullptr) {
+            dragBar(step.Bar, step.Dy);
+        }
+        const QStringList found = overlaps({w.Panel1, w.Panel2, w.Panel3});
+        QVERIFY2(found.isEmpty(), qPrintable(QString(step.Name) + ": " + found.join(", ")));
+    }
+    // Shrunk, the panels scroll rather than squeeze.
+    auto* scroller = window_->findChild<QScrollArea*>();
+    QVERIFY(scroller != nullptr);
+    QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scroller->horizontalScrollBar()->maximum() > 0);
+}
+
+void WindowTest::windowFitsItsScreen() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    const QRect available = window_->screen()->availableGeometry();
+    qInfo("available %dx%d", available.width(), available.height());
+    QTRY_VERIFY2(available.contains(window_->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2+%3+%4")
+                                .arg(window_->frameGeometry().width())
+                                .arg(window_->frameGeometry().height())
+                                .arg(window_->frameGeometry().x())
+                                .arg(window_->frameGeometry().y())));
+    QVERIFY(overlaps({w.Panel1, w.Panel2, w.Panel3}).isEmpty());
+    // The keyboard brings every control into view, the last one too: all of it where it fits.
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    const QWidget* viewport = window_->findChild<QScrollArea*>()->viewport();
+    for (QWidget* control : screenOrder()) {
+        if (!control->isEnabled()) {
+            continue; // "Abbrechen" while there is no work
+        }
+        control->setFocus(Qt::TabFocusReason);
+        const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        const bool fits =
+            shown.width() <= viewport->width() && shown.height() <= viewport->height();
+        QVERIFY2(fits ? viewport->rect().contains(shown) : viewport->rect().intersects(shown),
+                 qPrintable(control->objectName()));
+    }
+}
+
+// The test above in a process of its own, on small screens.
+void WindowTest::windowFitsSmallScreens() {
+    struct TScreen {
+        QString Scale;
+        QSize Screen; // the offscreen platform's own where invalid
+        QSize Available;
+    };
+    const std::vector<TScreen> screens = {
+        {"2", QSize(), QSize(400, 400)},
+        {"1", QSize(1024, 700), QSize(1024, 700)},
+        {"2", QSize(1024, 700), QSize(512, 350)},
+    };
+    for (const TScreen& screen : screens) {
+        QString platform = QStringLiteral("offscreen");
+        if (screen.Screen.isValid()) {
+            const QString config = dir_->filePath(QStringLiteral("screen.json"));
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                QStringLiteral(R"({"screens": [{"name": "klein", "x": 0, "y": 0, "width": %1,)"
+                               R"( "height": %2, "logicalDpi": 96}]})")
+                    .arg(screen.Screen.width())
+                    .arg(screen.Screen.height())
+                    .toUtf8());
+            file.close();
+            platform += QStringLiteral(":configfile=") + config;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), screen.Scale);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("windowFitsItsScreen")});
+        QVERIFY(child.waitForFinished(120'000));
+        const QString output = QString::fromUtf8(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        const QString available = QStringLiteral("available %1x%2")
+                                      .arg(screen.Available.width())
+                                      .arg(screen.Available.height());
+        QVERIFY2(output.contains(available), qPrintable(available + "\n" + output));
+    }
+}
+
+namespace {
+
+// What the window shows while work runs, sampled by a timer that fires during the work.
+class WorkSamples : public QObject {
+public:
+    explicit WorkSamples(const TfrmMaschenwart& window) : window_(window) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (window_.state().busyWith() != TBusy::Idle) {
+                Busy.push_back(window_.state().busyWith());
+                Texts.append(window_.workProgress->text());
+            }
+        });
+        timer_.start(1);
+    }
+    std::vector<TBusy> Busy;
+    QStringList Texts;
+
+private:
+    const TfrmMaschenwart& window_;
+    QTimer timer_;
+};
+
+} // namespace
+
+void WindowTest::longWorkLeavesTheWindowAnswering() {
+    test::TempDir site;
+    test::writeChainSite(site, 20000);
+    write("punkt.stf", test::structureBytes(1, "Punkt", {0}));
+    // No page of the chain is linked from four: the search tries every path of three pages.
+    write("selten.stf", test::structureBytes(3, {0, 0, 0}, {0, 0, 4}, "Selten", {0, 1, 2}));
+    QDir(dir_->path()).mkdir(QStringLiteral("aus"));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"punkt.stf", "selten.stf"});
+    type(w.startFileName, QString::fromStdString(site.file("0.html")));
+    type(w.aimDirectory, QStringLiteral("aus"));
+    type(w.siteCount, QStringLiteral("300"));
+
+    struct WorkCase {
+        QPushButton* Button;
+        TBusy Busy;
+        QString Text; // how the progress display's texts begin
+    };
+    for (const WorkCase& c : {WorkCase{w.loadSites, TBusy::Reading, "Seiten eingelesen: "},
+                              WorkCase{w.searchAllStructures, TBusy::Searching, ""},
+                              WorkCase{w.createSelectedStructure, TBusy::Generating, ""}}) {
+        const WorkSamples samples(w);
+        click(c.Button);
+        // The click has returned, and the work goes on without it.
+        QCOMPARE(w.state().busyWith(), c.Busy);
+        QVERIFY(!w.loadSites->isEnabled());
+        QVERIFY(!w.searchAllStructures->isEnabled());
+        QCOMPARE(w.startFileName->isEnabled(), c.Busy != TBusy::Reading);
+        QCOMPARE(w.siteCount->isEnabled(), c.Busy != TBusy::Generating);
+        QCOMPARE(w.cancelWork->isEnabled(), true);
+        waitForWork();
+        QVERIFY(!samples.Busy.empty());
+        QCOMPARE(samples.Busy.front(), c.Busy);
+        QVERIFY(w.loadSites->isEnabled());
+        QVERIFY(!w.cancelWork->isEnabled());
+        if (!c.Text.isEmpty()) {
+            QVERIFY(!samples.Texts.filter(c.Text).isEmpty());
+        }
+    }
+    QCOMPARE(w.filesInSite->model()->rowCount(), 20000);
+    QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten"}));
+    QCOMPARE(w.workProgress->text(), QStringLiteral("Seiten geschrieben: 300 von 300"));
+    QVERIFY(dialogs_->Errors.isEmpty());
+}
+
+void WindowTest::cancelStopsEachWork() {
+    test::TempDir site;
+    test::writeChainSite(site, 20000);
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    type(w.startFileName, QString::fromStdString(site.file("0.html")));
+    click(w.loadSites);
+    // Once the first count shows, the read is under way.
+    QTRY_VERIFY(w.workProgress->text().startsWith(QStringLiteral("Seiten eingelesen: ")));
+    w.cancelWork->setFocus();
+    QTest::keyClick(w.cancelWork, Qt::Key_Space);
+    waitForWork();
+    QCOMPARE(w.filesInSite->model()->rowCount(), 0);
+    QCOMPARE(w.state().sites().Files, nullptr);
+    QVERIFY(dialogs_->Errors.isEmpty());
+    QCOMPARE(w.workProgress->text(), QString());
+
+    // A window closed while it reads stops the read and leaves no thread behind.
+    click(w.loadSites);
+    QCOMPARE(w.state().busyWith(), TBusy::Reading);
+    window_.reset();
+}
+
+namespace {
+
+// What each accessible event told, for events of one object.
+struct HeardEvent {
+    QAccessible::Event Type;
+    QString Value;
+};
+std::vector<HeardEvent> heardEvents;
+QObject* listenedTo = nullptr;
+
+void hear(QAccessibleEvent* event) {
+    if (event->object() != listenedTo) {
+        return;
+    }
+    QString value;
+    if (event->type() == QAccessible::ValueChanged) {
+        value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+    }
+    heardEvents.push_back({event->type(), value});
+}
+
+} // namespace
+
+void WindowTest::resultsAreAnnounced() {
+    writeExampleSite();
+    QDir(dir_->path()).mkdir(QStringLiteral("aus"));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"kante.stf", "lang.stf"});
+    clickAndWait(w.loadSites);
+    heardEvents.clear();
+    listenedTo = w.workProgress;
+    setAccessibleUpdate(hear);
+    clickAndWait(w.searchAllStructures);
+    type(w.aimDirectory, QStringLiteral("aus"));
+    type(w.siteCount, QStringLiteral("4"));
+    clickAndWait(w.createSelectedStructure);
+    setAccessibleUpdate(nullptr);
+    listenedTo = nullptr;
+
+    QStringList told;
+    for (const HeardEvent& event : heardEvents) {
+        if (event.Type == QAccessible::ValueChanged) {
+            told.append(event.Value);
+        }
+    }
+    QCOMPARE(told, (QStringList{"Kante: wird getestet", "Kante: enthalten (0 → 0.html, 1 → b.html)",
+                                "Lang: wird getestet", "Lang: nicht enthalten",
+                                "Seiten geschrieben: 4 von 4"}));
+    // The same text reaches a reader that asks for the display's description.
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.workProgress)->text(QAccessible::Description),
+             QStringLiteral("Seiten geschrieben: 4 von 4"));
+    QCOMPARE(w.workProgress->text(), QStringLiteral("Seiten geschrieben: 4 von 4"));
 }
 
 } // namespace kj

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kj {
+
+// What one decision's search did, for tests and measurements.
+struct TDeciderStatistics {
+    std::uint64_t Nodes = 0;        // pages tried for a vertex, as many as the steps of progress
+    std::uint64_t Failures = 0;     // of them, the pages whose placement the pruning refuted
+    std::uint64_t Propagations = 0; // domains that narrowed their neighbours' domains
+    std::uint64_t Restarts = 0;     // searches started over with the filter by walk lengths
+};
+
+} // namespace kj
