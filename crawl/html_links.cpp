@@ -1,7 +1,5 @@
 #include "crawl/html_links.h"
 
-#include "crawl/link_scan.h"
-
 #include <cstdint>
 #include <gumbo.h>
 #include <limits>
