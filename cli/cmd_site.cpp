@@ -27,9 +27,10 @@ namespace kj::cli {
 
 namespace {
 
-TSites readSiteOf(const std::string& start, bool undirected, TProgressLine& line) {
+TSites readSiteOf(const std::string& start, bool undirected, bool html, TProgressLine& line) {
     TSites sites;
-    ReadSite(start, undirected, sites, TSiteForm::Rows, &line.progress());
+    ReadSite(start, undirected, sites, TSiteForm::Rows, &line.progress(),
+             html ? TLinkRules::Html : TLinkRules::Exact);
     return sites;
 }
 
@@ -73,7 +74,7 @@ int listAll(const TCall<TSearchOptions>& call) {
     }
     const auto& positional = call.positional(2, 2);
     TProgressLine line(std::cerr, progressShown(options.Quiet));
-    const TSites sites = readSiteOf(positional.front(), options.Undirected, line);
+    const TSites sites = readSiteOf(positional.front(), options.Undirected, options.Html, line);
     const std::unique_ptr<TStructure> structure = readStructureFile(positional.back());
     constexpr std::size_t Block = 1U << 16U;
     std::string out;
@@ -169,7 +170,8 @@ int readSite(const TCall<TReadOptions>& call) {
     const TFormat format =
         formatOf(options.Format, {TFormat::Text, TFormat::GraphMl, TFormat::Json});
     TProgressLine line(std::cerr, progressShown(options.Quiet));
-    const TSites sites = readSiteOf(call.positional(1, 1).front(), options.Undirected, line);
+    const TSites sites =
+        readSiteOf(call.positional(1, 1).front(), options.Undirected, options.Html, line);
     if (format != TFormat::Text) {
         const bool undirected = options.Undirected;
         const std::string formatted =
@@ -213,7 +215,7 @@ int searchSite(const TCall<TSearchOptions>& call) {
         throw TUsageError(std::string(texts::JsonBesideStreamedTrace)); // one document only
     }
     TProgressLine line(std::cerr, progressShown(options.Quiet));
-    const TSites sites = readSiteOf(positional.front(), options.Undirected, line);
+    const TSites sites = readSiteOf(positional.front(), options.Undirected, options.Html, line);
     const std::unique_ptr<TTraceSink> traceSink = traceSinkOf(options.Trace);
     TDiscardTrace discard;
     TSearchJson answers;
@@ -246,7 +248,8 @@ int searchSite(const TCall<TSearchOptions>& call) {
 int dotSite(const TCall<TDotOptions>& call) {
     const bool undirected = call.Options.Undirected;
     TProgressLine line(std::cerr, progressShown(call.Options.Quiet));
-    const TSites sites = readSiteOf(call.positional(1, 1).front(), undirected, line);
+    const TSites sites =
+        readSiteOf(call.positional(1, 1).front(), undirected, call.Options.Html, line);
     std::unique_ptr<TStructure> structure;
     if (call.Options.Highlight) {
         structure = readStructureFile(*call.Options.Highlight);

@@ -15,11 +15,13 @@ namespace kj::cli {
 
 struct TReadOptions {
     bool Undirected = false;
+    bool Html = false;
     bool Quiet = false;
     std::optional<std::string> Format;
 };
-inline constexpr std::array<TOption<TReadOptions>, 3> ReadOptions = {{
+inline constexpr std::array<TOption<TReadOptions>, 4> ReadOptions = {{
     {"--undirected", &TReadOptions::Undirected},
+    {"--html", &TReadOptions::Html},
     {"--quiet", &TReadOptions::Quiet},
     {"--format", &TReadOptions::Format},
 }};
@@ -28,6 +30,7 @@ int readSite(const TCall<TReadOptions>& call);
 
 struct TSearchOptions {
     bool Undirected = false;
+    bool Html = false;
     bool Quiet = false;
     bool Placement = false;
     bool Count = false;
@@ -36,8 +39,9 @@ struct TSearchOptions {
     std::optional<std::string> Format;
     std::optional<std::string> Limit;
 };
-inline constexpr std::array<TOption<TSearchOptions>, 8> SearchOptions = {{
+inline constexpr std::array<TOption<TSearchOptions>, 9> SearchOptions = {{
     {"--undirected", &TSearchOptions::Undirected},
+    {"--html", &TSearchOptions::Html},
     {"--quiet", &TSearchOptions::Quiet},
     {"--placement", &TSearchOptions::Placement},
     {"--count", &TSearchOptions::Count},
@@ -93,11 +97,13 @@ int showStf(const TCall<TShowStfOptions>& call);
 
 struct TDotOptions {
     bool Undirected = false;
+    bool Html = false;
     bool Quiet = false;
     std::optional<std::string> Highlight;
 };
-inline constexpr std::array<TOption<TDotOptions>, 3> DotOptions = {{
+inline constexpr std::array<TOption<TDotOptions>, 4> DotOptions = {{
     {"--undirected", &TDotOptions::Undirected},
+    {"--html", &TDotOptions::Html},
     {"--quiet", &TDotOptions::Quiet},
     {"--highlight", &TDotOptions::Highlight},
 }};

@@ -295,16 +295,19 @@ std::string siteJson(const TSites& sites, bool undirected) {
         out.append(", \"inDegree\": ").append(std::to_string(at(sites.InDegree, i))).append("}");
         separator = ",\n";
     }
-    out.append(sites.Count > 0 ? "\n  ],\n" : "],\n").append("  \"links\": [");
+    out.append(sites.Count > 0 ? "\n  ],\n" : "],\n");
+    std::string links = "[";
     separator = "\n";
-    bool anyLink = false;
     forEachLink(sites, undirected, [&](std::int32_t from, std::int32_t to) {
-        out.append(separator).append("    {\"source\": ").append(std::to_string(from));
-        out.append(", \"target\": ").append(std::to_string(to)).append("}");
+        links.append(separator).append("    {\"source\": ").append(std::to_string(from));
+        links.append(", \"target\": ").append(std::to_string(to)).append("}");
         separator = ",\n";
-        anyLink = true;
     });
-    out.append(anyLink ? "\n  ]\n}\n" : "]\n}\n");
+    links.append(links.size() > 1 ? "\n  ]" : "]");
+    // networkx reads the links from "links" up to 3.5 and from "edges" since 3.6 by default:
+    // both, so that either loads the document as written.
+    out.append("  \"links\": ").append(links).append(",\n");
+    out.append("  \"edges\": ").append(links).append("\n}\n");
     return out;
 }
 

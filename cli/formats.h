@@ -49,7 +49,8 @@ std::string dotString(std::string_view bytes);
 std::string siteDot(const TSites& sites, bool undirected, const THighlight& highlight);
 
 // networkx's node-link form: nodes with id (the page number), name and inDegree, links with
-// source and target; with undirected links each link appears once.
+// source and target, the same list under "links" and under "edges"; with undirected links each
+// link appears once.
 std::string siteJson(const TSites& sites, bool undirected);
 
 // The answers of a search as one JSON object, made one answer at a time, so that a long search

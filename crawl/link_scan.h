@@ -2,6 +2,7 @@
 
 #include "types/string_list.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,14 @@ using TPageReader = std::function<std::string(const std::string& fileName)>;
 // "href=", does not begin with "http://" and ends in ".html" or ".htm" (letters compared without
 // regard to case), as views into text. One pass over the text; malformed text never fails.
 std::vector<std::string_view> linkValues(std::string_view text);
+
+// Which links of a page count.
+enum class TLinkRules : std::uint8_t {
+    // The exact rules of the link scanner (scanLinks).
+    Exact,
+    // The links as a browser reads the page (forEachHtmlLink), for sites that other people wrote.
+    Html,
+};
 
 // The link acceptance of one page, with list as the page's list: for each link value in text
 // order, the name base + value is passed over when the list holds it already (case-blind), asked

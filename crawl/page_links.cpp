@@ -1,5 +1,7 @@
 #include "crawl/page_links.h"
 
+#include "crawl/html_links.h"
+#include "crawl/lexical_path.h"
 #include "crawl/page_queue.h"
 #include "platform/file_reading.h"
 #include "types/checked.h"
@@ -12,8 +14,9 @@
 namespace kj {
 
 std::int32_t TPageLinks::numberOf(const std::string& name) {
-    const std::int32_t number = names_.find(name);
-    return number != -1 ? number : add(name);
+    const std::string spelt = lexicalPath(name);
+    const std::int32_t number = names_.find(spelt);
+    return number != -1 ? number : add(spelt);
 }
 
 void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
@@ -67,22 +70,50 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
         existence_.newMoment();
     }
     const std::size_t start = links_.size();
-    const std::vector<std::string_view> values = linkValues(text);
+    // The names of the page's links are prefix + value: the page's directory part and the link
+    // values of the exact rules, or nothing and the whole names the HTML reading gives.
+    std::string_view prefix = base_;
+    std::vector<std::string_view> values;
+    if (rules_ == TLinkRules::Html) {
+        prefix = {};
+        htmlNames_.clear();
+        std::vector<std::size_t> ends;
+        forEachHtmlLink(text, base_, [&](std::string_view name) {
+            htmlNames_.append(name);
+            ends.push_back(htmlNames_.size());
+        });
+        std::size_t nameStart = 0;
+        for (const std::size_t end : ends) {
+            values.push_back(std::string_view(htmlNames_).substr(nameStart, end - nameStart));
+            nameStart = end;
+        }
+    } else {
+        values = linkValues(text);
+    }
     // The names of a run of up to Run links are found at once, so that their cache misses
-    // overlap; a page of any number of links holds only so many names at once.
+    // overlap; a page of any number of links holds only so many names at once. A page is that of
+    // the name's lexical spelling; most names are spelt so already and are taken as they are.
     constexpr std::size_t Run = 256;
     for (std::size_t first = 0; first < values.size(); first += Run) {
         const std::size_t end = std::min(values.size(), first + Run);
         runNames_.clear();
+        runEnds_.clear();
         for (std::size_t k = first; k < end; ++k) {
-            runNames_.append(base_).append(values[k]);
+            const std::size_t nameStart = runNames_.size();
+            runNames_.append(prefix).append(at(values, k));
+            const std::string_view name = std::string_view(runNames_).substr(nameStart);
+            if (!isLexicalPath(name)) {
+                const std::string spelt = lexicalPath(name);
+                runNames_.resize(nameStart);
+                runNames_.append(spelt);
+            }
+            runEnds_.push_back(runNames_.size());
         }
         runViews_.clear();
         std::size_t nameStart = 0;
-        for (std::size_t k = first; k < end; ++k) {
-            const std::size_t length = base_.size() + values[k].size();
-            runViews_.push_back(std::string_view(runNames_).substr(nameStart, length));
-            nameStart += length;
+        for (const std::size_t nameEnd : runEnds_) {
+            runViews_.push_back(std::string_view(runNames_).substr(nameStart, nameEnd - nameStart));
+            nameStart = nameEnd;
         }
         names_.find(runViews_, runNumbers_);
         for (const std::int32_t known : runNumbers_) {

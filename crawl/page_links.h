@@ -18,17 +18,19 @@ class TPageQueue;
 
 // The links of a site's page files, by their names byte for byte, numbered as they are met:
 // for each page, the names that its links give and that name files (as scanLinks accepts them),
-// in text order, each once. Whether a name names a file is told as of just after the page was
-// read. The crawl numbers the pages from these lists; reading them apart from it lets it read
-// the files in an order of its own, ahead of the numbering.
+// spelt lexically (lexicalPath), in text order, each once. A page is read and its links tested
+// by that spelling, the start page too. Whether a name names a file is told as of just after the
+// page was read. The crawl numbers the pages from these lists; reading them apart from it lets it
+// read the files in an order of its own, ahead of the numbering.
 class TPageLinks final {
 public:
-    // Each page read by readPage where it is given, otherwise as ReadWholeFile reads it; each
-    // page read is a step of progress.
-    TPageLinks(const TPageReader* readPage, TProgress& progress)
-        : readPage_(readPage), progress_(progress) {}
+    // Each page read by readPage where it is given, otherwise as ReadWholeFile reads it, its
+    // links found by rules; each page read is a step of progress.
+    TPageLinks(const TPageReader* readPage, TProgress& progress,
+               TLinkRules rules = TLinkRules::Exact)
+        : readPage_(readPage), progress_(progress), rules_(rules) {}
 
-    // The number of the name, a new one for a name not met yet.
+    // The number of the name's lexical spelling, a new one for a name not met yet.
     std::int32_t numberOf(const std::string& name);
     std::string_view name(std::int32_t number) const { return names_.key(number); }
 
@@ -55,6 +57,7 @@ private:
 
     const TPageReader* readPage_;
     TProgress& progress_;
+    TLinkRules rules_;
     TNameIndex names_{TNameIndex::TCompare::Exact};
     // What is kept by name: side by side what a link to it asks, so that a link costs one cache
     // miss here.
@@ -75,10 +78,13 @@ private:
     // Where the names met go while gathering (nullptr otherwise), and how many more may.
     TPageQueue* queue_ = nullptr;
     std::int32_t newNames_ = 0;
-    // Buffers of scan: the page's directory part, the names of a run of its links and their
-    // numbers, and a name as the existence test takes it.
+    // Buffers of scan: the page's directory part, the names the HTML reading gives, the names of
+    // a run of its links (lexically spelt) with their ends and numbers, and a name as the
+    // existence test takes it.
     std::string base_;
+    std::string htmlNames_;
     std::string runNames_;
+    std::vector<std::size_t> runEnds_;
     std::vector<std::string_view> runViews_;
     std::vector<std::int32_t> runNumbers_;
     std::string nameText_;

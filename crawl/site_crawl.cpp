@@ -1,5 +1,6 @@
 #include "crawl/site_crawl.h"
 
+#include "crawl/lexical_path.h"
 #include "crawl/page_links.h"
 #include "platform/site_matrix.h"
 #include "types/checked.h"
@@ -93,7 +94,7 @@ private:
 // The crawl with each text read by readPage in numbering order, or read ahead as ReadWholeFile
 // reads it when there is none.
 void readSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
-              const TPageReader* readPage, TProgress* progress) {
+              const TPageReader* readPage, TProgress* progress, TLinkRules rules) {
     TProgress unwatched;
     TProgress& pagesRead = progress != nullptr ? *progress : unwatched;
     pagesRead.begin(TProgress::TWork::Reading);
@@ -102,12 +103,13 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
     sites.Matrix.clear();
     sites.Count = 0;
     sites.Links.assign(1, {});
-    sites.Files->add(startFileName);
+    // Named as every page is, by its lexical spelling, so that a link back to it is that page.
+    sites.Files->add(lexicalPath(startFileName));
 
     const std::int32_t pageLimit =
         form == TSiteForm::Rows ? std::numeric_limits<std::int32_t>::max() : MaxPageCount;
     {
-        TPageLinks links(readPage, pagesRead);
+        TPageLinks links(readPage, pagesRead, rules);
         const std::int32_t startName = links.numberOf(startFileName);
         if (readPage == nullptr) {
             // Every page the numbering may come to before it has too many, read ahead.
@@ -128,13 +130,13 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
 } // namespace
 
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
-              TProgress* progress) {
-    readSite(startFileName, undirected, sites, form, nullptr, progress);
+              TProgress* progress, TLinkRules rules) {
+    readSite(startFileName, undirected, sites, form, nullptr, progress, rules);
 }
 
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader& readPage, TProgress* progress) {
-    readSite(startFileName, undirected, sites, form, &readPage, progress);
+    readSite(startFileName, undirected, sites, form, &readPage, progress, TLinkRules::Exact);
 }
 
 } // namespace kj

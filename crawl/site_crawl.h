@@ -4,6 +4,7 @@
 #include "platform/progress.h"
 #include "types/sites.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,7 +24,9 @@ enum class TSiteForm {
 };
 
 // Reads the site from its start page depth-first into the empty record sites: pages numbered in
-// order of discovery, rows in link order, in-degrees as rule A counts them; undirected also
+// order of discovery, rows in link order, in-degrees as rule A counts them. A page is named by
+// the lexical spelling (lexicalPath) of the name it was first found by, the start page too, so
+// that the spellings of one file ("./", "x/../", "//") are one page. Undirected also
 // applies rule B, built from the rows. A page that cannot be opened raises the file-open error
 // and leaves the record incomplete: Files holds the pages found so far, Count is 0. A site of
 // more pages than a page number can count raises the overflow error. Each page read is a step of
@@ -34,7 +37,7 @@ enum class TSiteForm {
 // that its error comes where it came before: the pages read by then are those read breadth-first
 // before it and those the numbering reads before it.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
-              TProgress* progress = nullptr);
+              TProgress* progress = nullptr, TLinkRules rules = TLinkRules::Exact);
 
 // The same crawl with each page's text taken from readPage as the numbering comes to the page,
 // so that readPage sees every page read in numbering order (a caller can watch the crawl, or

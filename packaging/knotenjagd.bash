@@ -100,12 +100,12 @@ _knotenjagd() {
 
     local command=${COMP_WORDS[1]} flags valued
     case $command in
-    read) flags="--undirected --quiet" valued="--format" ;;
-    search) flags="--undirected --placement --count --all --quiet" valued="--trace --format --limit" ;;
+    read) flags="--undirected --html --quiet" valued="--format" ;;
+    search) flags="--undirected --html --placement --count --all --quiet" valued="--trace --format --limit" ;;
     generate) flags="--quiet" valued="--avoid --dir -n --quotes --seed --trace" ;;
     make-stf) flags="" valued="--name --vertices --min-out --min-in --path" ;;
     show-stf) flags="" valued="" ;;
-    dot) flags="--undirected --quiet" valued="--highlight" ;;
+    dot) flags="--undirected --html --quiet" valued="--highlight" ;;
     *) return 0 ;;
     esac
 

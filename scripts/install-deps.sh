@@ -11,6 +11,7 @@ packages=(
     qt6-translations-l10n
     groff-base bash-completion appstream dpkg-dev file python3-networkx
     lintian desktop-file-utils xdg-user-dirs
+    libgumbo-dev
 )
 
 missing=()

@@ -94,6 +94,10 @@ namespace {
 
 constexpr TOptionHelp Undirected{"--undirected", "Betrachtet jeden Link als ungerichtet."};
 constexpr TOptionHelp Quiet{"--quiet", "Zeigt auf dem Terminal keine Fortschrittszeile."};
+constexpr TOptionHelp Html{"--html",
+                           "Liest die Seiten wie ein Browser: jedes <a href> des Dokuments, ohne "
+                           "Kommentare und Skripte, ohne #Anker und ?Anfrage, Links zu anderen "
+                           "Rechnern ausgenommen."};
 
 // The width of a text on a terminal: one column per character, as UTF-8 counts them.
 std::size_t columnsOf(std::string_view text) {
@@ -157,21 +161,24 @@ std::vector<TOptionHelp> withHelpAndVersion(std::vector<TOptionHelp> options) {
 const std::vector<TCommandHelp>& commandHelps() {
     static const std::vector<TCommandHelp> Commands = {
         {"read",
-         "  knotenjagd read [--undirected] [--format FORMAT] [--quiet] START\n",
+         "  knotenjagd read [--undirected] [--html] [--format FORMAT] [--quiet] START\n",
          "Liest die Website ab der Hauptseite START ein und gibt ihren Linkgraphen aus, als Text "
          "eine Zeile je Seite: Nummer, Name, Eingangsgrad und die Ziele ihrer Links.",
          {Undirected,
+          Html,
           {"--format FORMAT", "Gibt den Graphen als text (Vorgabe), graphml oder json aus."},
           Quiet}},
         {"search",
-         "  knotenjagd search [--undirected] [--trace FILE] [--placement] [--count]\n"
-         "                    [--format FORMAT] [--quiet] START STF...\n"
-         "  knotenjagd search --all [--limit N] [--undirected] [--quiet] START STF\n",
+         "  knotenjagd search [--undirected] [--html] [--trace FILE] [--placement]\n"
+         "                    [--count] [--format FORMAT] [--quiet] START STF...\n"
+         "  knotenjagd search --all [--limit N] [--undirected] [--html] [--quiet]\n"
+         "                    START STF\n",
          "Liest die Website ab der Hauptseite START ein und sucht darin die Struktur jeder "
          "Strukturdatei STF, der Reihe nach; je Datei eine Zeile mit Dateiname, Strukturname und "
          "„enthalten“ oder „nicht enthalten“. Mit --all stattdessen jede Platzierung der "
          "Struktur, eine Zeile je Platzierung.",
          {Undirected,
+          Html,
           {"--trace FILE",
            "Schreibt das Protokoll der letzten Suche in die Datei FILE, „-“ ist die "
            "Standardausgabe."},
@@ -213,10 +220,11 @@ const std::vector<TCommandHelp>& commandHelps() {
          "erreichte Knoten.",
          {}},
         {"dot",
-         "  knotenjagd dot [--undirected] [--highlight STF] [--quiet] START\n",
+         "  knotenjagd dot [--undirected] [--html] [--highlight STF] [--quiet] START\n",
          "Liest die Website ab der Hauptseite START ein und gibt ihren Linkgraphen in Graphviz "
          "DOT aus.",
          {{"--undirected", "Betrachtet Links als ungerichtet, jede Kante nur einmal."},
+          Html,
           {"--highlight STF", "Markiert, wo die Struktur der Datei STF im Graphen liegt."},
           Quiet}},
     };

@@ -72,16 +72,17 @@ std::string structureWithoutSteps(std::string_view fileName);
 inline constexpr std::string_view OutputFailed = "Ausgabe kann nicht geschrieben werden";
 inline constexpr std::string_view Usage =
     "Aufruf:\n"
-    "  knotenjagd read [--undirected] [--format FORMAT] [--quiet] START\n"
-    "  knotenjagd search [--undirected] [--trace FILE] [--placement] [--count]\n"
-    "                    [--format FORMAT] [--quiet] START STF...\n"
-    "  knotenjagd search --all [--limit N] [--undirected] [--quiet] START STF\n"
+    "  knotenjagd read [--undirected] [--html] [--format FORMAT] [--quiet] START\n"
+    "  knotenjagd search [--undirected] [--html] [--trace FILE] [--placement]\n"
+    "                    [--count] [--format FORMAT] [--quiet] START STF...\n"
+    "  knotenjagd search --all [--limit N] [--undirected] [--html] [--quiet]\n"
+    "                    START STF\n"
     "  knotenjagd generate [--avoid STF]... [--dir DIR] [-n N] [--quotes FILE]\n"
     "                      [--seed S] [--trace FILE] [--quiet] STF\n"
     "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST]\n"
     "                      [--min-in LIST] --path LIST [--path LIST]...\n"
     "  knotenjagd show-stf FILE\n"
-    "  knotenjagd dot [--undirected] [--highlight STF] [--quiet] START\n";
+    "  knotenjagd dot [--undirected] [--html] [--highlight STF] [--quiet] START\n";
 inline constexpr std::string_view NoCommand = "Kein Befehl angegeben";
 std::string unknownCommand(std::string_view command);
 std::string unknownOption(std::string_view option);

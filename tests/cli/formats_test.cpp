@@ -106,6 +106,12 @@ TEST(OpenFormats, ReadWritesGraphMlAndJson) {
                         "    {\"source\": 0, \"target\": 2},\n"
                         "    {\"source\": 1, \"target\": 2},\n"
                         "    {\"source\": 2, \"target\": 0}\n"
+                        "  ],\n"
+                        "  \"edges\": [\n"
+                        "    {\"source\": 0, \"target\": 1},\n"
+                        "    {\"source\": 0, \"target\": 2},\n"
+                        "    {\"source\": 1, \"target\": 2},\n"
+                        "    {\"source\": 2, \"target\": 0}\n"
                         "  ]\n"
                         "}\n");
     const auto undirectedJson =
@@ -117,7 +123,8 @@ TEST(OpenFormats, ReadWritesGraphMlAndJson) {
                                       "    {\"source\": 0, \"target\": 1},\n"
                                       "    {\"source\": 0, \"target\": 2},\n"
                                       "    {\"source\": 1, \"target\": 2}\n"
-                                      "  ]\n"),
+                                      "  ],\n"
+                                      "  \"edges\": [\n"),
               std::string::npos)
         << undirectedJson.out;
 
@@ -133,7 +140,7 @@ TEST(OpenFormats, AnEmptyLinkListIsStillADocument) {
     dir.write("0.html", "");
     const auto json = runCli({"read", "--format", "json", "0.html"}, dir.path());
     EXPECT_NE(json.out.find("\"nodes\": [\n    {\"id\": 0, \"name\": \"0.html\", \"inDegree\": 0}\n"
-                            "  ],\n  \"links\": []\n}\n"),
+                            "  ],\n  \"links\": [],\n  \"edges\": []\n}\n"),
               std::string::npos)
         << json.out;
 }

@@ -83,7 +83,7 @@ TEST(Help, IsGermanAndNamesEveryOptionWithOneSentence) {
     const std::string read = texts::commandHelp(helpOf("read"));
     EXPECT_EQ(read.substr(0, read.find("\n\nOptionen:\n")),
               "Aufruf:\n"
-              "  knotenjagd read [--undirected] [--format FORMAT] [--quiet] START\n"
+              "  knotenjagd read [--undirected] [--html] [--format FORMAT] [--quiet] START\n"
               "\n"
               "Liest die Website ab der Hauptseite START ein und gibt ihren Linkgraphen aus,\n"
               "als Text eine Zeile je Seite: Nummer, Name, Eingangsgrad und die Ziele ihrer\n"

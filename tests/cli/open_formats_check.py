@@ -91,6 +91,10 @@ def check_site(knotenjagd, cwd, start, what):
         assert edges_of(graph, undirected, lambda node: int(node[1:])) == links, label
 
         data = json.loads(run(knotenjagd, cwd, "read", *options, "--format", "json", start))
+        # networkx up to 3.5 reads "links" by default, from 3.6 on "edges": the same list under
+        # both keys loads in either, whichever this Python has.
+        assert set(data) == {"directed", "multigraph", "graph", "nodes", "links", "edges"}, label
+        assert data["links"] == data["edges"], label
         graph = networkx.node_link_graph(data)
         assert graph.is_directed() != undirected, label
         assert sorted(graph.nodes) == list(range(len(pages))), label

@@ -46,6 +46,34 @@ TEST(ReadCommand, PrintsPagesInDegreesAndRowsInBothModes) {
                               "4\tc.html\t1\t1\n");
 }
 
+// A page as others write them: links with fragments, a comment with an apostrophe before the
+// links, an anchor before the body. The exact rules find no link; --html finds them as a browser
+// does, in read, search and dot alike, with the same existence test and numbering.
+TEST(ReadCommand, HtmlReadsPagesAsABrowserDoes) {
+    test::TempDir dir;
+    dir.write("0.html", "<html><head><a href=\"teil/a.html#oben\"></a></head><body>\n"
+                        "<!-- don't --><a href=\"teil/b.html?x=1\">b</a>"
+                        "<a href=\"fehlt.html\">f</a><a href=\"https://anderswo.de/c.html\">c</a>"
+                        "<a href='teil/a.html'>a</a></body></html>");
+    dir.write("teil/a.html", "<body><a href=\"b.html#2\">b</a><a href=\"../0.html\">0</a>");
+    dir.write("teil/b.html", "<body><a href=\"./a.html\">a</a>");
+    dir.write("c.html", "");
+    // The apostrophe opens a value that runs past every later anchor to the end of the page.
+    EXPECT_EQ(runCli({"read", "0.html"}, dir.path()).out, "0\t0.html\t0\t\n");
+    const auto html = runCli({"read", "--html", "0.html"}, dir.path());
+    EXPECT_EQ(html.exitCode, 0) << html.err;
+    EXPECT_EQ(html.out, "0\t0.html\t1\t1 2\n"
+                        "1\tteil/a.html\t2\t2 0\n"
+                        "2\tteil/b.html\t2\t1\n");
+    dir.write("kreis.stf", test::structureBytes(3, "Kreis", {0, 1, 2, 0}));
+    EXPECT_EQ(runCli({"search", "--html", "0.html", "kreis.stf"}, dir.path()).out,
+              "kreis.stf\tKreis\tenthalten\n");
+    EXPECT_EQ(runCli({"search", "0.html", "kreis.stf"}, dir.path()).out,
+              "kreis.stf\tKreis\tnicht enthalten\n");
+    EXPECT_NE(runCli({"dot", "--html", "0.html"}, dir.path()).out.find("    2 -> 1;\n"),
+              std::string::npos);
+}
+
 TEST(ReadCommand, NamesAreBytesAndErrorsGoToStandardError) {
     test::TempDir dir;
     dir.write("start.html", pageLinkingTo({"sub/\xE4.html"}));

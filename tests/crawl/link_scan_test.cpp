@@ -1,3 +1,4 @@
+#include "crawl/lexical_path.h"
 #include "crawl/link_scan.h"
 #include "crawl/site_crawl.h"
 #include "support/case_name.h"
@@ -47,7 +48,9 @@ TEST_P(Scan, ReadSiteFollowsTheSameLinks) {
     TSites sites;
     ReadSite(start, false, sites, TSiteForm::Rows);
     Names files = {start};
-    files.insert(files.end(), c.Links.begin(), c.Links.end());
+    for (const std::string& link : c.Links) {
+        files.push_back(lexicalPath(link)); // the page of a name is its lexical spelling
+    }
     EXPECT_EQ(sites.Files->lines(), files);
     std::vector<std::int32_t> row(c.Links.size());
     std::iota(row.begin(), row.end(), 1);

@@ -1,5 +1,8 @@
+#include "crawl/lexical_path.h"
 #include "crawl/link_scan.h"
 #include "crawl/site_crawl.h"
+#include "decider/structure_decider.h"
+#include "platform/file_reading.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "types/error.h"
@@ -151,7 +154,7 @@ TEST(ReadSite, SmallSitesInBothModes) {
     }
 }
 
-TEST(ReadSite, AnotherPathToAKnownFileIsAnotherPage) {
+TEST(ReadSite, AnotherSpellingOfAKnownFileIsTheSamePage) {
     test::TempDir dir;
     const test::WorkingDirectory cwd(dir.path());
     dir.write("0.html", pageLinkingTo({"sub/../1.html", "1.html"}));
@@ -159,10 +162,92 @@ TEST(ReadSite, AnotherPathToAKnownFileIsAnotherPage) {
     dir.write("2.html", pageLinkingTo({}));
     std::filesystem::create_directory(dir.file("sub"));
     TSites sites;
-    ReadSite("0.html", false, sites, TSiteForm::Rows);
-    EXPECT_EQ(sites.Files->lines(),
-              (Names{"0.html", "sub/../1.html", "1.html", "2.html", "sub/../2.html"}));
-    EXPECT_EQ(sites.Links, (TRows{{1, 2}, {4}, {3}, {}, {}}));
+    ReadSite("./0.html", false, sites, TSiteForm::Rows);
+    EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "1.html", "2.html"}));
+    EXPECT_EQ(sites.Links, (TRows{{1}, {2}, {}}));
+}
+
+// A site as files in folders, each with its links; a folder may be a symbolic link.
+struct TFolderSite {
+    std::string Name;
+    std::vector<std::pair<std::string, Names>> Pages;
+    std::vector<std::pair<std::string, std::string>> SymbolicFolders{}; // name, target
+};
+
+void writeSite(const test::TempDir& dir, const TFolderSite& site) {
+    for (const auto& [name, links] : site.Pages) {
+        dir.write(name, pageLinkingTo(links));
+    }
+    for (const auto& [name, target] : site.SymbolicFolders) {
+        std::filesystem::create_directory_symlink(target, dir.file(name));
+    }
+}
+
+// Sites across folders whose links spell their files with "../", "./" and "//", or step through
+// a symbolic folder, against the same files in one folder linked by their plain names: the same
+// number of pages, the same rows, the same answer for a cycle of three, each page once.
+TEST(ReadSite, SpellingsAcrossFoldersGiveThePagesOfOneFolder) {
+    struct TCase {
+        TFolderSite Folders;
+        TFolderSite OneFolder;
+        bool Cycle;
+    };
+    const std::vector<TCase> cases = {
+        {{"a cycle through three folders",
+          {{"a/x.html", {"../b/y.html"}},
+           {"b/y.html", {"../c/z.html"}},
+           {"c/z.html", {"../a/x.html"}}}},
+         {"", {{"x.html", {"y.html"}}, {"y.html", {"z.html"}}, {"z.html", {"x.html"}}}},
+         true},
+        {{"dots and doubled slashes",
+          {{"0.html", {"./sub//p.html", "sub/./q.html", "sub/../0.html"}},
+           {"sub/p.html", {"..//0.html", "./q.html", ".//p.html"}},
+           {"sub/q.html", {".//p.html", "../sub/../sub/q.html"}}}},
+         {"",
+          {{"0.html", {"p.html", "q.html", "0.html"}},
+           {"p.html", {"0.html", "q.html", "p.html"}},
+           {"q.html", {"p.html", "q.html"}}}},
+         true},
+        {{"a path down and up again, no cycle",
+          {{"a/b/c.html", {"../../a/b/../d.html", "./../b//e.html"}},
+           {"a/d.html", {"b/e.html", "./b/../b/e.html"}},
+           {"a/b/e.html", {}}}},
+         {"", {{"c.html", {"d.html", "e.html"}}, {"d.html", {"e.html"}}, {"e.html", {}}}},
+         false},
+        // "a/link/../y.html" is a/y.html, as a browser reads it, not t/y.html, where the system
+        // would resolve it through the link; "a/link/../w.html" names only t/w.html: no page.
+        {{"a symbolic folder",
+          {{"a/x.html", {"link/../y.html", "link/z.html", "link/../w.html"}},
+           {"a/y.html", {"link/z.html"}},
+           {"t/y.html", {"sub/z.html"}},
+           {"t/w.html", {}},
+           {"t/sub/z.html", {"../../a/x.html", "../y.html"}}},
+          {{"a/link", "../t/sub"}}},
+         {"",
+          {{"x.html", {"y.html", "z.html"}},
+           {"y.html", {"z.html"}},
+           {"z.html", {"x.html", "y.html"}}}},
+         true},
+    };
+    const auto cycle = test::structureOf(3, {0, 1, 2, 0});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Folders.Name);
+        std::vector<TSites> read(2);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const TFolderSite& site = k == 0 ? c.Folders : c.OneFolder;
+            test::TempDir dir;
+            const test::WorkingDirectory cwd(dir.path());
+            writeSite(dir, site);
+            ReadSite(site.Pages.front().first, false, read[k], TSiteForm::Rows);
+        }
+        EXPECT_EQ(read[0].Count, static_cast<std::int32_t>(c.OneFolder.Pages.size()));
+        EXPECT_EQ(read[0].Count, read[1].Count);
+        EXPECT_EQ(read[0].Links, read[1].Links);
+        for (const TSites& sites : read) {
+            std::vector<std::int32_t> placement;
+            EXPECT_EQ(decideStructure(*cycle, sites, placement), c.Cycle);
+        }
+    }
 }
 
 TEST(ReadSite, PagesAreTheSameWithoutRegardToCase) {
@@ -395,20 +480,29 @@ TEST(ReadSite, RandomSitesKeepTheInvariants) {
 }
 
 // The crawl as its rules say it, slowly: each page read as it is numbered, its links collected
-// with a case-blind search of its list and a file-system call per name, each link's page found
-// by a case-blind search of all pages. The error of a page that cannot be read is returned, with
-// the pages found so far in sites.
+// by their lexical spellings with a case-blind search of its list and a file-system call per name,
+// each link's page found by a case-blind search of all pages. The error of a page that cannot be
+// read is returned, with the pages found so far in sites.
 std::string readSiteSlowly(const std::string& startFileName, TSites& sites) {
     sites.Files = std::make_unique<TStringList>();
-    sites.Files->add(startFileName);
+    sites.Files->add(lexicalPath(startFileName));
     sites.Links.assign(1, {});
     std::vector<std::int32_t> pending{0};
     while (!pending.empty()) {
         const std::int32_t page = pending.back();
         pending.pop_back();
+        // Each link's name spelt lexically, listed once, tested for a file by that spelling.
         TStringList found;
+        const std::string& fileName = (*sites.Files)[page];
         try {
-            CollectLinks((*sites.Files)[page], found);
+            const std::string text = ReadWholeFile(fileName);
+            for (const std::string_view value : linkValues(text)) {
+                const std::string name =
+                    lexicalPath(std::string(directoryPart(fileName)) + std::string(value));
+                if (found.indexOf(name) == -1 && isExistingFile(name)) {
+                    found.add(name);
+                }
+            }
         } catch (const TError& error) {
             return error.what();
         }
@@ -499,7 +593,7 @@ TEST(ReadSite, NumbersPagesAsTheRulesSay) {
             errorOf([&] { ReadSite("a/p0.html", false, inTurn, TSiteForm::Rows, ReadWholeFile); }),
             expectedError);
         if (socketFd == -1) {
-            ASSERT_EQ(expected.Files->count(), 80) << "each page, the leaves also by the way up";
+            ASSERT_EQ(expected.Files->count(), 70) << "each page once, also by the way up";
         }
         for (const TSites* sites : {&ahead, &inTurn}) {
             EXPECT_EQ(sites->Files->lines(), expected.Files->lines());

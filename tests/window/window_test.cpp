@@ -758,8 +758,9 @@ void WindowTest::qtTextsReadGerman() {
 }
 
 void WindowTest::longPageNamesAreNotCutInColumns() {
-    write("start.html", Page({"a.html", "b.html", "c.html", "d.html", "sub/../solo.html"}));
-    for (const std::string name : {"a.html", "b.html", "c.html", "d.html", "solo.html"}) {
+    write("start.html", Page({"a.html", "b.html", "c.html", "d.html", "unterordner/solo.html"}));
+    for (const std::string name :
+         {"a.html", "b.html", "c.html", "d.html", "unterordner/solo.html"}) {
         write(name, Page({}));
     }
     write("sub/leer.html", Page({}));
@@ -767,7 +768,7 @@ void WindowTest::longPageNamesAreNotCutInColumns() {
     TfrmMaschenwart& w = *window_;
     type(w.startFileName, QStringLiteral("start.html"));
     clickAndWait(w.loadSites);
-    QCOMPARE(entries(w.filesInSite).last(), QStringLiteral("sub/../solo.html (5)"));
+    QCOMPARE(entries(w.filesInSite).last(), QStringLiteral("unterordner/solo.html (5)"));
     window_->resize(618, 567); // the panel changes size, which lays the pages out anew
     window_->resize(617, 567);
     QTRY_COMPARE(w.filesInSite->width(), 298);
