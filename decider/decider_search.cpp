@@ -528,18 +528,15 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
                     domains_.size(at(rest_, static_cast<std::size_t>(std::countr_zero(mask)))));
                 continue;
             }
-            const std::span<const TWord> taken = domains_.taken();
-            std::uint64_t pages = 0;
-            for (std::size_t i = 0; i < words_; ++i) {
-                TWord word = ~taken[i];
-                for (std::size_t j = 0; j < r; ++j) {
-                    if ((mask >> j) & 1U) {
-                        word &= domains_.of(rest_[j])[i];
-                    }
+            std::array<std::span<const TWord>, ClosedRest> sets;
+            std::size_t setCount = 0;
+            for (std::size_t j = 0; j < r; ++j) {
+                if ((mask >> j) & 1U) {
+                    at(sets, setCount++) = domains_.of(rest_[j]);
                 }
-                pages += static_cast<std::uint64_t>(std::popcount(word));
             }
-            common.at(mask) = pages;
+            common.at(mask) = static_cast<std::uint64_t>(
+                countCommonFree(std::span(sets).first(setCount), domains_.taken()));
         }
         if (r == 2) {
             // Fewer than 2^31 pages: the product fits.
@@ -606,11 +603,7 @@ bool TDeciderSearch::hallHolds() {
     std::int32_t counted = 0;
     for (const std::int32_t w : order_) {
         const std::span<const TWord> bits = domains_.of(w);
-        std::int32_t count = 0;
-        for (std::size_t i = 0; i < words_; ++i) {
-            pages[i] |= bits[i] & ~taken[i];
-            count += std::popcount(pages[i]);
-        }
+        const std::int32_t count = addFreeAndCount(pages, bits, taken);
         if (count < ++counted) {
             return false;
         }
