@@ -91,8 +91,8 @@ private:
     std::vector<std::int32_t> row_;
 };
 
-// The crawl with each text read by readPage in numbering order, or read ahead as ReadWholeFile
-// reads it when there is none.
+// The crawl with each text read by readPage, or by ReadWholeFile when there is none, as the
+// numbering comes to its page.
 void readSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader* readPage, TProgress* progress, TLinkRules rules) {
     TProgress unwatched;
@@ -110,12 +110,7 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
         form == TSiteForm::Rows ? std::numeric_limits<std::int32_t>::max() : MaxPageCount;
     {
         TPageLinks links(readPage, pagesRead, rules);
-        const std::int32_t startName = links.numberOf(startFileName);
-        if (readPage == nullptr) {
-            // Every page the numbering may come to before it has too many, read ahead.
-            links.gather(startName, pageLimit);
-        }
-        TCrawl(sites, links, pageLimit).numberPages(startName);
+        TCrawl(sites, links, pageLimit).numberPages(links.numberOf(startFileName));
     }
 
     if (undirected) {
