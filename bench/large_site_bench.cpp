@@ -1,12 +1,10 @@
 // Reading and searching web-like sites of 10⁴ to 2·10⁵ pages (and 10⁶ with the environment
-// variable KJ_BENCH_MILLION=1), each against the floor of reading its page files once and
-// against the crawl that reads each page itself when it comes to it, measured in the same
-// iterations: what `knotenjagd read` and `knotenjagd search` without a trace do, without the
-// matrix.
+// variable KJ_BENCH_MILLION=1), each against the floor of reading its page files once, measured
+// in the same iterations: what `knotenjagd read` and `knotenjagd search` without a trace do,
+// without the matrix.
 #include "bench/allocation_count.h"
 #include "bench/site_generator.h"
 #include "crawl/link_scan.h"
-#include "crawl/page_queue.h"
 #include "crawl/site_crawl.h"
 #include "decider/structure_decider.h"
 #include "support/fixtures.h"
@@ -74,24 +72,11 @@ const kj::TStructure& tenCycle() {
     return *Structure;
 }
 
-// The crawl reading each page itself as it comes to it: the competitor of the read-ahead.
-double inTurnSeconds(const kj::bench::TGeneratedSite& site, bool undirected) {
-    static const kj::TPageReader ReadInTurn = kj::ReadWholeFile;
-    const auto start = TClock::now();
-    kj::TSites sites;
-    kj::ReadSite(site.fileOf(0), undirected, sites, kj::TSiteForm::Rows, ReadInTurn);
-    benchmark::DoNotOptimize(sites.Links.data());
-    return secondsOf(TClock::now() - start);
-}
-
-// The crawl (and with search, the decider on a ten-page cycle) against the floor and against
-// the crawl without read-ahead, which each iteration measures before or after it by turns. The
-// time is the command's work; floor_s is the floor's, ratio the command's time over the
-// floor's, cpu_ratio the same in processor time (the read-ahead's thread included) and cpu_s
-// the command's processor time, in_turn_ratio the crawl without read-ahead over the floor; heap_MiB
-// the most memory the work held at once (with the page texts it reads) beside the read-ahead's
-// buffer (readahead_MiB, touched only as far as texts fill it), bytes_per_link that per link of the
-// site.
+// The crawl (and with search, the decider on a ten-page cycle) against the floor, which each
+// iteration measures before or after it by turns. The time is the command's work; floor_s is the
+// floor's, ratio the command's time over the floor's, cpu_ratio the same in processor time and
+// cpu_s the command's processor time; heap_MiB the most memory the work held at once (with the
+// page texts it reads), bytes_per_link that per link of the site.
 void runCase(benchmark::State& state, bool search) {
     const auto pages = static_cast<std::int32_t>(state.range(0));
     const bool undirected = state.range(1) != 0;
@@ -101,14 +86,12 @@ void runCase(benchmark::State& state, bool search) {
     double workProcessor = 0;
     double workTotal = 0;
     double searchTotal = 0;
-    double inTurnTotal = 0;
     std::size_t heap = 0;
     bool contained = false;
     std::int64_t turn = 0;
     for (auto _ : state) {
         if (turn % 2 == 0) {
             floorTotal += floorSeconds(site, floorProcessor);
-            inTurnTotal += search ? 0 : inTurnSeconds(site, undirected);
         }
         const std::size_t before = liveBytes;
         peakBytes = before;
@@ -129,9 +112,8 @@ void runCase(benchmark::State& state, bool search) {
         workProcessor += processorSeconds() - processorStart;
         state.SetIterationTime(work);
         workTotal += work;
-        heap = std::max(heap, peakBytes - before - kj::TPageQueue::ReadAheadBytes);
+        heap = std::max(heap, peakBytes - before);
         if (turn % 2 != 0) {
-            inTurnTotal += search ? 0 : inTurnSeconds(site, undirected);
             floorTotal += floorSeconds(site, floorProcessor);
         }
         ++turn;
@@ -143,10 +125,6 @@ void runCase(benchmark::State& state, bool search) {
     state.counters["ratio"] = workTotal / floorTotal;
     state.counters["cpu_ratio"] = workProcessor / floorProcessor;
     state.counters["cpu_s"] = workProcessor / iterations;
-    if (!search) {
-        state.counters["in_turn_ratio"] = inTurnTotal / floorTotal;
-    }
-    state.counters["readahead_MiB"] = static_cast<double>(kj::TPageQueue::ReadAheadBytes) / MiB;
     if (search) {
         state.counters["search_s"] = searchTotal / iterations;
         state.counters["contained"] = contained ? 1 : 0;

@@ -2,14 +2,10 @@
 
 #include "crawl/html_links.h"
 #include "crawl/lexical_path.h"
-#include "crawl/page_queue.h"
 #include "platform/file_reading.h"
 #include "types/checked.h"
-#include "types/error.h"
 
 #include <algorithm>
-#include <cassert>
-#include <limits>
 
 namespace kj {
 
@@ -19,57 +15,19 @@ std::int32_t TPageLinks::numberOf(const std::string& name) {
     return number != -1 ? number : add(spelt);
 }
 
-void TPageLinks::gather(std::int32_t number, std::int32_t newNames) {
-    assert(queue_ == nullptr && links_.empty() && "gathering runs once, before any page is read");
-    TPageQueue queue;
-    queue_ = &queue;
-    newNames_ = newNames;
-    queue.push(number, std::string(name(number)));
-    std::string text;
-    std::optional<TDirectoryLook> readAhead;
-    while (!queue.empty()) {
-        const std::int32_t page = queue.pop(text, readAhead);
-        if (!readAhead) {
-            try {
-                text = ReadWholeFile(nameText(page));
-            } catch (const TError&) {
-                // Raised again by linksOf where the numbering comes to the page; gathering stops
-                // here, so that the pages read by then are those gathered before this one and
-                // those the numbering reads before it, not the rest of the site.
-                break;
-            }
-        }
-        scan(page, text, readAhead);
-    }
-    queue_ = nullptr;
-    // The numbering that follows holds the crawl's most memory at once: what gathering keeps
-    // takes no room beyond what it fills.
-    links_.shrink_to_fit();
-    byName_.shrink_to_fit();
-    names_.shrinkToFit();
-}
-
 std::span<const std::int32_t> TPageLinks::linksOf(std::int32_t number) {
-    if (at(byName_, number).LinksStart == NotRead) {
-        const std::string& fileName = nameText(number);
-        const std::string text =
-            readPage_ != nullptr ? (*readPage_)(fileName) : ReadWholeFile(fileName);
-        scan(number, text, std::nullopt);
-    }
-    const TName& page = at(byName_, number);
-    return std::span<const std::int32_t>(links_).subspan(page.LinksStart, page.LinksCount);
+    const std::string& fileName = nameText(number);
+    const std::string text =
+        readPage_ != nullptr ? (*readPage_)(fileName) : ReadWholeFile(fileName);
+    links_.clear();
+    scan(number, text);
+    return links_;
 }
 
-void TPageLinks::scan(std::int32_t number, const std::string& text,
-                      const std::optional<TDirectoryLook>& lookAfterRead) {
+void TPageLinks::scan(std::int32_t number, const std::string& text) {
     // A copy: the names' bytes move while the page's links are added.
     base_.assign(directoryPart(name(number)));
-    if (lookAfterRead) {
-        existence_.newMoment(base_, *lookAfterRead);
-    } else {
-        existence_.newMoment();
-    }
-    const std::size_t start = links_.size();
+    existence_.newMoment();
     // The names of the page's links are prefix + value: the page's directory part and the link
     // values of the exact rules, or nothing and the whole names the HTML reading gives.
     std::string_view prefix = base_;
@@ -125,12 +83,6 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
             takeLink(number, runViews_[k], runNumbers_[k]);
         }
     }
-    if (links_.size() - start > std::numeric_limits<std::uint32_t>::max()) {
-        throw errors::overflow();
-    }
-    TName& page = at(byName_, number);
-    page.LinksStart = start;
-    page.LinksCount = static_cast<std::uint32_t>(links_.size() - start);
     progress_.step();
 }
 
@@ -149,10 +101,6 @@ void TPageLinks::takeLink(std::int32_t page, std::string_view name, std::int32_t
     if (number == -1) {
         number = add(name);
         at(byName_, number).AnsweredBy = newAnsweredBy;
-        if (queue_ != nullptr && newNames_ > 0) {
-            --newNames_;
-            queue_->push(number, nameText_);
-        }
     }
     at(byName_, number).ListedOn = page;
     links_.push_back(number);

@@ -90,8 +90,8 @@ private:
     std::vector<std::int32_t> row_;
 };
 
-// The crawl with each text read by readPage in numbering order, or read ahead as ReadWholeFile
-// reads it when there is none.
+// The crawl with each text read by readPage, or by ReadWholeFile when there is none, as the
+// numbering comes to its page.
 void readSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader* readPage, TProgress* progress, TLinkRules rules) {
     TProgress unwatched;
@@ -110,10 +110,6 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
         const std::int32_t startName = links.numberOf(startFileName);
         // Named as every page is, by its spelling there, so that a link back to it is that page.
         sites.Files->add(std::string(links.name(startName)));
-        if (readPage == nullptr) {
-            // Every page the numbering may come to before it has too many, read ahead.
-            links.gather(startName, pageLimit);
-        }
         TCrawl(sites, links, pageLimit).numberPages(startName);
     }
 

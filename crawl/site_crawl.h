@@ -31,18 +31,15 @@ enum class TSiteForm {
 // applies rule B, built from the rows. A page that cannot be opened raises the file-open error
 // and leaves the record incomplete: Files holds the pages found so far, Count is 0. A site of
 // more pages than a page number can count raises the overflow error. Each page read is a step of
-// progress. The page files are read as ReadWholeFile reads them, breadth-first and before the
-// numbering (TPageLinks::gather), a second thread reading ahead where one can be started; whether
-// the names a page links to name files is told as of just after the page was read. The first page
-// that cannot be read ends the reading ahead and is read again when the numbering comes to it, so
-// that its error comes where it came before: the pages read by then are those read breadth-first
-// before it and those the numbering reads before it.
+// progress. The page files are read as ReadWholeFile reads them, each when the numbering comes to
+// it and none before: a page that cannot be read raises its error when no page has been read
+// but those the numbering reads before it, however large the site. Whether the names a page links
+// to name files is told as of just after the page was read.
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               TProgress* progress = nullptr, TLinkRules rules = TLinkRules::Exact);
 
-// The same crawl with each page's text taken from readPage as the numbering comes to the page,
-// so that readPage sees every page read in numbering order (a caller can watch the crawl, or
-// change files while it runs).
+// The same crawl with each page's text taken from readPage, so that readPage sees every page
+// read, in numbering order (a caller can watch the crawl, or change files while it runs).
 void ReadSite(const std::string& startFileName, bool undirected, TSites& sites, TSiteForm form,
               const TPageReader& readPage, TProgress* progress = nullptr);
 

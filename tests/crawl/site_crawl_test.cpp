@@ -9,11 +9,15 @@
 #include "types/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -38,6 +42,25 @@ std::string errorOf(const std::function<void()>& action) {
     }
     return "no error";
 }
+
+// A socket bound to a name: a file that is not a directory, which no process can open for
+// reading. It stays bound while the object lives; the name stays until removed.
+class SocketFile {
+public:
+    explicit SocketFile(const std::string& name) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT(name.size(), sizeof address.sun_path);
+        name.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    SocketFile(const SocketFile&) = delete;
+    SocketFile& operator=(const SocketFile&) = delete;
+    ~SocketFile() { ::close(fd_); }
+
+private:
+    int fd_;
+};
 
 // The worked example: S links to A and B, A to C, B to A and D.
 class WorkedExample : public testing::Test {
@@ -367,14 +390,7 @@ TEST(ReadSite, MissingStartPageLeavesTheFailedState) {
 TEST(ReadSite, PageThatCannotBeOpenedLaterLeavesTheFailedState) {
     test::TempDir dir;
     const test::WorkingDirectory cwd(dir.path());
-    // A socket is a file that is not a directory, and no process can open it for reading.
-    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketName = dir.file("sock.html");
-    ASSERT_LT(socketName.size(), sizeof address.sun_path);
-    socketName.copy(address.sun_path, socketName.size());
-    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const SocketFile socket("sock.html");
 
     dir.write("0.html", pageLinkingTo({"a.html", "sock.html", "b.html"}));
     dir.write("a.html", pageLinkingTo({}));
@@ -383,90 +399,11 @@ TEST(ReadSite, PageThatCannotBeOpenedLaterLeavesTheFailedState) {
     TSites sites;
     EXPECT_EQ(errorOf([&] { ReadSite("0.html", false, sites, TSiteForm::Rows); }),
               "Datei sock.html kann nicht geöffnet werden");
-    ::close(socketFd);
     EXPECT_EQ(sites.Files->lines(), (Names{"0.html", "a.html", "sock.html", "b.html", "c.html"}));
     EXPECT_EQ(sites.Links, (TRows{{1, 2, 3}, {}, {}, {4}, {}})) << "rows of pages read are set";
     EXPECT_EQ(sites.Count, 0);
     EXPECT_TRUE(sites.InDegree.empty());
     EXPECT_TRUE(sites.Matrix.empty());
-}
-
-// A site of many pages, each linking to the next and to a few others, with one page that no
-// process can read (a socket) near the start: the crawl that reads ahead raises the same error
-// with the same pages found, having read by then only the pages that the crawl reading each page
-// as the numbering comes to it reads before the error, and those that reading ahead
-// breadth-first reads before it comes to that page: not every page of the site.
-TEST(ReadSite, UnreadablePageStopsTheReadingAhead) {
-    const int pageCount = 5000;
-    test::TempDir dir;
-    const test::WorkingDirectory cwd(dir.path());
-    std::mt19937 random(7);
-    auto nameOf = [](int page) { return std::to_string(page) + ".html"; };
-    std::vector<std::vector<int>> targets(pageCount);
-    for (int page = 0; page < pageCount; ++page) {
-        targets[page] = {(page + 1) % pageCount};
-        for (int k = 0; k < 6; ++k) {
-            targets[page].push_back(std::uniform_int_distribution<int>(0, pageCount - 1)(random));
-        }
-        Names names;
-        for (const int target : targets[page]) {
-            names.push_back(nameOf(target));
-        }
-        dir.write(nameOf(page), pageLinkingTo(names));
-    }
-    // The pages read breadth-first from the start page before the page.
-    auto breadthFirstBefore = [&](int unreadable) -> std::set<std::string> {
-        std::vector<bool> seen(pageCount, false);
-        std::vector<int> line{0};
-        seen[0] = true;
-        for (std::size_t next = 0; line.at(next) != unreadable; ++next) {
-            for (const int target : targets[line.at(next)]) {
-                if (!seen[target]) {
-                    seen[target] = true;
-                    line.push_back(target);
-                }
-            }
-        }
-        line.erase(std::find(line.begin(), line.end(), unreadable), line.end());
-        std::set<std::string> names;
-        for (const int page : line) {
-            names.insert(nameOf(page));
-        }
-        return names;
-    };
-    // The start page's first and last link, pages a few links away, a page found late.
-    for (const int unreadable : {1, targets[0].back(), 2, 5, 40}) {
-        SCOPED_TRACE(unreadable);
-        const std::string text = ReadWholeFile(nameOf(unreadable));
-        std::filesystem::remove(dir.file(nameOf(unreadable)));
-        const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string socketName = dir.file(nameOf(unreadable));
-        ASSERT_LT(socketName.size(), sizeof address.sun_path);
-        socketName.copy(address.sun_path, socketName.size());
-        ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        TSites ahead;
-        TProgress aheadRead;
-        const std::string aheadError =
-            errorOf([&] { ReadSite(nameOf(0), false, ahead, TSiteForm::Rows, &aheadRead); });
-        TSites inTurn;
-        std::set<std::string> read = breadthFirstBefore(unreadable);
-        const TPageReader readInTurn = [&](const std::string& name) {
-            std::string pageText = ReadWholeFile(name);
-            read.insert(name);
-            return pageText;
-        };
-        const std::string inTurnError =
-            errorOf([&] { ReadSite(nameOf(0), false, inTurn, TSiteForm::Rows, readInTurn); });
-        ::close(socketFd);
-        std::filesystem::remove(dir.file(nameOf(unreadable)));
-        dir.write(nameOf(unreadable), text);
-        EXPECT_EQ(aheadError, "Datei " + nameOf(unreadable) + " kann nicht geöffnet werden");
-        EXPECT_EQ(aheadError, inTurnError);
-        EXPECT_EQ(ahead.Files->lines(), inTurn.Files->lines());
-        EXPECT_EQ(aheadRead.done(), read.size());
-    }
 }
 
 TEST(ReadSite, TooManyPagesEndBeforeAnyMatrixIsMade) {
@@ -579,6 +516,123 @@ std::string readSiteSlowly(const std::string& startFileName, TSites& sites) {
     return "no error";
 }
 
+// The names of the files opened in a folder while it is watched, in the order the system tells
+// of them, whichever thread opened them: the pages read, since reading a page begins with opening
+// it (a page that cannot be opened is not read).
+class FilesOpened {
+public:
+    explicit FilesOpened(const std::string& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+    }
+    FilesOpened(const FilesOpened&) = delete;
+    FilesOpened& operator=(const FilesOpened&) = delete;
+    ~FilesOpened() { ::close(fd_); }
+
+    // The files opened since the last call.
+    Names take() {
+        Names names;
+        std::vector<char> buffer(std::size_t{64} * 1024);
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+            if (got <= 0) {
+                return names; // nothing more to tell
+            }
+            for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+                inotify_event event{};
+                std::memcpy(&event, buffer.data() + at, sizeof event);
+                EXPECT_EQ(event.mask & IN_Q_OVERFLOW, 0U) << "openings were not told";
+                if (event.len > 0 && (event.mask & IN_ISDIR) == 0) {
+                    names.emplace_back(buffer.data() + at + sizeof event);
+                }
+                at += sizeof event + event.len;
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// A generated site with one page made unreadable in turn at places that a breadth-first reading
+// comes to much sooner or much later than the depth-first crawl: the crawl raises the same error
+// with the same pages found as the crawl of the rules, having read no page that that crawl does
+// not read before the error. The site: pages that each link to the next and to six others at
+// random; the start page links last to the head of a long chain of pages that each link only to
+// the next, whose last one links to a page of its own.
+TEST(ReadSite, UnreadablePageFailsNoLaterThanTheDepthFirstCrawl) {
+    const int pageCount = 3000;
+    const int chainLength = 200;
+    test::TempDir dir;
+    const test::WorkingDirectory cwd(dir.path());
+    std::mt19937 random(7);
+    auto nameOf = [](int page) { return std::to_string(page) + ".html"; };
+    auto chainPage = [](int k) { return "c" + std::to_string(k) + ".html"; };
+    std::map<std::string, Names> site;
+    for (int page = 0; page < pageCount; ++page) {
+        Names& links = site[nameOf(page)];
+        links.push_back(nameOf((page + 1) % pageCount));
+        for (int k = 0; k < 6; ++k) {
+            links.push_back(nameOf(std::uniform_int_distribution<int>(0, pageCount - 1)(random)));
+        }
+    }
+    site.at(nameOf(0)).push_back(chainPage(0));
+    for (int k = 0; k < chainLength; ++k) {
+        site[chainPage(k)] = {k + 1 < chainLength ? chainPage(k + 1) : "tail.html"};
+    }
+    site["tail.html"] = {nameOf(pageCount / 2)};
+    for (const auto& [name, links] : site) {
+        dir.write(name, pageLinkingTo(links));
+    }
+    FilesOpened opened(dir.path());
+    TSites whole;
+    ASSERT_EQ(readSiteSlowly(nameOf(0), whole), "no error");
+    const Names depthFirstOrder = opened.take();
+    ASSERT_EQ(depthFirstOrder.size(), site.size()) << "each page read once";
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"the start page's first link", site.at(nameOf(0)).front()},
+        {"the start page's last link, the chain's head", chainPage(0)},
+        {"a link of the start page's first link", site.at(site.at(nameOf(0)).front()).back()},
+        {"a few links away", nameOf(2)},
+        {"a few more links away", nameOf(5)},
+        {"found late", nameOf(40)},
+        {"half way through the depth-first reading", depthFirstOrder.at(site.size() / 2)},
+        {"the last page read depth-first", depthFirstOrder.back()},
+        {"in the chain", chainPage(chainLength / 2)},
+        {"reached first through the chain", "tail.html"},
+    };
+    for (const auto& [where, unreadable] : cases) {
+        SCOPED_TRACE(where + ": " + unreadable);
+        const std::string text = ReadWholeFile(unreadable);
+        std::filesystem::remove(unreadable);
+        const SocketFile socket(unreadable);
+        opened.take();
+        TSites expected;
+        const std::string expectedError = readSiteSlowly(nameOf(0), expected);
+        const Names readByTheRules = opened.take();
+        TSites sites;
+        TProgress progress;
+        const std::string error =
+            errorOf([&] { ReadSite(nameOf(0), false, sites, TSiteForm::Rows, &progress); });
+        const Names read = opened.take();
+
+        EXPECT_EQ(expectedError, "Datei " + unreadable + " kann nicht geöffnet werden");
+        EXPECT_EQ(error, expectedError);
+        EXPECT_EQ(sites.Files->lines(), expected.Files->lines());
+        EXPECT_LE(read.size(), readByTheRules.size());
+        const std::set<std::string> allowed(readByTheRules.begin(), readByTheRules.end());
+        Names beyond;
+        std::copy_if(read.begin(), read.end(), std::back_inserter(beyond),
+                     [&](const std::string& name) { return !allowed.contains(name); });
+        EXPECT_EQ(beyond, Names{}) << "read, but not by the crawl of the rules before its error";
+        EXPECT_EQ(progress.done(), read.size()) << "each page read is a step of progress";
+        std::filesystem::remove(unreadable);
+        dir.write(unreadable, text);
+    }
+}
+
 // A page group of the random sites below: its folder, the first letter of its names, how many.
 struct TPageGroup {
     std::string Folder;
@@ -588,8 +642,8 @@ struct TPageGroup {
 
 // Random sites with links down into a folder and up out of it (to pages that link only beside
 // them, so that names stay short), names spelt in both cases (some as two files), names without
-// a file and, on some, a page that cannot be read: the crawl, reading ahead and in turn, numbers
-// the pages, sets their rows and meets the error as the rules say.
+// a file and, on some, a page that cannot be read: the crawl, by itself and through a page reader,
+// numbers the pages, sets their rows and meets the error as the rules say.
 TEST(ReadSite, NumbersPagesAsTheRulesSay) {
     const std::vector<TPageGroup> groups = {{"a/", 'p', 30}, {"a/b/", 'q', 30}, {"a/", 'l', 10}};
     // Of each group, the groups its pages link to, and the way there.
@@ -609,13 +663,9 @@ TEST(ReadSite, NumbersPagesAsTheRulesSay) {
                                           : group.Letter) +
                    std::to_string(page) + ".html";
         };
-        int socketFd = -1;
+        std::optional<SocketFile> socket;
         if (seed % 3 == 0) {
-            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::string("a/b/q13.html").copy(address.sun_path, sizeof address.sun_path - 1);
-            ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            socket.emplace("a/b/q13.html");
         }
         for (std::size_t from = 0; from < groups.size(); ++from) {
             const TPageGroup& group = groups.at(from);
@@ -644,33 +694,29 @@ TEST(ReadSite, NumbersPagesAsTheRulesSay) {
         }
         TSites expected;
         const std::string expectedError = readSiteSlowly("a/p0.html", expected);
-        TSites ahead;
-        EXPECT_EQ(errorOf([&] { ReadSite("a/p0.html", false, ahead, TSiteForm::Rows); }),
+        TSites byItself;
+        EXPECT_EQ(errorOf([&] { ReadSite("a/p0.html", false, byItself, TSiteForm::Rows); }),
                   expectedError);
         TSites inTurn;
         EXPECT_EQ(
             errorOf([&] { ReadSite("a/p0.html", false, inTurn, TSiteForm::Rows, ReadWholeFile); }),
             expectedError);
-        if (socketFd == -1) {
+        if (!socket) {
             ASSERT_EQ(expected.Files->count(), 70) << "each page once, also by the way up";
         }
-        for (const TSites* sites : {&ahead, &inTurn}) {
+        for (const TSites* sites : {&byItself, &inTurn}) {
             EXPECT_EQ(sites->Files->lines(), expected.Files->lines());
             EXPECT_EQ(sites->Links, expected.Links);
-        }
-        if (socketFd != -1) {
-            ::close(socketFd);
         }
     }
 }
 
-// A site of every kind of page and link the read-ahead treats apart, read with it and in turn
-// (each text read by the crawl as it comes to it): the same pages, rows and in-degrees. The
-// pages are many more than the read-ahead looks at, stand in a folder with a short name (so
-// that the crawl's names move in memory while a page is scanned), are spelt in both cases,
-// and include an empty one, one larger than a read-ahead slot, a folder, a FIFO and names
-// without a file.
-TEST(ReadSite, ReadingAheadGivesWhatReadingInTurnGives) {
+// A site of every kind of page and link that reading treats apart, read by the crawl byItself and
+// through a page reader: the same pages, rows and in-degrees. The pages are many, stand in a
+// folder with a short name (so that the crawl's names move in memory while a page is scanned),
+// are spelt in both cases, and include an empty one, one larger than 64 KiB, a folder, a FIFO
+// and names without a file.
+TEST(ReadSite, ReadingItselfGivesWhatAPageReaderGives) {
     test::TempDir dir;
     const test::WorkingDirectory cwd(dir.path());
     std::filesystem::create_directory(dir.file("d"));
@@ -700,14 +746,14 @@ TEST(ReadSite, ReadingAheadGivesWhatReadingInTurnGives) {
         }
         dir.write("d/empty.html", "");
         for (const bool undirected : {false, true}) {
-            TSites ahead;
-            ReadSite("d/" + nameOf(0), undirected, ahead, TSiteForm::Rows);
+            TSites byItself;
+            ReadSite("d/" + nameOf(0), undirected, byItself, TSiteForm::Rows);
             TSites inTurn;
             ReadSite("d/" + nameOf(0), undirected, inTurn, TSiteForm::Rows, ReadWholeFile);
-            ASSERT_GT(ahead.Count, 1000);
-            EXPECT_EQ(ahead.Files->lines(), inTurn.Files->lines());
-            EXPECT_EQ(ahead.Links, inTurn.Links);
-            EXPECT_EQ(ahead.InDegree, inTurn.InDegree);
+            ASSERT_GT(byItself.Count, 1000);
+            EXPECT_EQ(byItself.Files->lines(), inTurn.Files->lines());
+            EXPECT_EQ(byItself.Links, inTurn.Links);
+            EXPECT_EQ(byItself.InDegree, inTurn.InDegree);
         }
     }
 }
