@@ -29,39 +29,85 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
     findTwins();
 }
 
+namespace {
+
+// What a goal may answer where the search arrives, besides the vertex of the next level.
+constexpr std::int32_t Backtrack = -1; // this branch is done: the level goes on to its next page
+constexpr std::int32_t Finish = -2;    // the search is done
+
+std::uint64_t saturated(const TPlacementCount& count) {
+    return count > std::numeric_limits<std::uint64_t>::max()
+               ? std::numeric_limits<std::uint64_t>::max()
+               : count.convert_to<std::uint64_t>();
+}
+
+} // namespace
+
 // The main loop. One level per pattern vertex, on a stack of its own: a pattern may have many
 // vertices. A level tries the free pages of its vertex in ascending order, each after undoing
 // what the page before it changed; a level out of pages gives way to the level before it.
-bool TDeciderSearch::solve(TProgress& progress) {
-    if (!prepare()) {
-        return false;
-    }
+template <typename TGoal> bool TDeciderSearch::descend(TGoal& goal) {
     std::vector<TLevel> levels;
-    levels.push_back(TLevel{chooseVertex(), -1, domains_.mark()});
+    auto arrive = [&] {
+        const std::int32_t next = goal.arrive();
+        if (next >= 0) {
+            levels.push_back(TLevel{next, -1, domains_.mark()});
+        }
+        return next != Finish;
+    };
+    if (!arrive()) {
+        return true;
+    }
     while (!levels.empty()) {
         TLevel& level = levels.back();
+        goal.leave(level);
         undo(level);
         level.Page = domains_.nextFree(level.Vertex, level.Page);
         if (level.Page == -1) {
             levels.pop_back();
             continue;
         }
-        if (statistics_.Nodes == parameters_.NodeLimit) {
-            stopped_ = true;
-            return false;
+        if (!goal.enter(level)) {
+            return true;
         }
-        progress.step();
         ++statistics_.Nodes;
         if (!place(level.Vertex, level.Page)) {
             ++statistics_.Failures;
             continue;
         }
-        if (placed_ == k_) {
+        if (!arrive()) {
             return true;
         }
-        levels.push_back(TLevel{chooseVertex(), -1, domains_.mark()});
     }
     return false;
+}
+
+// The decision: the first placement of every vertex ends the search, and so does the node limit.
+// Each page tried is a step of progress.
+struct TDeciderSearch::TFindFirst {
+    TDeciderSearch& Search;
+    TProgress& Progress;
+
+    std::int32_t arrive() const {
+        return Search.placed_ == Search.k_ ? Finish : Search.chooseVertex();
+    }
+    bool enter(const TLevel& /*level*/) {
+        if (Search.statistics_.Nodes == Search.parameters_.NodeLimit) {
+            Search.stopped_ = true;
+            return false;
+        }
+        Progress.step();
+        return true;
+    }
+    void leave(const TLevel& /*level*/) const {}
+};
+
+bool TDeciderSearch::solve(TProgress& progress) {
+    if (!prepare()) {
+        return false;
+    }
+    TFindFirst goal{*this, progress};
+    return descend(goal) && !stopped_;
 }
 
 // Before any placement: every domain must have a page, and every small domain narrows its
@@ -81,46 +127,53 @@ bool TDeciderSearch::prepare() {
     return propagate() && hallHolds();
 }
 
-// The main loop of solve(), down to every placement; but once no pattern link joins two unplaced
-// vertices, the placements below are counted at once where countRest can.
-TPlacementCount TDeciderSearch::count(TProgress& progress) {
-    TPlacementCount sum = 0;
-    std::uint64_t smallSum = 0; // most counts are small: big arithmetic only when it overflows
-    if (!prepare()) {
-        return sum;
+// Counting goes down to every placement; but once no pattern link joins two unplaced vertices,
+// the placements below are counted at once where countRest can.
+struct TDeciderSearch::TCountAll {
+    TDeciderSearch& Search;
+    TProgress& Progress;
+    std::size_t OpenLinks;  // pattern links between unplaced vertices
+    TPlacementCount Sum;    // the placements counted
+    std::uint64_t SmallSum; // most counts are small: big arithmetic only when it overflows
+
+    std::int32_t arrive() {
+        return OpenLinks == 0 && Search.countRest(*this) ? Backtrack : Search.chooseVertex();
     }
-    openLinks_ = 0;
-    for (std::int32_t v = 0; v < k_; ++v) {
-        openLinks_ += pattern_.successors(v).size();
+    bool enter(const TLevel& level) {
+        OpenLinks -= Search.openLinksOf(level.Vertex);
+        return true;
     }
-    std::vector<TLevel> levels;
-    auto descend = [&] {
-        if (openLinks_ == 0 && countRest(sum, smallSum, progress)) {
-            return;
-        }
-        levels.push_back(TLevel{chooseVertex(), -1, domains_.mark()});
-    };
-    descend();
-    while (!levels.empty()) {
-        TLevel& level = levels.back();
+    void leave(const TLevel& level) {
         if (level.Page != -1) {
-            openLinks_ += openLinksOf(level.Vertex);
+            OpenLinks += Search.openLinksOf(level.Vertex);
         }
-        undo(level);
-        level.Page = domains_.nextFree(level.Vertex, level.Page);
-        if (level.Page == -1) {
-            levels.pop_back();
-            continue;
-        }
-        ++statistics_.Nodes;
-        openLinks_ -= openLinksOf(level.Vertex);
-        if (!place(level.Vertex, level.Page)) {
-            ++statistics_.Failures;
-            continue;
-        }
-        descend();
     }
-    sum += smallSum;
+
+    // Each placement counted is a unit of progress.
+    void addSmall(std::uint64_t placements) {
+        if (SmallSum > std::numeric_limits<std::uint64_t>::max() - placements) {
+            Sum += SmallSum;
+            SmallSum = 0;
+        }
+        SmallSum += placements;
+        Progress.step(placements);
+    }
+    void addBig(const TPlacementCount& placements) {
+        Sum += placements;
+        Progress.step(saturated(placements));
+    }
+};
+
+TPlacementCount TDeciderSearch::count(TProgress& progress) {
+    if (!prepare()) {
+        return 0;
+    }
+    TCountAll goal{*this, progress, 0, 0, 0};
+    for (std::int32_t v = 0; v < k_; ++v) {
+        goal.OpenLinks += pattern_.successors(v).size();
+    }
+    descend(goal);
+    TPlacementCount sum = goal.Sum + goal.SmallSum;
     // Each class of twins was placed in one order of its pages.
     for (std::int32_t v = 0; v < k_; ++v) {
         const auto& others = at(twins_, v);
@@ -133,35 +186,31 @@ TPlacementCount TDeciderSearch::count(TProgress& progress) {
     return sum;
 }
 
+// Listing places the vertices in the listing order and stops where found() asks to.
+struct TDeciderSearch::TListAll {
+    TDeciderSearch& Search;
+    const std::vector<std::int32_t>& Order;
+    TProgress& Progress;
+    const std::function<bool()>& Found;
+
+    std::int32_t arrive() {
+        if (Search.placed_ < Search.k_) {
+            return at(Order, Search.placed_);
+        }
+        Progress.step();
+        return Found() ? Backtrack : Finish;
+    }
+    bool enter(const TLevel& /*level*/) const { return true; }
+    void leave(const TLevel& /*level*/) const {}
+};
+
 void TDeciderSearch::list(const std::vector<std::int32_t>& listingOrder, TProgress& progress,
                           const std::function<bool()>& found) {
     if (!prepare()) {
         return;
     }
-    std::vector<TLevel> levels;
-    levels.push_back(TLevel{at(listingOrder, 0), -1, domains_.mark()});
-    while (!levels.empty()) {
-        TLevel& level = levels.back();
-        undo(level);
-        level.Page = domains_.nextFree(level.Vertex, level.Page);
-        if (level.Page == -1) {
-            levels.pop_back();
-            continue;
-        }
-        ++statistics_.Nodes;
-        if (!place(level.Vertex, level.Page)) {
-            ++statistics_.Failures;
-            continue;
-        }
-        if (placed_ == k_) {
-            progress.step();
-            if (!found()) {
-                return;
-            }
-            continue;
-        }
-        levels.push_back(TLevel{at(listingOrder, placed_), -1, domains_.mark()});
-    }
+    TListAll goal{*this, listingOrder, progress, found};
+    descend(goal);
 }
 
 // Puts v on page p and prunes what that rules out; false when some unplaced vertex is left
@@ -449,12 +498,6 @@ const std::vector<TPartition>& partitionsOf(std::size_t r) {
     return at(All, r);
 }
 
-std::uint64_t saturated(const TPlacementCount& count) {
-    return count > std::numeric_limits<std::uint64_t>::max()
-               ? std::numeric_limits<std::uint64_t>::max()
-               : count.convert_to<std::uint64_t>();
-}
-
 } // namespace
 
 std::size_t TDeciderSearch::openLinksOf(std::int32_t v) const {
@@ -478,19 +521,7 @@ std::size_t TDeciderSearch::openLinksOf(std::int32_t v) const {
 // Twins must take ascending pages. Unplaced twins of one class with the same free pages are
 // interchangeable here, and of the j! orders of their pages one ascends: the count of distinct
 // pages is divided by j!. Unplaced twins whose free pages differ are left to the search.
-bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TProgress& progress) {
-    auto addSmall = [&](std::uint64_t placements) {
-        if (smallSum > std::numeric_limits<std::uint64_t>::max() - placements) {
-            sum += smallSum;
-            smallSum = 0;
-        }
-        smallSum += placements;
-        progress.step(placements);
-    };
-    auto addBig = [&](const TPlacementCount& placements) {
-        sum += placements;
-        progress.step(saturated(placements));
-    };
+bool TDeciderSearch::countRest(TCountAll& goal) {
     rest_.clear();
     for (std::int32_t w = 0; w < k_; ++w) {
         if (at(page_, w) == -1) {
@@ -499,61 +530,27 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
     }
     const std::size_t r = rest_.size();
     if (r == 0) {
-        addSmall(1);
+        goal.addSmall(1);
         return true;
     }
     if (r == 1) {
-        addSmall(static_cast<std::uint64_t>(domains_.size(rest_[0])));
+        goal.addSmall(static_cast<std::uint64_t>(domains_.size(rest_[0])));
         return true;
     }
-    std::uint64_t orders = 1; // of the pages of unplaced twins, the orders counted as one
-    for (std::size_t a = 0; a < r; ++a) {
-        const auto& others = at(twins_, rest_[a]);
-        std::uint64_t before = 1; // this one and its twins before it in the rest
-        for (std::size_t b = 0; b < a; ++b) {
-            if (std::find(others.begin(), others.end(), rest_[b]) != others.end()) {
-                if (!sameFreePages(rest_[a], rest_[b])) {
-                    return false;
-                }
-                ++before;
-            }
-        }
-        orders *= before;
+    const std::uint64_t orders = twinOrders();
+    if (orders == 0) {
+        return false;
+    }
+    if (r == 2) {
+        // Fewer than 2^31 pages: the product fits.
+        goal.addSmall((commonFreePages(1) * commonFreePages(2) - commonFreePages(3)) / orders);
+        return true;
     }
     if (r <= ClosedRest) {
-        std::array<std::uint64_t, std::size_t{1} << ClosedRest> common{};
-        for (std::uint32_t mask = 1; mask < (std::uint32_t{1} << r); ++mask) {
-            if (std::has_single_bit(mask)) {
-                common.at(mask) = static_cast<std::uint64_t>(
-                    domains_.size(at(rest_, static_cast<std::size_t>(std::countr_zero(mask)))));
-                continue;
-            }
-            std::array<std::span<const TWord>, ClosedRest> sets;
-            std::size_t setCount = 0;
-            for (std::size_t j = 0; j < r; ++j) {
-                if ((mask >> j) & 1U) {
-                    at(sets, setCount++) = domains_.of(rest_[j]);
-                }
-            }
-            common.at(mask) = static_cast<std::uint64_t>(
-                countCommonFree(std::span(sets).first(setCount), domains_.taken()));
-        }
-        if (r == 2) {
-            // Fewer than 2^31 pages: the product fits.
-            addSmall((common[1] * common[2] - common[3]) / orders);
-            return true;
-        }
-        TPlacementCount total = 0;
-        for (const TPartition& partition : partitionsOf(r)) {
-            TPlacementCount term = partition.Weight;
-            for (const std::uint32_t block : partition.Blocks) {
-                term *= common.at(block);
-            }
-            total += term;
-        }
-        addBig(total / orders);
+        goal.addBig(injectiveMaps() / orders);
         return true;
     }
+    // More vertices: a falling factorial where all have the same free pages.
     for (std::size_t j = 1; j < r; ++j) {
         if (!sameFreePages(rest_[0], rest_[j])) {
             return false;
@@ -564,8 +561,63 @@ bool TDeciderSearch::countRest(TPlacementCount& sum, std::uint64_t& smallSum, TP
     for (std::size_t j = 0; j < r; ++j) {
         total *= std::max<std::int64_t>(0, std::int64_t{pages} - static_cast<std::int64_t>(j));
     }
-    addBig(total / orders);
+    goal.addBig(total / orders);
     return true;
+}
+
+std::uint64_t TDeciderSearch::twinOrders() const {
+    const std::size_t r = rest_.size();
+    std::uint64_t orders = 1;
+    for (std::size_t a = 0; a < r; ++a) {
+        const auto& others = at(twins_, rest_[a]);
+        std::uint64_t before = 1; // this one and its twins before it in the rest
+        for (std::size_t b = 0; b < a; ++b) {
+            if (std::find(others.begin(), others.end(), rest_[b]) != others.end()) {
+                if (!sameFreePages(rest_[a], rest_[b])) {
+                    return 0;
+                }
+                ++before;
+            }
+        }
+        orders *= before;
+    }
+    return orders;
+}
+
+// The sum over the partitions of the rest into blocks of each partition's weight times, for
+// every block, the free pages its vertices have in common.
+TPlacementCount TDeciderSearch::injectiveMaps() const {
+    const std::size_t r = rest_.size();
+    std::array<std::uint64_t, std::size_t{1} << ClosedRest> common{};
+    for (std::uint32_t subset = 1; subset < (std::uint32_t{1} << r); ++subset) {
+        common.at(subset) = commonFreePages(subset);
+    }
+    TPlacementCount total = 0;
+    for (const TPartition& partition : partitionsOf(r)) {
+        TPlacementCount term = partition.Weight;
+        for (const std::uint32_t block : partition.Blocks) {
+            term *= common.at(block);
+        }
+        total += term;
+    }
+    return total;
+}
+
+// The free pages that all vertices of subset (bit j for the rest's j-th vertex) have in common.
+std::uint64_t TDeciderSearch::commonFreePages(std::uint32_t subset) const {
+    if (std::has_single_bit(subset)) {
+        return static_cast<std::uint64_t>(
+            domains_.size(at(rest_, static_cast<std::size_t>(std::countr_zero(subset)))));
+    }
+    std::array<std::span<const TWord>, ClosedRest> sets;
+    std::size_t setCount = 0;
+    for (std::size_t j = 0; j < rest_.size(); ++j) {
+        if ((subset >> j) & 1U) {
+            at(sets, setCount++) = domains_.of(rest_[j]);
+        }
+    }
+    return static_cast<std::uint64_t>(
+        countCommonFree(std::span(sets).first(setCount), domains_.taken()));
 }
 
 bool TDeciderSearch::sameFreePages(std::int32_t u, std::int32_t w) const {

@@ -85,6 +85,15 @@ private:
         TDomains::TMark Mark;
     };
 
+    // The level loop, one level per pattern vertex, shared by solve, count and list; the goal
+    // (TFindFirst, TCountAll, TListAll) says which vertex a level places, what a page tried and a
+    // page left cost, and what happens where the search arrives after a placement. Returns
+    // whether the goal ended the search before it ran out of pages.
+    struct TFindFirst;
+    struct TCountAll;
+    struct TListAll;
+    template <typename TGoal> bool descend(TGoal& goal);
+
     // Search.
     bool prepare();
     bool place(std::int32_t v, std::int32_t p);
@@ -120,9 +129,16 @@ private:
     bool hallHolds();
 
     // Counting: the placements left when no pattern link joins two unplaced vertices, added to
-    // the sum; false when the unplaced vertices are too many for a closed count and the search
+    // the goal's sum; false when the unplaced vertices are too many for a closed count and the search
     // must place one more.
-    bool countRest(TPlacementCount& sum, std::uint64_t& smallSum, TProgress& progress);
+    bool countRest(TCountAll& goal);
+    // Of the orders of the unplaced twins' pages, how many count as one; 0 when twins of one
+    // class have different free pages and the closed count does not apply.
+    std::uint64_t twinOrders() const;
+    // The injective maps of the unplaced vertices into their free pages, by inclusion and
+    // exclusion, for at most four of them.
+    TPlacementCount injectiveMaps() const;
+    std::uint64_t commonFreePages(std::uint32_t subset) const;
     std::size_t openLinksOf(std::int32_t v) const;
     bool sameFreePages(std::int32_t u, std::int32_t w) const;
 
@@ -148,7 +164,6 @@ private:
     std::vector<std::uint8_t> queued_;
     std::size_t work_ = 0; // what the current propagation may still spend, in words and links
     std::vector<std::int32_t> order_; // Hall's test: the unplaced vertices
-    std::size_t openLinks_ = 0;       // counting: pattern links between unplaced vertices
     std::vector<std::int32_t> rest_;  // counting: the unplaced vertices
     const TTwoPaths paths_;
     TDeciderStatistics statistics_;
