@@ -6,6 +6,7 @@
 #include "types/error.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <utility>
 
@@ -79,8 +80,10 @@ void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TSearchMod
     const std::int32_t n = request.N;
     const std::int32_t m = structure.VertexCount;
     checkedMul(n, n); // before anything is made
+    // The page writer refuses such counts before it gets here, and a structure read has a vertex.
+    assert(m >= 1 && n >= m);
     if (m < 1 || n < m) {
-        throw errors::range(); // the page writer refuses such counts before it gets here
+        throw errors::range();
     }
 
     prepareMatrix(sites, n);

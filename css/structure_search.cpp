@@ -5,6 +5,7 @@
 #include "types/error.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <string>
@@ -103,6 +104,8 @@ std::string_view traceName(std::string_view fileName) {
 std::string_view shortNameOf(TStructureSearchStructure& search, std::int32_t page) {
     std::string_view& name = at(search.ShortNames, page);
     if (name.data() == nullptr) {
+        // Every builder of a site names its pages.
+        assert(search.Sites.Files != nullptr);
         if (search.Sites.Files == nullptr) {
             throw errors::range();
         }
@@ -250,6 +253,8 @@ bool ContainsStructure(const TStructure& structure, const TSites& sites, TSearch
                        TProgress* progress) {
     placement.clear();
     const TPathStep* first = structure.FirstStep;
+    // A structure is read or made with its steps.
+    assert(first != nullptr);
     if (first == nullptr) {
         throw errors::range();
     }

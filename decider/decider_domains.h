@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,9 +43,7 @@ public:
     TDomains(std::int32_t vertexCount, std::int32_t pageCount);
 
     std::size_t words() const { return words_; }
-    std::span<const TWord> of(std::int32_t v) const {
-        return std::span<const TWord>(sets_).subspan(static_cast<std::size_t>(v) * words_, words_);
-    }
+    std::span<const TWord> of(std::int32_t v) const { return slice(sets_, v, words_); }
     bool contains(std::int32_t v, std::int32_t page) const { return hasPage(of(v), page); }
     std::int32_t size(std::int32_t v) const { return at(sizes_, v); }
 
@@ -122,12 +122,17 @@ public:
     void restore(const TMark& mark);
 
 private:
-    std::span<TWord> set(std::int32_t v) {
-        return std::span<TWord>(sets_).subspan(static_cast<std::size_t>(v) * words_, words_);
+    // The index-th set of words words in sets. The sets are sized for every vertex and every
+    // filter at their making, so only a bug of the search's can ask for one past them.
+    template <typename TSets>
+    static auto slice(TSets& sets, std::int32_t index, std::size_t words)
+        -> std::span<std::remove_pointer_t<decltype(sets.data())>> {
+        assert(index >= 0 && (static_cast<std::size_t>(index) + 1) * words <= sets.size());
+        return std::span(sets).subspan(static_cast<std::size_t>(index) * words, words);
     }
+    std::span<TWord> set(std::int32_t v) { return slice(sets_, v, words_); }
     std::span<const TWord> filterSet(std::int32_t filter) const {
-        return std::span<const TWord>(filters_).subspan(static_cast<std::size_t>(filter) * words_,
-                                                        words_);
+        return slice(filters_, filter, words_);
     }
 
     // The first narrowing of a domain that still holds its filter's pages is trailed as one

@@ -4,6 +4,7 @@
 // a page's links or masking out the pages in use is a pass of word operations.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -20,17 +21,26 @@ constexpr std::size_t wordsFor(std::int32_t pageCount) {
     return (static_cast<std::size_t>(pageCount) + WordBits - 1) / WordBits;
 }
 
+// A page of a set is one of the site's the set was made for: only a bug of the decider's can ask
+// for another.
+inline bool pageOfSet(std::span<const TWord> bits, std::int32_t page) {
+    return page >= 0 && static_cast<std::size_t>(page) / WordBits < bits.size();
+}
+
 inline bool hasPage(std::span<const TWord> bits, std::int32_t page) {
+    assert(pageOfSet(bits, page));
     const auto p = static_cast<std::size_t>(page);
     return ((bits[p / WordBits] >> (p % WordBits)) & 1U) != 0;
 }
 
 inline void addPage(std::span<TWord> bits, std::int32_t page) {
+    assert(pageOfSet(bits, page));
     const auto p = static_cast<std::size_t>(page);
     bits[p / WordBits] |= TWord{1} << (p % WordBits);
 }
 
 inline void removePage(std::span<TWord> bits, std::int32_t page) {
+    assert(pageOfSet(bits, page));
     const auto p = static_cast<std::size_t>(page);
     bits[p / WordBits] &= ~(TWord{1} << (p % WordBits));
 }

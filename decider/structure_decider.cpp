@@ -7,6 +7,7 @@
 #include "types/error.h"
 
 #include <algorithm>
+#include <cassert>
 #include <numeric>
 #include <optional>
 
@@ -23,6 +24,8 @@ bool decideStructure(const TStructure& structure, const TSites& sites,
                      TDeciderStatistics& statistics) {
     placement.clear();
     statistics = TDeciderStatistics{};
+    // A structure is read or made with its steps.
+    assert(structure.FirstStep != nullptr);
     if (structure.FirstStep == nullptr) {
         throw errors::range();
     }
@@ -84,6 +87,8 @@ template <typename TRun>
 void searchPlacements(const TStructure& structure, const TSites& sites,
                       const decider::TDeciderParameters& parameters, TProgress* progress,
                       const TRun& run) {
+    // A structure is read or made with its steps.
+    assert(structure.FirstStep != nullptr);
     if (structure.FirstStep == nullptr) {
         throw errors::range();
     }

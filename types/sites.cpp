@@ -4,6 +4,7 @@
 #include "types/error.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +33,8 @@ void linksIntoMatrix(TSites& sites, bool undirected) {
 
 void rowsFromMatrix(TSites& sites, bool countInDegree) {
     const std::int32_t count = sites.Count;
+    // Only the builders that made the matrix for the record's pages call this.
+    assert(count >= 0 && sites.Matrix.size() == static_cast<std::size_t>(count) * count);
     if (count < 0 || sites.Matrix.size() != static_cast<std::size_t>(count) * count) {
         throw errors::range();
     }
