@@ -21,4 +21,17 @@ std::string lexicalPath(std::string_view name);
 // that every link pays, a copy only for the few that need one.
 bool isLexicalPath(std::string_view name);
 
+// The same spelling of a name relative to the working directory whose absolute path is
+// workingDirectory, with the ".." it begins with undone where the folders after them are the
+// working directory's own: in /srv/html, "../html/x.html" is "x.html" and "../../srv/y/z.html"
+// is "../y/z.html". So a name that leaves the folder and comes back is spelt as inside it, and
+// a name that stays out keeps its ".." as written.
+//
+// The working directory's path is the system's (no symbolic link in it), and a leading ".." is
+// resolved by the system from there: both spellings open the same file. Within the name the rule
+// stays lexical, a symbolic folder in it included. A workingDirectory that is not absolute (the
+// system could not tell it) undoes nothing.
+std::string lexicalPath(std::string_view name, std::string_view workingDirectory);
+bool isLexicalPath(std::string_view name, std::string_view workingDirectory);
+
 } // namespace kj

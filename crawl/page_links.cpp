@@ -14,7 +14,7 @@
 namespace kj {
 
 std::int32_t TPageLinks::numberOf(const std::string& name) {
-    const std::string spelt = lexicalPath(name);
+    const std::string spelt = lexicalPath(name, workingDirectory_);
     const std::int32_t number = names_.find(spelt);
     return number != -1 ? number : add(spelt);
 }
@@ -102,8 +102,8 @@ void TPageLinks::scan(std::int32_t number, const std::string& text,
             const std::size_t nameStart = runNames_.size();
             runNames_.append(prefix).append(at(values, k));
             const std::string_view name = std::string_view(runNames_).substr(nameStart);
-            if (!isLexicalPath(name)) {
-                const std::string spelt = lexicalPath(name);
+            if (!isLexicalPath(name, workingDirectory_)) {
+                const std::string spelt = lexicalPath(name, workingDirectory_);
                 runNames_.resize(nameStart);
                 runNames_.append(spelt);
             }

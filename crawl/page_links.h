@@ -2,6 +2,7 @@
 
 #include "crawl/link_scan.h"
 #include "platform/file_existence.h"
+#include "platform/file_reading.h"
 #include "platform/progress.h"
 #include "types/name_index.h"
 
@@ -18,10 +19,11 @@ class TPageQueue;
 
 // The links of a site's page files, by their names byte for byte, numbered as they are met:
 // for each page, the names that its links give and that name files (as scanLinks accepts them),
-// spelt lexically (lexicalPath), in text order, each once. A page is read and its links tested
-// by that spelling, the start page too. Whether a name names a file is told as of just after the
-// page was read. The crawl numbers the pages from these lists; reading them apart from it lets it
-// read the files in an order of its own, ahead of the numbering.
+// spelt lexically against the working directory of the crawl's start (lexicalPath), in text
+// order, each once. A page is read and its links tested by that spelling, the start page too.
+// Whether a name names a file is told as of just after the page was read. The crawl numbers the
+// pages from these lists; reading them apart from it lets it read the files in an order of its own,
+// ahead of the numbering.
 class TPageLinks final {
 public:
     // Each page read by readPage where it is given, otherwise as ReadWholeFile reads it, its
@@ -58,6 +60,8 @@ private:
     const TPageReader* readPage_;
     TProgress& progress_;
     TLinkRules rules_;
+    // Where a name that leaves it by ".." may come back.
+    const std::string workingDirectory_ = workingDirectory();
     TNameIndex names_{TNameIndex::TCompare::Exact};
     // What is kept by name: side by side what a link to it asks, so that a link costs one cache
     // miss here.

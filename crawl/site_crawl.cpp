@@ -1,6 +1,5 @@
 #include "crawl/site_crawl.h"
 
-#include "crawl/lexical_path.h"
 #include "crawl/page_links.h"
 #include "platform/site_matrix.h"
 #include "types/checked.h"
@@ -103,14 +102,14 @@ void readSite(const std::string& startFileName, bool undirected, TSites& sites, 
     sites.Matrix.clear();
     sites.Count = 0;
     sites.Links.assign(1, {});
-    // Named as every page is, by its lexical spelling, so that a link back to it is that page.
-    sites.Files->add(lexicalPath(startFileName));
 
     const std::int32_t pageLimit =
         form == TSiteForm::Rows ? std::numeric_limits<std::int32_t>::max() : MaxPageCount;
     {
         TPageLinks links(readPage, pagesRead, rules);
         const std::int32_t startName = links.numberOf(startFileName);
+        // Named as every page is, by its spelling there, so that a link back to it is that page.
+        sites.Files->add(std::string(links.name(startName)));
         if (readPage == nullptr) {
             // Every page the numbering may come to before it has too many, read ahead.
             links.gather(startName, pageLimit);

@@ -25,8 +25,9 @@ enum class TSiteForm {
 
 // Reads the site from its start page depth-first into the empty record sites: pages numbered in
 // order of discovery, rows in link order, in-degrees as rule A counts them. A page is named by
-// the lexical spelling (lexicalPath) of the name it was first found by, the start page too, so
-// that the spellings of one file ("./", "x/../", "//") are one page. Undirected also
+// the lexical spelling (lexicalPath, against the working directory) of the name it was first
+// found by, the start page too, so that the spellings of one file ("./", "x/../", "//", and
+// "../d/" back into the working directory d) are one page. Undirected also
 // applies rule B, built from the rows. A page that cannot be opened raises the file-open error
 // and leaves the record incomplete: Files holds the pages found so far, Count is 0. A site of
 // more pages than a page number can count raises the overflow error. Each page read is a step of

@@ -3,6 +3,7 @@
 // The domains of the decider's search: for every pattern vertex the set of pages it may still
 // take, kept as bitsets, with the trail that undoes the search's changes to them.
 
+#include "decider/bit_count.h"
 #include "decider/page_set.h"
 #include "types/checked.h"
 
@@ -79,14 +80,7 @@ public:
     void release(std::int32_t page) { removePage(taken_, page); }
 
     // The free pages of v's domain, counted.
-    std::int32_t freeCount(std::int32_t v) const {
-        const std::span<const TWord> bits = of(v);
-        std::int32_t count = 0;
-        for (std::size_t i = 0; i < words_; ++i) {
-            count += std::popcount(bits[i] & ~taken_[i]);
-        }
-        return count;
-    }
+    std::int32_t freeCount(std::int32_t v) const { return countFree(of(v), taken_); }
 
     // The first free page of v's domain after the page after, or -1.
     std::int32_t nextFree(std::int32_t v, std::int32_t after) const;

@@ -609,18 +609,15 @@ std::uint64_t TDeciderSearch::commonFreePages(std::uint32_t subset) const {
         return static_cast<std::uint64_t>(
             domains_.size(at(rest_, static_cast<std::size_t>(std::countr_zero(subset)))));
     }
-    const std::span<const TWord> taken = domains_.taken();
-    std::uint64_t pages = 0;
-    for (std::size_t i = 0; i < words_; ++i) {
-        TWord word = ~taken[i];
-        for (std::size_t j = 0; j < rest_.size(); ++j) {
-            if ((subset >> j) & 1U) {
-                word &= domains_.of(rest_[j])[i];
-            }
+    std::array<std::span<const TWord>, ClosedRest> sets;
+    std::size_t setCount = 0;
+    for (std::size_t j = 0; j < rest_.size(); ++j) {
+        if ((subset >> j) & 1U) {
+            at(sets, setCount++) = domains_.of(rest_[j]);
         }
-        pages += static_cast<std::uint64_t>(std::popcount(word));
     }
-    return pages;
+    return static_cast<std::uint64_t>(
+        countCommonFree(std::span(sets).first(setCount), domains_.taken()));
 }
 
 bool TDeciderSearch::sameFreePages(std::int32_t u, std::int32_t w) const {
@@ -658,11 +655,7 @@ bool TDeciderSearch::hallHolds() {
     std::int32_t counted = 0;
     for (const std::int32_t w : order_) {
         const std::span<const TWord> bits = domains_.of(w);
-        std::int32_t count = 0;
-        for (std::size_t i = 0; i < words_; ++i) {
-            pages[i] |= bits[i] & ~taken[i];
-            count += std::popcount(pages[i]);
-        }
+        const std::int32_t count = addFreeAndCount(pages, bits, taken);
         if (count < ++counted) {
             return false;
         }

@@ -85,49 +85,61 @@ decider::TDeciderParameters everyPlacement() {
     return parameters;
 }
 
-} // namespace
-
-TPlacementCount countPlacements(const TStructure& structure, const TSites& sites,
-                                TProgress* progress) {
+// Makes the search for the placements of structure in sites with parameters and runs run on it,
+// the pattern it reads (read both ways where every link of the site is) and the progress to count
+// on; runs nothing where no placement can exist.
+template <typename TRun>
+void searchPlacements(const TStructure& structure, const TSites& sites,
+                      const decider::TDeciderParameters& parameters, TProgress* progress,
+                      const TRun& run) {
     if (structure.FirstStep == nullptr) {
         throw errors::range();
     }
     const decider::TReverse reverse(sites);
     const decider::TPattern pattern(structure, reverse.symmetric());
+    // Distinct vertices need distinct pages.
     if (pattern.size() > count32(sites.Links)) {
-        return 0;
+        return;
     }
-    decider::TDeciderSearch search(structure, sites, pattern, reverse);
+    decider::TDeciderSearch search(structure, sites, pattern, reverse, parameters);
     TProgress unwatched;
-    return search.count(progress != nullptr ? *progress : unwatched);
+    run(search, pattern, progress != nullptr ? *progress : unwatched);
+}
+
+} // namespace
+
+TPlacementCount countPlacements(const TStructure& structure, const TSites& sites,
+                                TProgress* progress) {
+    TPlacementCount count = 0;
+    searchPlacements(structure, sites, {}, progress,
+                     [&](decider::TDeciderSearch& search, const decider::TPattern&,
+                         TProgress& steps) { count = search.count(steps); });
+    return count;
 }
 
 void listPlacements(const TStructure& structure, const TSites& sites,
                     const std::function<bool(const std::vector<std::int32_t>&)>& found,
                     TProgress* progress) {
-    if (structure.FirstStep == nullptr) {
-        throw errors::range();
-    }
-    const decider::TReverse reverse(sites);
-    const decider::TPattern pattern(structure, reverse.symmetric());
-    if (pattern.size() > count32(sites.Links)) {
-        return;
-    }
-    decider::TDeciderSearch search(structure, sites, pattern, reverse, everyPlacement());
-    // The pattern numbers vertices by their first step; the order goes by the structure's numbers.
-    std::vector<std::int32_t> listingOrder(static_cast<std::size_t>(pattern.size()));
-    std::iota(listingOrder.begin(), listingOrder.end(), 0);
-    std::sort(listingOrder.begin(), listingOrder.end(), [&](std::int32_t a, std::int32_t b) {
-        return pattern.structureVertex(a) < pattern.structureVertex(b);
-    });
-    std::vector<std::int32_t> placement(static_cast<std::size_t>(structure.VertexCount), -1);
-    TProgress unwatched;
-    search.list(listingOrder, progress != nullptr ? *progress : unwatched, [&] {
-        for (std::int32_t v = 0; v < pattern.size(); ++v) {
-            at(placement, pattern.structureVertex(v)) = search.page(v);
-        }
-        return found(placement);
-    });
+    searchPlacements(
+        structure, sites, everyPlacement(), progress,
+        [&](decider::TDeciderSearch& search, const decider::TPattern& pattern, TProgress& steps) {
+            // The pattern numbers vertices by their first step; the order goes by the
+            // structure's numbers.
+            std::vector<std::int32_t> listingOrder(static_cast<std::size_t>(pattern.size()));
+            std::iota(listingOrder.begin(), listingOrder.end(), 0);
+            std::sort(listingOrder.begin(), listingOrder.end(),
+                      [&](std::int32_t a, std::int32_t b) {
+                          return pattern.structureVertex(a) < pattern.structureVertex(b);
+                      });
+            std::vector<std::int32_t> placement(static_cast<std::size_t>(structure.VertexCount),
+                                                -1);
+            search.list(listingOrder, steps, [&] {
+                for (std::int32_t v = 0; v < pattern.size(); ++v) {
+                    at(placement, pattern.structureVertex(v)) = search.page(v);
+                }
+                return found(placement);
+            });
+        });
 }
 
 } // namespace kj

@@ -634,6 +634,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
                                                       startFileName,
                                                       loadSites,
                                                       LinksAreNotOriented,
+                                                      readHtmlAsBrowser,
                                                       filesInSite,
                                                       linksInFile,
                                                       searchSelectedStructure,
@@ -677,6 +678,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
     showText(aimDirectory, state_.aimDirectory());
     showText(siteCount, state_.siteCount());
     LinksAreNotOriented->setChecked(state_.LinksAreNotOriented());
+    readHtmlAsBrowser->setChecked(state_.readHtmlAsBrowser());
     donotCreateOtherStructures->setChecked(state_.donotCreateOtherStructures());
     nameParts();
     connectCommands();
@@ -764,6 +766,10 @@ void TfrmMaschenwart::buildPanel2() {
         "LinksAreNotOriented",
         keyed(texts::UndirectedCaption, QStringLiteral("Links als &ungerichtet betrachten")));
     Panel2->place(LinksAreNotOriented, WindowDesign.LinksAreNotOriented, AkLeft | AkTop);
+    readHtmlAsBrowser =
+        makeCheckBox("readHtmlAsBrowser",
+                     keyed(texts::HtmlCaption, QStringLiteral("HTML &wie ein Browser lesen")));
+    Panel2->place(readHtmlAsBrowser, WindowDesign.ReadHtmlAsBrowser, AkLeft | AkTop);
 
     Label4 = makeLabel(Panel2, "Label4",
                        keyed(texts::PagesLabel, QStringLiteral("&Seiten innerhalb der Website:")),
@@ -887,6 +893,8 @@ void TfrmMaschenwart::connectEdits() {
     });
     connect(LinksAreNotOriented, &QCheckBox::toggled, this,
             [this](bool ticked) { state_.setLinksAreNotOriented(ticked); });
+    connect(readHtmlAsBrowser, &QCheckBox::toggled, this,
+            [this](bool ticked) { state_.setReadHtmlAsBrowser(ticked); });
     connect(donotCreateOtherStructures, &QCheckBox::toggled, this,
             [this](bool ticked) { state_.setDonotCreateOtherStructures(ticked); });
 }
@@ -912,6 +920,7 @@ void TfrmMaschenwart::showWork() {
         {createSelectedStructure, idle},
         {startFileName, busy != TBusy::Reading},
         {LinksAreNotOriented, busy != TBusy::Reading},
+        {readHtmlAsBrowser, busy != TBusy::Reading},
         {filesInSite, busy != TBusy::Reading},
         {linksInFile, busy != TBusy::Reading},
         {aimDirectory, busy != TBusy::Generating},

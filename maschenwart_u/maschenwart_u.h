@@ -76,6 +76,7 @@ public:
     QListView* filesInSite = nullptr;
     QListView* linksInFile = nullptr;
     QCheckBox* LinksAreNotOriented = nullptr;
+    QCheckBox* readHtmlAsBrowser = nullptr;
     QPushButton* searchSelectedStructure = nullptr;
     QPushButton* searchAllStructures = nullptr;
     QProgressBar* workProgress = nullptr;

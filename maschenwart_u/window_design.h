@@ -35,6 +35,7 @@ struct TWindowDesign {
     QRect StartFileName;
     QRect LoadSites;
     QRect LinksAreNotOriented;
+    QRect ReadHtmlAsBrowser;
     QPoint Label4;
     QPoint Label2;
     QRect FilesInSite;
@@ -74,6 +75,7 @@ inline constexpr TWindowDesign WindowDesign{
     .StartFileName = {73, 23, 536, 21},
     .LoadSites = {16, 47, 75, 25},
     .LinksAreNotOriented = {96, 51, 233, 17},
+    .ReadHtmlAsBrowser = {335, 51, 274, 17},
     .Label4 = {8, 81},
     .Label2 = {220, 81},
     .FilesInSite = {8, 96, 209, 155},

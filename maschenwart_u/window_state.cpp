@@ -355,8 +355,9 @@ void TMaschenwartState::loadSitesClick() {
     };
     auto read = std::make_shared<TRead>();
     startWork(
-        [read, start = startFileName_, undirected = linksAreNotOriented_](TProgress& progress) {
-            ReadSite(start, undirected, read->Fresh, TSiteForm::LimitedRows, &progress);
+        [read, start = startFileName_, undirected = linksAreNotOriented_,
+         rules = readHtmlAsBrowser_ ? TLinkRules::Html : TLinkRules::Exact](TProgress& progress) {
+            ReadSite(start, undirected, read->Fresh, TSiteForm::LimitedRows, &progress, rules);
             read->Entries = pageEntries(read->Fresh);
         },
         [this, read](const std::exception_ptr& failure) {

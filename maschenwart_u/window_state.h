@@ -165,6 +165,9 @@ public:
     void setStartFileName(std::string text) { startFileName_ = std::move(text); }
     bool LinksAreNotOriented() const { return linksAreNotOriented_; }
     void setLinksAreNotOriented(bool ticked) { linksAreNotOriented_ = ticked; }
+    // Whether a read takes the links as a browser reads the pages (TLinkRules::Html).
+    bool readHtmlAsBrowser() const { return readHtmlAsBrowser_; }
+    void setReadHtmlAsBrowser(bool ticked) { readHtmlAsBrowser_ = ticked; }
     TListEntries& filesInSite() { return filesInSite_; }
     const std::vector<std::string>& filesInSiteEntries() const { return filesInSite_.entries(); }
     std::int32_t filesInSiteIndex() const { return filesInSiteIndex_; }
@@ -226,6 +229,7 @@ private:
     std::vector<std::string> structureFileNames_;
     std::string startFileName_ = "0.html";
     bool linksAreNotOriented_ = false;
+    bool readHtmlAsBrowser_ = false;
     TListEntries filesInSite_;
     std::int32_t filesInSiteIndex_ = -1; // the selected entry, -1 for none
     TListEntries linksInFile_;

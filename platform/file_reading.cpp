@@ -139,4 +139,19 @@ std::string_view directoryPart(std::string_view fileName) {
     return slash == std::string_view::npos ? std::string_view() : fileName.substr(0, slash + 1);
 }
 
+std::string workingDirectory() {
+    constexpr std::size_t MaxWorkingDirectory = std::size_t{1} << 20;
+    std::string path(256, '\0');
+    while (::getcwd(path.data(), path.size()) == nullptr) {
+        // The system tells no path longer than a memory page; the bound only ends the loop.
+        if (errno != ERANGE || path.size() >= MaxWorkingDirectory) {
+            return {};
+        }
+        path.resize(path.size() * 2);
+    }
+    path.resize(std::char_traits<char>::length(path.c_str()));
+    // Linux tells a directory out of this process's root by a path that does not begin with "/".
+    return path.starts_with('/') ? path : std::string();
+}
+
 } // namespace kj

@@ -36,6 +36,10 @@ bool isFileName(std::string_view name);
 // Whether the name is a file name that can be looked up and is not a directory.
 bool isExistingFile(const std::string& fileName);
 
+// The working directory's absolute path as the system holds it (no symbolic link in it), empty
+// where the system cannot tell it (the directory was removed, or its path is out of reach).
+std::string workingDirectory();
+
 // Everything up to and including the last "/", empty when there is none.
 std::string_view directoryPart(std::string_view fileName);
 

@@ -21,6 +21,7 @@ inline constexpr std::string_view SearchHeading = "Struktursuche";
 inline constexpr std::string_view StartPageLabel = "Hauptseite:";
 inline constexpr std::string_view ReadCaption = "einlesen";
 inline constexpr std::string_view UndirectedCaption = "Links als ungerichtet betrachten";
+inline constexpr std::string_view HtmlCaption = "HTML wie ein Browser lesen";
 inline constexpr std::string_view PagesLabel = "Seiten innerhalb der Website:";
 inline constexpr std::string_view LinksLabel = "Links auf der ausgewählten Seite::";
 inline constexpr std::string_view SearchSelectedCaption = "ausgewählte Struktur suchen";

@@ -44,5 +44,50 @@ TEST(LexicalPath, SpellsEachFileOneWay) {
     }
 }
 
+// The ".." a name begins with, against the working directory: undone where the folders after them
+// are the directory's own, byte for byte; kept where the name stays out, or names the folder
+// itself rather than a file in it.
+TEST(LexicalPath, NamesThatComeBackIntoTheWorkingDirectoryAreSpeltInside) {
+    struct TCase {
+        std::string_view Directory;
+        std::string_view Name;
+        std::string_view Spelt;
+    };
+    const std::vector<TCase> cases = {
+        // back
+        {"/srv/html", "../html/x.html", "x.html"},
+        {"/srv/html", "../html/sub/x.html", "sub/x.html"},
+        {"/srv/html", "../../srv/html/x.html", "x.html"},
+        {"/srv/html", "../../srv/y/z.html", "../y/z.html"},
+        {"/srv/html", "../y/../html/x.html", "x.html"},
+        {"/srv/html", "sub/../../html/./x.html", "x.html"},
+        {"/srv/html/", "../html/x.html", "x.html"},
+        {"/a", "../../../a/x.html", "x.html"}, // above the root is the root
+        {"/srv/html", "../html/", "."},
+        // out, as written
+        {"/srv/html", "../y/x.html", "../y/x.html"},
+        {"/srv/html", "../HTML/x.html", "../HTML/x.html"},
+        {"/srv/html", "../htm/x.html", "../htm/x.html"},
+        {"/srv/html", "../html", "../html"},
+        {"/srv/html", "../../html/x.html", "../../html/x.html"},
+        {"/srv/html", "../..", "../.."},
+        {"/", "../x.html", "../x.html"},
+        {"/a", "../../b/x.html", "../../b/x.html"},
+        // inside already, or nowhere known
+        {"/srv/html", "x.html", "x.html"},
+        {"/srv/html", "html/x.html", "html/x.html"},
+        {"/srv/html", "/srv/html/x.html", "/srv/html/x.html"},
+        {"", "../html/x.html", "../html/x.html"},
+        {"srv/html", "../html/x.html", "../html/x.html"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Directory) + " " + std::string(c.Name));
+        EXPECT_EQ(lexicalPath(c.Name, c.Directory), c.Spelt);
+        EXPECT_EQ(lexicalPath(c.Spelt, c.Directory), c.Spelt);
+        EXPECT_EQ(isLexicalPath(c.Name, c.Directory), c.Name == c.Spelt);
+        EXPECT_TRUE(isLexicalPath(c.Spelt, c.Directory));
+    }
+}
+
 } // namespace
 } // namespace kj

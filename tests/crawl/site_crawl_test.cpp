@@ -167,11 +167,15 @@ TEST(ReadSite, AnotherSpellingOfAKnownFileIsTheSamePage) {
     EXPECT_EQ(sites.Links, (TRows{{1}, {2}, {}}));
 }
 
-// A site as files in folders, each with its links; a folder may be a symbolic link.
+// A site as files in folders, each with its links; a folder may be a symbolic link. It is read
+// from the working folder (the site's own folder where none is given) from the start name (the
+// first page's where none is given).
 struct TFolderSite {
     std::string Name;
     std::vector<std::pair<std::string, Names>> Pages;
     std::vector<std::pair<std::string, std::string>> SymbolicFolders{}; // name, target
+    std::string WorkingFolder{};
+    std::string Start{};
 };
 
 void writeSite(const test::TempDir& dir, const TFolderSite& site) {
@@ -183,14 +187,17 @@ void writeSite(const test::TempDir& dir, const TFolderSite& site) {
     }
 }
 
-// Sites across folders whose links spell their files with "../", "./" and "//", or step through
-// a symbolic folder, against the same files in one folder linked by their plain names: the same
-// number of pages, the same rows, the same answer for a cycle of three, each page once.
+// Sites across folders whose links spell their files with "../", "./" and "//", step through a
+// symbolic folder, or leave the working folder and come back, against the same files in one
+// folder linked by their plain names: the same number of pages, the same rows, the same answer
+// for a cycle of three, each page once, by a name that opens its file; and where given, the
+// pages' names.
 TEST(ReadSite, SpellingsAcrossFoldersGiveThePagesOfOneFolder) {
     struct TCase {
         TFolderSite Folders;
         TFolderSite OneFolder;
         bool Cycle;
+        Names Files{};
     };
     const std::vector<TCase> cases = {
         {{"a cycle through three folders",
@@ -228,6 +235,47 @@ TEST(ReadSite, SpellingsAcrossFoldersGiveThePagesOfOneFolder) {
            {"y.html", {"z.html"}},
            {"z.html", {"x.html", "y.html"}}}},
          true},
+        // Read from inside html/, whose name only the working directory's path knows.
+        {{"back into the working folder by its own name",
+          {{"html/x.html", {"../html/y.html"}},
+           {"html/y.html", {"z.html"}},
+           {"html/z.html", {"../html/x.html", "./x.html"}}},
+          {},
+          "html",
+          "x.html"},
+         {"", {{"x.html", {"y.html"}}, {"y.html", {"z.html"}}, {"z.html", {"x.html"}}}},
+         true,
+         {"x.html", "y.html", "z.html"}},
+        {{"a cycle that leaves the working folder and comes back",
+          {{"html/a.html", {"../other/b.html"}},
+           {"other/b.html", {"c.html"}},
+           {"other/c.html", {"../html/a.html"}}},
+          {},
+          "html",
+          "a.html"},
+         {"", {{"a.html", {"b.html"}}, {"b.html", {"c.html"}}, {"c.html", {"a.html"}}}},
+         true,
+         {"a.html", "../other/b.html", "../other/c.html"}},
+        {{"out to a sibling folder, back by another spelling",
+          {{"html/x.html", {"../y/p.html"}},
+           {"y/p.html", {"./../html//q.html"}},
+           {"html/q.html", {"../y/../html/x.html", "../y/p.html"}}},
+          {},
+          "html",
+          "x.html"},
+         {"", {{"x.html", {"p.html"}}, {"p.html", {"q.html"}}, {"q.html", {"x.html", "p.html"}}}},
+         true,
+         {"x.html", "../y/p.html", "q.html"}},
+        {{"the start name given with ..",
+          {{"html/s.html", {"t.html", "../html/s.html"}},
+           {"html/t.html", {"../html/u.html"}},
+           {"html/u.html", {"s.html"}}},
+          {},
+          "html",
+          "../html/./s.html"},
+         {"", {{"s.html", {"t.html", "s.html"}}, {"t.html", {"u.html"}}, {"u.html", {"s.html"}}}},
+         true,
+         {"s.html", "t.html", "u.html"}},
     };
     const auto cycle = test::structureOf(3, {0, 1, 2, 0});
     for (const TCase& c : cases) {
@@ -236,13 +284,24 @@ TEST(ReadSite, SpellingsAcrossFoldersGiveThePagesOfOneFolder) {
         for (std::size_t k = 0; k < 2; ++k) {
             const TFolderSite& site = k == 0 ? c.Folders : c.OneFolder;
             test::TempDir dir;
-            const test::WorkingDirectory cwd(dir.path());
             writeSite(dir, site);
-            ReadSite(site.Pages.front().first, false, read[k], TSiteForm::Rows);
+            const test::WorkingDirectory cwd(dir.file(site.WorkingFolder));
+            ReadSite(site.Start.empty() ? site.Pages.front().first : site.Start, false, read[k],
+                     TSiteForm::Rows);
+            std::set<std::pair<dev_t, ino_t>> files;
+            for (const std::string& name : read[k].Files->lines()) {
+                struct stat file {};
+                ASSERT_EQ(::stat(name.c_str(), &file), 0) << name;
+                files.emplace(file.st_dev, file.st_ino);
+            }
+            EXPECT_EQ(files.size(), static_cast<std::size_t>(read[k].Count));
         }
         EXPECT_EQ(read[0].Count, static_cast<std::int32_t>(c.OneFolder.Pages.size()));
         EXPECT_EQ(read[0].Count, read[1].Count);
         EXPECT_EQ(read[0].Links, read[1].Links);
+        if (!c.Files.empty()) {
+            EXPECT_EQ(read[0].Files->lines(), c.Files);
+        }
         for (const TSites& sites : read) {
             std::vector<std::int32_t> placement;
             EXPECT_EQ(decideStructure(*cycle, sites, placement), c.Cycle);

@@ -8,11 +8,8 @@
 // Run the window on a real display server (xvfb-run).
 
 #include "bench/site_generator.h"
-#include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
-#include "tests/window/failing_dialogs.h"
-#include "types/error.h"
-#include "types/text.h"
+#include "tests/window/window_driver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -25,24 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 
 namespace {
-
-long long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atoll(line.c_str() + 6);
-        }
-    }
-    return -1;
-}
 
 int writeSite(int pages, const char* directory) {
     const kj::bench::TGeneratedSite site(pages, 1);
@@ -67,25 +50,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: maschenwart_read START | --write-site PAGES DIR\n");
         return 2;
     }
-    std::optional<kj::TQuotationSource> quotations;
-    try {
-        quotations.emplace(kj::startQuotationSource());
-    } catch (...) {
-        std::fprintf(stderr, "maschenwart_read: %s\n",
-                     kj::showText(kj::messageOf(std::current_exception())).c_str());
-        return 1;
-    }
-    kj::test::FailingDialogs dialogs("maschenwart_read");
-    kj::TfrmMaschenwart window(*quotations, dialogs);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        std::fprintf(stderr, "maschenwart_read: the window was not shown\n");
-        return 1;
-    }
+    const kj::test::DrivenWindow driven("maschenwart_read");
+    kj::TfrmMaschenwart& window = *driven;
     window.startFileName->selectAll();
     QTest::keyClicks(window.startFileName, QString::fromLocal8Bit(argv[1]));
     QCoreApplication::processEvents();
-    const long long atStart = residentKiB();
+    const long long atStart = kj::test::residentKiB();
     QElapsedTimer timer;
     timer.start();
     kj::test::clickAndWait(window, window.loadSites);
@@ -93,6 +63,7 @@ int main(int argc, char* argv[]) {
     // The list shows its entries, as the user sees them once the read has ended.
     QCoreApplication::processEvents();
     std::printf("start %lld KiB, read %lld ms, %d pages, after %lld KiB\n", atStart,
-                static_cast<long long>(ms), window.filesInSite->model()->rowCount(), residentKiB());
+                static_cast<long long>(ms), window.filesInSite->model()->rowCount(),
+                kj::test::residentKiB());
     return 0;
 }

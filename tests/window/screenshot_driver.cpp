@@ -3,11 +3,8 @@
 //   maschenwart_screenshot OUT.png
 // Run it on a real display server (scripts/screenshot.sh uses xvfb-run) for real fonts and style.
 
-#include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
-#include "tests/window/failing_dialogs.h"
-#include "types/error.h"
-#include "types/text.h"
+#include "tests/window/window_driver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,8 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <optional>
 
 namespace {
 
@@ -39,23 +34,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: maschenwart_screenshot OUT.png\n");
         return 2;
     }
-    std::optional<kj::TQuotationSource> quotations;
-    try {
-        quotations.emplace(kj::startQuotationSource());
-    } catch (...) {
-        std::fprintf(stderr, "maschenwart_screenshot: %s\n",
-                     kj::showText(kj::messageOf(std::current_exception())).c_str());
-        return 1;
-    }
     int status = 0;
     {
-        kj::test::FailingDialogs dialogs("maschenwart_screenshot");
-        kj::TfrmMaschenwart window(*quotations, dialogs);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
-            std::fprintf(stderr, "maschenwart_screenshot: the window was not shown\n");
-            return 1;
-        }
+        const kj::test::DrivenWindow driven("maschenwart_screenshot");
+        kj::TfrmMaschenwart& window = *driven;
         for (const char* name : {"dreieck.stf", "kreis.stf", "stern.stf", "zwei-pfade.stf"}) {
             QLineEdit* edit = window.structureFileName->lineEdit();
             edit->selectAll();

@@ -8,11 +8,8 @@
 //   maschenwart_search [--no-paste] START STF [SEARCHES]
 // Run it on a real display server (xvfb-run), where the clipboard is the X selection.
 
-#include "csm/quotations.h"
 #include "maschenwart_u/maschenwart_u.h"
-#include "tests/window/failing_dialogs.h"
-#include "types/error.h"
-#include "types/text.h"
+#include "tests/window/window_driver.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,10 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,17 +42,6 @@ long long processorMs() {
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-
-long long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atoll(line.c_str() + 6);
-        }
-    }
-    return -1;
 }
 
 // The bytes in the process's memory files: memory of the process outside its resident set.
@@ -93,22 +76,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const int searches = argc == 4 ? std::atoi(argv[3]) : 1;
-    std::optional<kj::TQuotationSource> quotations;
-    try {
-        quotations.emplace(kj::startQuotationSource());
-    } catch (...) {
-        std::fprintf(stderr, "maschenwart_search: %s\n",
-                     kj::showText(kj::messageOf(std::current_exception())).c_str());
-        return 1;
-    }
     {
-        kj::test::FailingDialogs dialogs("maschenwart_search");
-        kj::TfrmMaschenwart window(*quotations, dialogs);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
-            std::fprintf(stderr, "maschenwart_search: the window was not shown\n");
-            return 1;
-        }
+        const kj::test::DrivenWindow driven("maschenwart_search");
+        kj::TfrmMaschenwart& window = *driven;
         typeInto(window.structureFileName->lineEdit(), argv[2]);
         QTest::mouseClick(window.loadStructure, Qt::LeftButton);
         typeInto(window.startFileName, argv[1]);
@@ -124,7 +94,7 @@ int main(int argc, char* argv[]) {
             std::printf("search %d: %lld ms, processor %lld ms, status \"%s\", held %lld KiB "
                         "resident + %lld KiB memory file\n",
                         i + 1, static_cast<long long>(ms), processor, status.toUtf8().constData(),
-                        residentKiB(), memoryFileKiB());
+                        kj::test::residentKiB(), memoryFileKiB());
             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
             if (!paste) {
                 std::printf("clipboard offers text: %s\n",

@@ -8,6 +8,7 @@
 #include "maschenwart_u/window_design.h"
 #include "platform/record_files.h"
 #include "support/fixtures.h"
+#include "support/run_cli.h"
 #include "support/temp_dir.h"
 #include "types/text.h"
 
@@ -123,6 +124,8 @@ private slots:
     void focusShowsFromTheStartInContrast();
     void focusRingStandsOutOnAnyPalette();
     void controlsNeverOverlap();
+    void htmlBoxFitsBesideTheDesignedControls();
+    void htmlBoxReadsAsTheCommandLine();
     void windowFitsItsScreen();
     void windowFitsSmallScreens();
     void longWorkLeavesTheWindowAnswering();
@@ -272,6 +275,7 @@ void WindowTest::layoutAsDesigned() {
         {w.startFileName, design.StartFileName},
         {w.loadSites, design.LoadSites},
         {w.LinksAreNotOriented, design.LinksAreNotOriented},
+        {w.readHtmlAsBrowser, design.ReadHtmlAsBrowser},
         // Panel2Resize has run once on showing: 617 div 2 - 10 wide.
         {w.filesInSite, {8, 96, 298, 155}},
         {w.linksInFile, {311, 96, 298, 155}},
@@ -308,6 +312,7 @@ void WindowTest::layoutAsDesigned() {
     QCOMPARE(w.siteCount->text(), QStringLiteral("10"));
     QCOMPARE(w.aimDirectory->text(), QString());
     QVERIFY(!w.LinksAreNotOriented->isChecked());
+    QVERIFY(!w.readHtmlAsBrowser->isChecked());
     QVERIFY(w.donotCreateOtherStructures->isChecked());
     QCOMPARE(w.structureFileName->currentText(), QString());
 
@@ -648,6 +653,7 @@ void WindowTest::screenReaderNamesEveryList() {
         {w.Panel3, QStringLiteral("Seitenerzeugung")},
         {w.loadStructure, QStringLiteral("laden")},
         {w.LinksAreNotOriented, QStringLiteral("Links als ungerichtet betrachten")},
+        {w.readHtmlAsBrowser, QStringLiteral("HTML wie ein Browser lesen")},
     };
     for (const auto& [control, name] : named) {
         QCOMPARE(accessibleName(control), name);
@@ -1032,6 +1038,7 @@ QList<QWidget*> WindowTest::screenOrder() const {
             w.startFileName,
             w.loadSites,
             w.LinksAreNotOriented,
+            w.readHtmlAsBrowser,
             w.filesInSite,
             w.linksInFile,
             w.searchSelectedStructure,
@@ -1064,6 +1071,7 @@ void WindowTest::mnemonicsAreUniqueAndReachTheirControls() {
         {w.Label3, "Hauptseite:"},
         {w.loadSites, "einlesen"},
         {w.LinksAreNotOriented, "Links als ungerichtet betrachten"},
+        {w.readHtmlAsBrowser, "HTML wie ein Browser lesen"},
         {w.Label4, "Seiten innerhalb der Website:"},
         {w.Label2, "Links auf der ausgewählten Seite::"},
         {w.searchSelectedStructure, "ausgewählte Struktur suchen"},
@@ -1165,7 +1173,7 @@ void WindowTest::focusShowsFromTheStartInContrast() {
     for (QWidget* control :
          {focusedControl(), static_cast<QWidget*>(w.startFileName),
           static_cast<QWidget*>(w.loadSites), static_cast<QWidget*>(w.LinksAreNotOriented),
-          static_cast<QWidget*>(w.siteCount)}) {
+          static_cast<QWidget*>(w.readHtmlAsBrowser), static_cast<QWidget*>(w.siteCount)}) {
         control->setFocus(Qt::TabFocusReason);
         const QImage shot = window_->grab().toImage();
         const qreal scale = shot.devicePixelRatio();
@@ -1270,6 +1278,78 @@ void WindowTest::controlsNeverOverlap() {
     QVERIFY(scroller != nullptr);
     QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
     QVERIFY(scroller->horizontalScrollBar()->maximum() > 0);
+}
+
+// The check box beside "Links als ungerichtet betrachten" takes room the design leaves free: inside
+// Panel2, in the row of that box, clear of every control and label, its caption as wide as shown.
+void WindowTest::htmlBoxFitsBesideTheDesignedControls() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    const QRect box = WindowDesign.ReadHtmlAsBrowser;
+    QVERIFY(QRect(QPoint(0, 0), WindowDesign.Panel2).contains(box));
+    QCOMPARE(box.top(), WindowDesign.LinksAreNotOriented.top());
+    QCOMPARE(box.height(), WindowDesign.LinksAreNotOriented.height());
+    for (QWidget* other : w.Panel2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != w.readHtmlAsBrowser && qobject_cast<QFocusFrame*>(other) == nullptr &&
+            other->isVisible()) {
+            QVERIFY2(!other->geometry().intersects(box), qPrintable(other->objectName()));
+        }
+    }
+    QVERIFY(w.readHtmlAsBrowser->sizeHint().width() <= box.width());
+}
+
+namespace {
+
+// The page names and rows of knotenjagd read's lines ("number, name, in-degree, row").
+std::pair<QStringList, std::vector<std::vector<std::int32_t>>> cliSite(const std::string& output) {
+    std::pair<QStringList, std::vector<std::vector<std::int32_t>>> site;
+    for (const QString& line : QString::fromStdString(output).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split('\t');
+        site.first.append(fields.value(1));
+        auto& row = site.second.emplace_back();
+        for (const QString& page : fields.value(3).split(' ', Qt::SkipEmptyParts)) {
+            row.push_back(page.toInt());
+        }
+    }
+    return site;
+}
+
+} // namespace
+
+// A site whose links only a browser's reading finds (behind a fragment, after a comment with an
+// apostrophe, unquoted, before <body>): read with the box ticked the window has the pages and
+// rows of "read --html", without it those of "read".
+void WindowTest::htmlBoxReadsAsTheCommandLine() {
+    write("0.html", "<body><!-- don't --><a href=\"a.html#teil\">a</a> <a href='b.html'>b</a>");
+    write("a.html", "<a href=b.html?x=1>b</a><body><a href=\"0.html\">0</a>");
+    write("b.html", "<body><a href=\"a.html\">a</a><script>'<a href=\"0.html\">'</script>");
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    std::vector<std::size_t> pageCounts;
+    for (const bool ticked : {true, false, true}) {
+        if (w.readHtmlAsBrowser->isChecked() != ticked) {
+            QTest::mouseClick(w.readHtmlAsBrowser, Qt::LeftButton);
+        }
+        QCOMPARE(w.readHtmlAsBrowser->isChecked(), ticked);
+        clickAndWait(w.loadSites);
+        std::vector<std::string> arguments = {"read", "0.html"};
+        if (ticked) {
+            arguments.insert(arguments.begin() + 1, "--html");
+        }
+        const test::CliResult cli = test::runCli(arguments, dir_->path().toStdString());
+        QCOMPARE(cli.exitCode, 0);
+        const auto [names, rows] = cliSite(cli.out);
+        QStringList shown;
+        for (const std::string& name : w.state().sites().Files->lines()) {
+            shown.append(QString::fromStdString(name));
+        }
+        QCOMPARE(shown, names);
+        QCOMPARE(w.state().sites().Links, rows);
+        QCOMPARE(entries(w.filesInSite).size(), names.size());
+        pageCounts.push_back(static_cast<std::size_t>(names.size()));
+    }
+    QCOMPARE(pageCounts, (std::vector<std::size_t>{3, 1, 3}));
+    QVERIFY(dialogs_->Errors.isEmpty());
 }
 
 void WindowTest::windowFitsItsScreen() {
@@ -1399,6 +1479,7 @@ void WindowTest::longWorkLeavesTheWindowAnswering() {
         QVERIFY(!w.loadSites->isEnabled());
         QVERIFY(!w.searchAllStructures->isEnabled());
         QCOMPARE(w.startFileName->isEnabled(), c.Busy != TBusy::Reading);
+        QCOMPARE(w.readHtmlAsBrowser->isEnabled(), c.Busy != TBusy::Reading);
         QCOMPARE(w.siteCount->isEnabled(), c.Busy != TBusy::Generating);
         QCOMPARE(w.cancelWork->isEnabled(), true);
         waitForWork();
