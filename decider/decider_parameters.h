@@ -105,7 +105,7 @@ struct TDeciderParameters {
     // 2 to 3.8 times as long with the filters as without, for the same nodes, and so did the
     // meshes of 2,025 and 3,721 pages (a thirteenth and a twenty-fourth); at two fifths and
     // above (the dense near-size patterns, the bounded-valence graphs) the filters take out the
-    // nodes that pay for them. The small meshes of 900 pages (a sixth) go either way by a tenth.
+    // nodes that pay for them. The meshes of 900 pages (a sixth) go either way by up to a seventh.
     std::int32_t SmallPatternShare = 5;
 
     // Arc consistency earns its budget by refutations: a search that has tried this many pages

@@ -129,8 +129,8 @@ private:
     bool hallHolds();
 
     // Counting: the placements left when no pattern link joins two unplaced vertices, added to
-    // the goal's sum; false when the unplaced vertices are too many for a closed count and the search
-    // must place one more.
+    // the goal's sum; false when the unplaced vertices are too many for a closed count and the
+    // search must place one more.
     bool countRest(TCountAll& goal);
     // Of the orders of the unplaced twins' pages, how many count as one; 0 when twins of one
     // class have different free pages and the closed count does not apply.
