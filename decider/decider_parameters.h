@@ -96,6 +96,18 @@ struct TDeciderParameters {
     // hundred, and on both the first attempt costs at most a tenth more.
     std::size_t WalkLinksPerNode = 64;
 
+    // The filters by the neighbours' degrees and by paths of length two cost a pass over the
+    // site for each distinct filter, and the counts of paths a matrix of its pages; a short
+    // search does not earn that back. For a pattern of at most a SmallPatternShare-th of the
+    // site's pages, decideStructure first searches without them, as without the walk filter,
+    // and starts over with them only when the search turns out long. Measured on the benchmark's
+    // undirected families: a pattern of a fifth of its site (scale-free and Erdős–Rényi) took
+    // 2 to 3.8 times as long with the filters as without, for the same nodes, and so did the
+    // meshes of 2,025 and 3,721 pages (a thirteenth and a twenty-fourth); at two fifths and
+    // above (the dense near-size patterns, the bounded-valence graphs) the filters take out the
+    // nodes that pay for them. The meshes of 900 pages (a sixth) go either way by up to a seventh.
+    std::int32_t SmallPatternShare = 5;
+
     // Arc consistency earns its budget by refutations: a search that has tried this many pages
     // without a single failed placement finds its way by forward checking alone (a long path
     // along a chain), and propagation is skipped until the first placement fails. Halved and

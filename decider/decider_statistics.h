@@ -9,7 +9,7 @@ struct TDeciderStatistics {
     std::uint64_t Nodes = 0;        // pages tried for a vertex, as many as the steps of progress
     std::uint64_t Failures = 0;     // of them, the pages whose placement the pruning refuted
     std::uint64_t Propagations = 0; // domains that narrowed their neighbours' domains
-    std::uint64_t Restarts = 0;     // searches started over with the filter by walk lengths
+    std::uint64_t Restarts = 0;     // searches started over with the filters held back
     // Pages left out of a vertex's domain by the degrees of their neighbours alone, over all
     // vertices, before the search.
     std::uint64_t DegreePruned = 0;

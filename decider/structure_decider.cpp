@@ -38,11 +38,19 @@ bool decideStructure(const TStructure& structure, const TSites& sites,
     TProgress unwatched;
     TProgress& steps = progress != nullptr ? *progress : unwatched;
     // The filter by walk lengths pays only for a long search: a short one goes without it, and
-    // one that turns out long starts over with it.
+    // one that turns out long starts over with it. So do the filters by the neighbours' degrees
+    // and by paths of length two for a pattern small against its site.
     decider::TDeciderParameters parameters;
-    const bool filterLater = decider::walksMayPrune(pattern);
-    if (filterLater) {
-        parameters.FilterWalks = false;
+    const bool walksLater = decider::walksMayPrune(pattern);
+    const bool neighboursLater =
+        pattern.bothWays() && std::int64_t{pattern.size()} * parameters.SmallPatternShare <=
+                                  std::int64_t{count32(sites.Links)};
+    if (walksLater || neighboursLater) {
+        parameters.FilterWalks = !walksLater;
+        if (neighboursLater) {
+            parameters.FilterDegrees = false;
+            parameters.PathPages = 0;
+        }
         parameters.NodeLimit = 64 + reverse.linkCount() / parameters.WalkLinksPerNode;
     }
     std::optional<decider::TDeciderSearch> search;

@@ -341,6 +341,92 @@ TEST(DeciderStatistics, FiltersAloneTryNoPage) {
     EXPECT_EQ(statistics.Restarts, 0U);
 }
 
+// For a pattern of at most a fifth of a symmetric site's pages, decideStructure searches first
+// without the filters by the neighbours' degrees and by paths of length two, and starts over
+// with them only after a long search; for a larger pattern they are there from the start. The
+// answer is the unfiltered search's on the larger sites and the brute force's on the small ones.
+TEST(DeciderStatistics, SmallPatternsOfSymmetricSitesWaitForTheNeighbourFilters) {
+    auto unfilteredAnswer = [](const test::RandomCase& c) {
+        TDeciderParameters unfiltered;
+        unfiltered.FilterWalks = false;
+        unfiltered.FilterDegrees = false;
+        unfiltered.PathPages = 0;
+        const TReverse reverse(c.Sites);
+        const TPattern pattern(*c.Structure, reverse.symmetric());
+        TDeciderSearch search(*c.Structure, c.Sites, pattern, reverse, unfiltered);
+        TProgress progress;
+        return search.solve(progress);
+    };
+    struct TShare {
+        const char* Name;
+        bool Small;
+        test::RandomCase (*Make)(std::uint32_t);
+    };
+    const TShare shares[] = {
+        {"a pattern of at most a fifth of the pages", true,
+         [](std::uint32_t seed) {
+             TSearchCase c = symmetricCase(seed);
+             return test::RandomCase{std::move(c.Sites), std::move(c.Structure)};
+         }},
+        {"a pattern of up to all pages", false,
+         [](std::uint32_t seed) { return test::randomCase(seed, 7, true); }},
+    };
+    for (const TShare& share : shares) {
+        SCOPED_TRACE(share.Name);
+        TDeciderStatistics total;
+        for (std::uint32_t seed = 0; seed < 300; ++seed) {
+            SCOPED_TRACE(seed);
+            const test::RandomCase c = share.Make(seed);
+            const bool small = std::int64_t{TPattern(*c.Structure, true).size()} * 5 <=
+                               std::int64_t{c.Sites.Count};
+            if (small != share.Small) {
+                continue;
+            }
+            Ints placement;
+            TDeciderStatistics statistics;
+            const bool contained =
+                decideStructure(*c.Structure, c.Sites, placement, nullptr, statistics);
+            EXPECT_EQ(contained,
+                      share.Small ? unfilteredAnswer(c)
+                                  : test::countPlacementsByBruteForce(*c.Structure, c.Sites) > 0);
+            EXPECT_TRUE(!contained || test::isOccurrence(*c.Structure, c.Sites, placement));
+            if (share.Small && statistics.Restarts == 0) {
+                EXPECT_EQ(statistics.DegreePruned + statistics.PathPruned, 0U);
+            }
+            total.DegreePruned += statistics.DegreePruned;
+            total.PathPruned += statistics.PathPruned;
+            if (HasFailure()) {
+                return;
+            }
+        }
+        if (!share.Small) {
+            EXPECT_GT(total.DegreePruned + total.PathPruned, 0U);
+        }
+    }
+    // Two vertices with three common neighbours, in a ring where every fourth page has a chord of
+    // three: a long search that starts over, now with the neighbours' degrees (pages of two links
+    // have a neighbour of two links).
+    const std::int32_t n = 200;
+    Rows rows(static_cast<std::size_t>(n));
+    auto bothWays = [&](std::int32_t a, std::int32_t b) {
+        rows[static_cast<std::size_t>(a)].push_back(b);
+        rows[static_cast<std::size_t>(b)].push_back(a);
+    };
+    for (std::int32_t i = 0; i < n; ++i) {
+        bothWays(i, (i + 1) % n);
+        if (i % 4 == 0) {
+            bothWays(i, (i + 3) % n);
+        }
+    }
+    const auto twoThree =
+        test::structureOf(5, {0, 2, -1, 0, 3, -1, 0, 4, -1, 1, 2, -1, 1, 3, -1, 1, 4, -1});
+    Ints placement;
+    TDeciderStatistics statistics;
+    EXPECT_FALSE(decideStructure(*twoThree, test::siteOf(rows), placement, nullptr, statistics));
+    EXPECT_EQ(statistics.Restarts, 1U);
+    EXPECT_GT(statistics.DegreePruned, 0U);
+}
+
 // The filter by walk lengths pays for a long search only: decideStructure searches without it
 // first, and starts over with it once the search has tried more pages than the filter costs.
 TEST(DeciderStatistics, ALongSearchStartsOverWithTheWalkFilter) {
