@@ -24,7 +24,13 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
     : sites_(sites), pattern_(pattern), reverse_(reverse), parameters_(parameters),
       k_(pattern.size()), n_(count32(sites.Links)), words_(wordsFor(n_)), domains_(k_, n_),
       scratch_(words_), union_(words_), page_(static_cast<std::size_t>(k_), -1),
-      queued_(static_cast<std::size_t>(k_), 0), paths_(pattern, sites, reverse, parameters) {
+      queued_(static_cast<std::size_t>(k_), 0), paths_(pattern, sites, reverse, parameters),
+      rowsFrom_(n_, reverse.linkCount(),
+                [&sites](std::int32_t p) -> const std::vector<std::int32_t>& {
+                    return at(sites.Links, p);
+                }),
+      rowsTo_(n_, pattern.bothWays() ? 0 : reverse.linkCount(),
+              [&reverse](std::int32_t p) { return reverse.of(p); }) {
     fillDomains(structure, TWalkFilter(pattern, sites, reverse, parameters.FilterWalks));
     findTwins();
 }
@@ -243,7 +249,7 @@ bool TDeciderSearch::place(std::int32_t v, std::int32_t p) {
             break;
         }
         if (at(page_, w) == -1) {
-            alive = narrowToLinks(w, at(sites_.Links, p));
+            alive = narrowToLinks(w, p, true);
         }
     }
     // Where the pattern holds every link both ways, so does the site: the predecessors are the
@@ -253,7 +259,7 @@ bool TDeciderSearch::place(std::int32_t v, std::int32_t p) {
             break;
         }
         if (at(page_, w) == -1) {
-            alive = narrowToLinks(w, reverse_.of(p));
+            alive = narrowToLinks(w, p, false);
         }
     }
     alive = alive && narrowByPaths(v, p);
@@ -337,8 +343,13 @@ bool TDeciderSearch::narrowTo(std::int32_t v, std::span<const TWord> keep) {
     return size > 0;
 }
 
-inline bool TDeciderSearch::narrowToLinks(std::int32_t v, std::span<const std::int32_t> links) {
-    const TScratchSet::TListed keep = scratch_.listed(links);
+inline bool TDeciderSearch::narrowToLinks(std::int32_t v, std::int32_t p, bool forward) {
+    const TLinkRows& rows = forward ? rowsFrom_ : rowsTo_;
+    if (rows.built()) {
+        return narrowTo(v, rows.of(p));
+    }
+    const TScratchSet::TListed keep = scratch_.listed(
+        forward ? std::span<const std::int32_t>(at(sites_.Links, p)) : reverse_.of(p));
     return narrowTo(v, keep.bits());
 }
 
@@ -417,6 +428,8 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
     const std::span<const TWord> taken = domains_.taken();
     const std::size_t budget =
         std::min(parameters_.ImageWords * words_ + parameters_.ImageLinks, work_);
+    const TLinkRows& rows = forward ? rowsFrom_ : rowsTo_;
+    const std::span<TWord> words = image.words();
     std::size_t visited = 0;
     for (std::size_t i = 0; i < words_; ++i) {
         TWord word = bits[i] & ~taken[i];
@@ -429,6 +442,15 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
             visited += links.size();
             if (visited > budget) {
                 return false;
+            }
+            // The budget still counts links, so that the rows change the time and not the
+            // search.
+            if (rows.built() && links.size() > words_) {
+                const std::span<const TWord> row = rows.of(q);
+                for (std::size_t j = 0; j < words_; ++j) {
+                    words[j] |= row[j];
+                }
+                continue;
             }
             for (const std::int32_t t : links) {
                 image.add(t);

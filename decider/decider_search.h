@@ -36,6 +36,8 @@ class TWalkFilter;
 //   (all-different) and narrows the domains of its pattern neighbours to the page's links; for
 //   a pattern read both ways, which the site then holds too, once per neighbour, and also the
 //   domains of the vertices it has paths of length two to (decider/decider_paths.h).
+//   On a site dense enough that a page has more links than a page set has words, the links of
+//   every page are also kept as a page set (TLinkRows), and narrowing to them is a pass of words.
 // - Arc consistency, bounded: a domain that shrank to few pages narrows its neighbours' domains
 //   to its own pages' links, and so on, the smallest domains first, as far as the budgets allow.
 // - Hall's condition for all-different, by counting: the unplaced vertices must have enough
@@ -103,7 +105,8 @@ private:
     // Narrowing one domain; false when it has no free page left. A domain that shrank to
     // PropagateLimit pages or fewer is queued to narrow its neighbours in turn.
     bool narrowTo(std::int32_t v, std::span<const TWord> keep);
-    bool narrowToLinks(std::int32_t v, std::span<const std::int32_t> links);
+    // v keeps only the pages that p links to (forward) or that link to p.
+    bool narrowToLinks(std::int32_t v, std::int32_t p, bool forward);
     bool narrowToRange(std::int32_t v, std::int32_t first, std::int32_t last);
     bool narrowByPaths(std::int32_t v, std::int32_t p);
     // visit(q) for every free page q of v's domain, in ascending order.
@@ -166,6 +169,8 @@ private:
     std::vector<std::int32_t> order_; // Hall's test: the unplaced vertices
     std::vector<std::int32_t> rest_;  // counting: the unplaced vertices
     const TTwoPaths paths_;
+    const TLinkRows rowsFrom_; // on a dense site, the pages each page links to
+    const TLinkRows rowsTo_;   // and, for a pattern not read both ways, those linking to it
     TDeciderStatistics statistics_;
     bool stopped_ = false;
 };

@@ -45,6 +45,44 @@ inline void removePage(std::span<TWord> bits, std::int32_t page) {
     bits[p / WordBits] &= ~(TWord{1} << (p % WordBits));
 }
 
+// The links of every page as a page set each, a row of words a page: on a dense site a page has
+// more links than its row has words, and the pages linked from a set of pages are then a pass of
+// word operations per page rather than a bit set per link. Built only where the rows take no more
+// words than the site has links, so that building them costs no more than one pass over the links.
+class TLinkRows {
+public:
+    TLinkRows() = default;
+    // linksOf(p) gives the pages of p's row, for the pages 0 .. pageCount - 1.
+    template <typename TLinksOf>
+    TLinkRows(std::int32_t pageCount, std::size_t linkCount, TLinksOf linksOf)
+        : words_(wordsFor(pageCount)) {
+        if (pageCount <= 0 || static_cast<std::size_t>(pageCount) > linkCount / words_) {
+            return;
+        }
+        rows_.assign(static_cast<std::size_t>(pageCount) * words_, 0);
+        for (std::int32_t p = 0; p < pageCount; ++p) {
+            const std::span<TWord> row = rowOf(p);
+            for (const std::int32_t q : linksOf(p)) {
+                addPage(row, q);
+            }
+        }
+    }
+
+    // Whether the site was dense enough for the rows.
+    bool built() const { return !rows_.empty(); }
+    std::span<const TWord> of(std::int32_t page) const {
+        return std::span<const TWord>(rows_).subspan(static_cast<std::size_t>(page) * words_,
+                                                     words_);
+    }
+
+private:
+    std::span<TWord> rowOf(std::int32_t page) {
+        return std::span<TWord>(rows_).subspan(static_cast<std::size_t>(page) * words_, words_);
+    }
+    std::size_t words_ = 0;
+    std::vector<TWord> rows_;
+};
+
 // A page set for one narrowing at a time that is empty between uses. It is filled only through
 // a fill object, which empties it again when it goes out of scope, on every way out of the
 // narrowing; so whoever reads the set next finds it empty without anyone having to clear it.

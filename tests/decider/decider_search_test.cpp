@@ -79,6 +79,40 @@ TEST(ScratchSet, EmptyAfterAnEarlyWayOut) {
     EXPECT_TRUE(scratch.empty());
 }
 
+// The rows of a site are its links as page sets, and exist only where they take no more words
+// than the site has links: pages across word boundaries, a site just dense enough and one link
+// short of it.
+TEST(LinkRows, HoldEachPagesLinksWhereTheSiteIsDense) {
+    struct TCase {
+        std::int32_t Pages;
+        std::int32_t LinksPerPage;
+        bool Built;
+    };
+    const TCase cases[] = {{0, 0, false},   {3, 1, true},   {3, 0, false},  {130, 3, true},
+                           {130, 2, false}, {200, 4, true}, {200, 3, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Pages << " pages, " << c.LinksPerPage << " links");
+        Rows links(static_cast<std::size_t>(c.Pages));
+        std::size_t linkCount = 0;
+        for (std::int32_t p = 0; p < c.Pages; ++p) {
+            for (std::int32_t l = 0; l < c.LinksPerPage; ++l) {
+                links.at(static_cast<std::size_t>(p)).push_back((p * 61 + l * 67) % c.Pages);
+            }
+            linkCount += links.at(static_cast<std::size_t>(p)).size();
+        }
+        const TLinkRows rows(c.Pages, linkCount, [&links](std::int32_t p) -> const Ints& {
+            return links.at(static_cast<std::size_t>(p));
+        });
+        ASSERT_EQ(rows.built(), c.Built);
+        for (std::int32_t p = 0; p < c.Pages && c.Built; ++p) {
+            Ints expected = links.at(static_cast<std::size_t>(p));
+            std::sort(expected.begin(), expected.end());
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+            EXPECT_EQ(pagesOf(rows.of(p), c.Pages), expected) << p;
+        }
+    }
+}
+
 // Sites of a few words of pages and patterns of a few vertices with links, so that several
 // domains stay small enough to propagate and some vertices are twins.
 struct TSearchCase {
