@@ -82,17 +82,6 @@ TDirectoryLook lookAtDirectory(const char* path) noexcept {
     return look;
 }
 
-std::string_view directoryToLookAt(std::string_view directoryName) {
-    return directoryName.empty() ? "." : directoryName;
-}
-
-void TFileExistence::newMoment(std::string_view directoryName, const TDirectoryLook& look) {
-    newMoment();
-    look_ = look;
-    lookPath_.assign(directoryToLookAt(directoryName));
-    lookMoment_ = moment_;
-}
-
 bool TFileExistence::isExistingFile(const std::string& fileName) {
     std::uint64_t answeredBy = 0;
     return isExistingFile(fileName, answeredBy);
@@ -157,8 +146,7 @@ bool TFileExistence::current(TDirectory& directory, const std::string& path) {
     if (directory.Listed && directory.Confirmed == moment_) {
         return true;
     }
-    const TDirectoryLook look =
-        lookMoment_ == moment_ && lookPath_ == path ? look_ : lookAtDirectory(path.c_str());
+    const TDirectoryLook look = lookAtDirectory(path.c_str());
     const timespec& now = look.ClockBefore;
     const struct stat& info = look.Info;
     const bool found = look.IsDirectory;

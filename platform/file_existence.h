@@ -30,13 +30,9 @@ struct TDirectoryLook {
     timespec ClockBefore{};
 };
 
-// Looks at the directory now, without allocating or throwing, so that a second thread can look
-// on behalf of a TFileExistence. path is a directory part as directoryPart gives it ("." for an
-// empty one), NUL-terminated.
+// Looks at the directory now, without allocating or throwing. path is a directory part as
+// directoryPart gives it ("." for an empty one), NUL-terminated.
 TDirectoryLook lookAtDirectory(const char* path) noexcept;
-
-// The name that a directory part is looked at by: "." for the empty one.
-std::string_view directoryToLookAt(std::string_view directoryName);
 
 // Answers isExistingFile for many names as a look at the file system at the moment of each
 // question would, with about one file-system call per directory and moment instead of one per
@@ -65,10 +61,6 @@ public:
     // as it is still its directory's listing.
     bool isExistingFile(const std::string& fileName, std::uint64_t& answeredBy);
     void newMoment() { ++moment_; }
-    // A new moment in which the directory (a directory part as directoryPart gives it) has been
-    // looked at already, after whatever ended the last moment: the look stands for the one this
-    // object would make, until this object makes a call of its own.
-    void newMoment(std::string_view directoryName, const TDirectoryLook& look);
 
     // Listings taken so far, and questions answered from a listing without a look of their own:
     // what tells whether the listings answer at all.
@@ -106,10 +98,6 @@ private:
     TDirectories directories_;
     TDirectories::value_type* last_ = nullptr; // elements stay where they are while the map grows
     std::uint64_t moment_ = 1;
-    // A look handed over with newMoment, at lookPath_ in the moment lookMoment_.
-    TDirectoryLook look_;
-    std::string lookPath_;
-    std::uint64_t lookMoment_ = 0;
     std::uint64_t listingsMade_ = 0; // every listing made gets a number of its own
     std::uint64_t answersFromListings_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <cerrno>
 #include <ctime>
@@ -108,17 +109,6 @@ std::string readFileBytes(const std::string& fileName, std::size_t headSize,
     }
     bytes.resize(*done);
     return bytes;
-}
-
-std::optional<std::size_t> readRegularFileInto(const char* fileName,
-                                               std::span<char> buffer) noexcept {
-    struct stat info {};
-    const TFileDescriptor file(openToRead(fileName, info));
-    if (file.get() < 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<std::uint64_t>(info.st_size) > buffer.size()) {
-        return std::nullopt;
-    }
-    return readUpTo(file.get(), buffer.data(), static_cast<std::size_t>(info.st_size));
 }
 
 bool isFileName(std::string_view name) {

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,13 +20,6 @@ using THeadCheck = std::function<void(std::string_view head, std::uint64_t fileS
 // The same bytes, read whole only after checkHead has seen the first headSize of them.
 std::string readFileBytes(const std::string& fileName, std::size_t headSize,
                           const THeadCheck& checkHead);
-
-// The same bytes for a regular file of at most buffer.size() bytes, read into buffer, for a
-// thread that reads ahead of its use and so may neither allocate nor throw: the number of bytes
-// read, or nothing for a file that readFileBytes would refuse, that is no regular file or that is
-// larger than the buffer, which readFileBytes is then left to read.
-std::optional<std::size_t> readRegularFileInto(const char* fileName,
-                                               std::span<char> buffer) noexcept;
 
 // Whether the name can be a file's name at all: a NUL byte cannot stand in one.
 bool isFileName(std::string_view name);

@@ -167,49 +167,5 @@ TEST(TFileExistence, ListsAFolderOnlyForQuestionsInProportionToItsSize) {
     EXPECT_GT(existence.answersFromListings(), FileCount * 3U / 4U);
 }
 
-// A look handed over with a new moment stands for the one the object would take of that very
-// directory, until the object makes a call of its own: a look from before a file came makes
-// the listing answer as it was.
-TEST(TFileExistence, ALookHandedOverStandsForItsDirectoryInItsMoment) {
-    test::TempDir dir;
-    const test::WorkingDirectory cwd(dir.path());
-    for (int i = 0; i < 70; ++i) {
-        dir.write(std::to_string(i) + ".html", "");
-    }
-    dir.write("sub/a.html", "");
-    test::waitUntilQuiet(dir.path());
-    struct TCase {
-        std::string Name;
-        std::string LookedAt; // the directory part the look is handed over for
-        bool CallBetween;     // the object asks the system of another name in between
-        bool NewFileFound;
-    };
-    const std::vector<TCase> cases = {
-        {"the look stands for its directory", "", false, false},
-        {"a look at another directory does not", "sub/", false, true},
-        {"nor one older than a call of the object's own", "", true, true},
-    };
-    std::vector<std::unique_ptr<TFileExistence>> listed;
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        listed.push_back(std::make_unique<TFileExistence>());
-        for (int i = 0; i < 70; ++i) {
-            ASSERT_TRUE(listed.back()->isExistingFile(std::to_string(i) + ".html"));
-        }
-        ASSERT_EQ(listed.back()->listingsMade(), 1U);
-    }
-    const TDirectoryLook before = lookAtDirectory(".");
-    dir.write("new.html", "");
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        const TCase& test = cases.at(k);
-        SCOPED_TRACE(test.Name);
-        TFileExistence& existence = *listed.at(k);
-        existence.newMoment(test.LookedAt, before);
-        if (test.CallBetween) {
-            ASSERT_TRUE(existence.isExistingFile("sub/a.html")); // not listed: asked
-        }
-        EXPECT_EQ(existence.isExistingFile("new.html"), test.NewFileFound);
-    }
-}
-
 } // namespace
 } // namespace kj
