@@ -50,12 +50,13 @@ struct TDeciderParameters {
 
     // Hall's condition for the all-different constraint, tested by counting after every
     // placement: the unplaced vertices, by ascending domain size, must together have at least as
-    // many free pages as they are many. The test passes once over the domains of all unplaced
-    // vertices, so it is skipped when those hold more than 2^15 words (256 KiB, what a core's
-    // second-level cache holds), which keeps one test to some tens of microseconds. The bound
-    // only bites for a hundred unplaced vertices on 20,000 pages or 25 on 85,000; the
-    // benchmark's patterns stay below it, and without the test its cliques take a quarter more
-    // nodes.
+    // many free pages as they are many, and where some have exactly as many (a Hall set), the
+    // vertices after them lose those pages. The test passes once over the domains of all unplaced
+    // vertices, and once more where a Hall set is found, so it is skipped when those hold more than
+    // 2^15 words (256 KiB, what a core's second-level cache holds), which keeps one test to some
+    // tens of microseconds. The bound only bites for a hundred unplaced vertices on 20,000 pages or
+    // 25 on 85,000; the benchmark's patterns stay below it, and without the test its cliques take a
+    // quarter more nodes.
     std::size_t HallWords = std::size_t{1} << 15U;
 
     // Interchangeable vertices (twins) are looked for only in patterns of at most this many

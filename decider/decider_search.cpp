@@ -23,8 +23,9 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
                                const TDeciderParameters& parameters)
     : sites_(sites), pattern_(pattern), reverse_(reverse), parameters_(parameters),
       k_(pattern.size()), n_(count32(sites.Links)), words_(wordsFor(n_)), domains_(k_, n_),
-      scratch_(words_), union_(words_), page_(static_cast<std::size_t>(k_), -1),
-      queued_(static_cast<std::size_t>(k_), 0), paths_(pattern, sites, reverse, parameters),
+      scratch_(words_), union_(words_), outsideHall_(words_),
+      page_(static_cast<std::size_t>(k_), -1), queued_(static_cast<std::size_t>(k_), 0),
+      paths_(pattern, sites, reverse, parameters),
       rowsFrom_(n_, reverse.linkCount(),
                 [&sites](std::int32_t p) -> const std::vector<std::int32_t>& {
                     return at(sites.Links, p);
@@ -130,7 +131,7 @@ bool TDeciderSearch::prepare() {
             queue_.push_back(v);
         }
     }
-    return propagate() && hallHolds();
+    return propagate() && allDifferentHolds();
 }
 
 // Counting goes down to every placement; but once no pattern link joins two unplaced vertices,
@@ -267,7 +268,7 @@ bool TDeciderSearch::place(std::int32_t v, std::int32_t p) {
         clearQueue();
         return false;
     }
-    return propagate() && hallHolds();
+    return propagate() && allDifferentHolds();
 }
 
 // The paths of length two, checked forward: the unplaced vertices that v has paths to need pages
@@ -654,10 +655,14 @@ bool TDeciderSearch::sameFreePages(std::int32_t u, std::int32_t w) const {
     return true;
 }
 
-// Hall's condition for all-different, tested on the unplaced vertices taken by ascending domain
-// size: every first j of them must have at least j free pages between them. A counting test,
-// not the full matching; skipped where it would cost more than the branch it saves.
-bool TDeciderSearch::hallHolds() {
+// Hall's condition for all-different, on the unplaced vertices taken by ascending domain size:
+// the vertices counted since the last Hall set must have at least as many free pages between
+// them as they are many. Where they have exactly as many, they are a Hall set: they fill those
+// pages, so every vertex after them loses them, and the counting starts afresh. A vertex alone
+// with one page is not worth that pass over the others: the smallest domain is placed next, and
+// its placement takes the page from them. Counting, not the full matching; skipped where it would
+// cost more than the branch it saves.
+bool TDeciderSearch::allDifferentHolds() {
     const auto open = static_cast<std::size_t>(k_ - placed_);
     if (open < 2 || open * words_ > parameters_.HallWords) {
         return true;
@@ -672,16 +677,41 @@ bool TDeciderSearch::hallHolds() {
         return domains_.size(a) < domains_.size(b);
     });
     TScratchSet::TFill covered = union_.fill();
+    TScratchSet::TFill outside = outsideHall_.fill(); // the pages of no Hall set, once one is found
     const std::span<TWord> pages = covered.words();
     const std::span<const TWord> taken = domains_.taken();
     std::int32_t counted = 0;
+    bool hallFound = false;
     for (const std::int32_t w : order_) {
-        const std::span<const TWord> bits = domains_.of(w);
-        const std::int32_t count = addFreeAndCount(pages, bits, taken);
+        if (hallFound && !narrowOutsideHall(w, outside.bits())) {
+            return false;
+        }
+        const std::int32_t count = addFreeAndCount(pages, domains_.of(w), taken);
         if (count < ++counted) {
             return false;
         }
+        if (count == counted && counted > 1) {
+            if (!hallFound) {
+                outside.addRange(0, n_);
+            }
+            for (std::size_t i = 0; i < words_; ++i) {
+                outside.words()[i] &= ~pages[i];
+                pages[i] = 0;
+            }
+            counted = 0;
+            hallFound = true;
+        }
     }
+    return queue_.empty() || propagate();
+}
+
+// w loses the pages of the Hall sets found before it; false when none is left.
+bool TDeciderSearch::narrowOutsideHall(std::int32_t w, std::span<const TWord> outside) {
+    const std::int32_t before = domains_.size(w);
+    if (!narrowTo(w, outside)) {
+        return false;
+    }
+    statistics_.HallPruned += static_cast<std::uint64_t>(before - domains_.size(w));
     return true;
 }
 

@@ -41,7 +41,8 @@ class TWalkFilter;
 // - Arc consistency, bounded: a domain that shrank to few pages narrows its neighbours' domains
 //   to its own pages' links, and so on, the smallest domains first, as far as the budgets allow.
 // - Hall's condition for all-different, by counting: the unplaced vertices must have enough
-//   free pages between them, else the branch is cut.
+//   free pages between them, else the branch is cut; vertices that have exactly enough (a Hall
+//   set) keep their pages to themselves.
 // - Symmetry breaking: interchangeable vertices (twins) take ascending pages, so that of the
 //   placements that differ only by swapping twins, one is searched.
 //
@@ -129,7 +130,8 @@ private:
     bool imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image);
     void clearQueue();
 
-    bool hallHolds();
+    bool allDifferentHolds();
+    bool narrowOutsideHall(std::int32_t w, std::span<const TWord> outside);
 
     // Counting: the placements left when no pattern link joins two unplaced vertices, added to
     // the goal's sum; false when the unplaced vertices are too many for a closed count and the
@@ -160,6 +162,7 @@ private:
     TDomains domains_;
     TScratchSet scratch_;            // a narrowing's pages
     TScratchSet union_;              // Hall's test: the free pages of the vertices counted so far
+    TScratchSet outsideHall_;        // and the pages outside the Hall sets found
     std::vector<std::int32_t> page_; // page of each vertex, -1 while it has none
     std::int32_t placed_ = 0;
     std::vector<std::vector<std::int32_t>> twins_; // the other vertices of each one's twin class

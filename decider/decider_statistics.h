@@ -15,6 +15,8 @@ struct TDeciderStatistics {
     std::uint64_t DegreePruned = 0;
     // Pages taken out of domains by the counts of paths of length two, during the search.
     std::uint64_t PathPruned = 0;
+    // Pages taken out of domains because a Hall set of other vertices needs them all.
+    std::uint64_t HallPruned = 0;
 };
 
 } // namespace kj

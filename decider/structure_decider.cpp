@@ -66,6 +66,7 @@ bool decideStructure(const TStructure& structure, const TSites& sites,
         statistics.Failures += before.Failures;
         statistics.Propagations += before.Propagations;
         statistics.PathPruned += before.PathPruned;
+        statistics.HallPruned += before.HallPruned;
         statistics.Restarts = 1;
     }
     if (!contained) {

@@ -285,6 +285,39 @@ TEST(DeciderParameters, FiltersOfSymmetricSitesChangeNoAnswerNorCount) {
     EXPECT_GT(pruned.PathPruned, 0U);
 }
 
+// Hall sets take their pages out of the other domains: with that and without the all-different
+// test at all, the search gives the same answer, and the count is the brute force's, on sites
+// with directions and without; the Hall sets do take out pages.
+TEST(DeciderParameters, HallSetsChangeNoAnswerNorCount) {
+    TDeciderParameters withoutHall;
+    withoutHall.HallWords = 0;
+    std::uint64_t hallPruned = 0;
+    for (const bool undirected : {false, true}) {
+        for (std::uint32_t seed = 0; seed < 1500; ++seed) {
+            SCOPED_TRACE(::testing::Message() << seed << (undirected ? " undirected" : ""));
+            const test::RandomCase c = test::randomCase(seed, 8, undirected);
+            const TReverse reverse(c.Sites);
+            const TPattern pattern(*c.Structure, reverse.symmetric());
+            if (pattern.size() > c.Sites.Count) {
+                continue;
+            }
+            TProgress progress;
+            TDeciderSearch withHall(*c.Structure, c.Sites, pattern, reverse);
+            TDeciderSearch unchecked(*c.Structure, c.Sites, pattern, reverse, withoutHall);
+            EXPECT_EQ(withHall.solve(progress), unchecked.solve(progress));
+            hallPruned += withHall.statistics().HallPruned;
+            TDeciderSearch counting(*c.Structure, c.Sites, pattern, reverse);
+            EXPECT_EQ(counting.count(progress),
+                      test::countPlacementsByBruteForce(*c.Structure, c.Sites));
+            hallPruned += counting.statistics().HallPruned;
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+    EXPECT_GT(hallPruned, 0U);
+}
+
 // On sites of a few pages whose links all stand both ways the count is the brute force's.
 TEST(DeciderParameters, SymmetricSitesCountLikeTheBruteForce) {
     int contained = 0;
