@@ -720,6 +720,31 @@ std::vector<TInstance> literatureInstances() {
     return all;
 }
 
+// The kinds of instance whose searches stop at the cap, at growing sizes with the rest held,
+// undirected: scale-free sites of 12 links a page with patterns of half their pages, and random
+// graphs at 5 % density with patterns of a fifth. The same size gives the same graph in both
+// variants.
+std::vector<TInstance> growthInstances() {
+    std::vector<TInstance> all;
+    for (const TVariant variant : {TVariant::Minus, TVariant::Plus}) {
+        for (std::int32_t n = 100; n <= 200; n += 25) {
+            std::mt19937 random(static_cast<std::uint32_t>(12000 + n));
+            const TUndirected graph = preferentialGraph(random, n, 12);
+            all.push_back(plantedPattern(
+                random, "scalefree/n" + std::to_string(n) + "/f50" + variantName(true, variant), n,
+                graph, somePages(random, n, 0.5), true, variant, 3));
+        }
+        for (std::int32_t n = 100; n <= 400; n += 50) {
+            std::mt19937 random(static_cast<std::uint32_t>(13000 + n));
+            const TUndirected graph = erdosGraph(random, n, 0.05);
+            all.push_back(plantedPattern(
+                random, "erdos/n" + std::to_string(n) + "/p5/f20" + variantName(true, variant), n,
+                graph, somePages(random, n, 0.2), true, variant, 3));
+        }
+    }
+    return all;
+}
+
 std::vector<TInstance> motifInstances() {
     std::vector<TInstance> all;
     for (int i = 0; i < 16; ++i) {
@@ -843,6 +868,7 @@ void decideCapped(benchmark::State& state, const TInstance& instance) {
     state.counters["edges"] = static_cast<double>(instance.Edges.size());
     state.counters["degree_pruned"] = static_cast<double>(statistics.DegreePruned);
     state.counters["path_pruned"] = static_cast<double>(statistics.PathPruned);
+    state.counters["hall_pruned"] = static_cast<double>(statistics.HallPruned);
     if (!capped && !contained && instance.Name.find("/minus") != std::string::npos) {
         state.SkipWithError("a planted pattern was not found");
     }
@@ -1037,6 +1063,10 @@ int main(int argc, char** argv) {
     }
     for (const TInstance& instance : Literature) {
         registerCase("decide", instance, decideCapped);
+    }
+    static const std::vector<TInstance> Growth = growthInstances();
+    for (const TInstance& instance : Growth) {
+        registerCase("growth", instance, decideCapped);
     }
     static const std::vector<TInstance> Motifs = motifInstances();
     for (const auto* family : {&All, &Motifs}) {
