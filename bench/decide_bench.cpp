@@ -856,6 +856,10 @@ void decideCapped(benchmark::State& state, const TInstance& instance) {
             contained = kj::decideStructure(*structure, sites, placement, &progress, statistics);
         } catch (const TCapped&) {
             capped = true;
+            // The search's statistics end with it: of a capped run only the pages tried are
+            // known, one step of progress each.
+            statistics = kj::TDeciderStatistics{};
+            statistics.Nodes = progress.done();
         }
     }
     state.counters["contained"] = contained ? 1 : 0;
