@@ -684,10 +684,12 @@ bool TDeciderSearch::allDifferentHolds() {
     bool hallFound = false;
     for (const std::int32_t w : order_) {
         if (hallFound && !narrowOutsideHall(w, outside.bits())) {
+            clearQueue(); // what the Hall sets narrowed before is undone with the branch
             return false;
         }
         const std::int32_t count = addFreeAndCount(pages, domains_.of(w), taken);
         if (count < ++counted) {
+            clearQueue();
             return false;
         }
         if (count == counted && counted > 1) {
