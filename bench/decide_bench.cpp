@@ -725,21 +725,32 @@ std::vector<TInstance> literatureInstances() {
 // graphs at 5 % density with patterns of a fifth. The same size gives the same graph in both
 // variants.
 std::vector<TInstance> growthInstances() {
+    struct TKind {
+        const char* Name;
+        const char* Held; // the density where it is not the links a page, the pattern's share
+        std::int32_t Smallest, Largest, Step;
+        std::uint32_t Seed;
+        double Fraction;
+        TUndirected (*Graph)(std::mt19937&, std::int32_t);
+    };
+    const TKind kinds[] = {
+        {"scalefree", "/f50", 100, 200, 25, 12000, 0.5,
+         [](std::mt19937& random, std::int32_t n) { return preferentialGraph(random, n, 12); }},
+        {"erdos", "/p5/f20", 100, 400, 50, 13000, 0.2,
+         [](std::mt19937& random, std::int32_t n) { return erdosGraph(random, n, 0.05); }},
+    };
     std::vector<TInstance> all;
     for (const TVariant variant : {TVariant::Minus, TVariant::Plus}) {
-        for (std::int32_t n = 100; n <= 200; n += 25) {
-            std::mt19937 random(static_cast<std::uint32_t>(12000 + n));
-            const TUndirected graph = preferentialGraph(random, n, 12);
-            all.push_back(plantedPattern(
-                random, "scalefree/n" + std::to_string(n) + "/f50" + variantName(true, variant), n,
-                graph, somePages(random, n, 0.5), true, variant, 3));
-        }
-        for (std::int32_t n = 100; n <= 400; n += 50) {
-            std::mt19937 random(static_cast<std::uint32_t>(13000 + n));
-            const TUndirected graph = erdosGraph(random, n, 0.05);
-            all.push_back(plantedPattern(
-                random, "erdos/n" + std::to_string(n) + "/p5/f20" + variantName(true, variant), n,
-                graph, somePages(random, n, 0.2), true, variant, 3));
+        for (const TKind& kind : kinds) {
+            for (std::int32_t n = kind.Smallest; n <= kind.Largest; n += kind.Step) {
+                std::mt19937 random(kind.Seed + static_cast<std::uint32_t>(n));
+                const TUndirected graph = kind.Graph(random, n);
+                all.push_back(plantedPattern(random,
+                                             std::string(kind.Name) + "/n" + std::to_string(n) +
+                                                 kind.Held + variantName(true, variant),
+                                             n, graph, somePages(random, n, kind.Fraction), true,
+                                             variant, 3));
+            }
         }
     }
     return all;
