@@ -344,13 +344,20 @@ bool TDeciderSearch::narrowTo(std::int32_t v, std::span<const TWord> keep) {
     return size > 0;
 }
 
+inline std::span<const std::int32_t> TDeciderSearch::linksOf(std::int32_t p, bool forward) const {
+    return forward ? std::span<const std::int32_t>(at(sites_.Links, p)) : reverse_.of(p);
+}
+
+inline const TLinkRows& TDeciderSearch::rows(bool forward) const {
+    return forward ? rowsFrom_ : rowsTo_;
+}
+
 inline bool TDeciderSearch::narrowToLinks(std::int32_t v, std::int32_t p, bool forward) {
-    const TLinkRows& rows = forward ? rowsFrom_ : rowsTo_;
-    if (rows.built()) {
-        return narrowTo(v, rows.of(p));
+    const TLinkRows& rowsIn = rows(forward);
+    if (rowsIn.built()) {
+        return narrowTo(v, rowsIn.of(p));
     }
-    const TScratchSet::TListed keep = scratch_.listed(
-        forward ? std::span<const std::int32_t>(at(sites_.Links, p)) : reverse_.of(p));
+    const TScratchSet::TListed keep = scratch_.listed(linksOf(p, forward));
     return narrowTo(v, keep.bits());
 }
 
@@ -429,7 +436,7 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
     const std::span<const TWord> taken = domains_.taken();
     const std::size_t budget =
         std::min(parameters_.ImageWords * words_ + parameters_.ImageLinks, work_);
-    const TLinkRows& rows = forward ? rowsFrom_ : rowsTo_;
+    const TLinkRows& rowsIn = rows(forward);
     const std::span<TWord> words = image.words();
     std::size_t visited = 0;
     for (std::size_t i = 0; i < words_; ++i) {
@@ -438,16 +445,15 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
             const auto q = static_cast<std::int32_t>(
                 i * WordBits + static_cast<std::size_t>(std::countr_zero(word)));
             word &= word - 1;
-            const std::span<const std::int32_t> links =
-                forward ? std::span<const std::int32_t>(at(sites_.Links, q)) : reverse_.of(q);
+            const std::span<const std::int32_t> links = linksOf(q, forward);
             visited += links.size();
             if (visited > budget) {
                 return false;
             }
             // The budget still counts links, so that the rows change the time and not the
             // search.
-            if (rows.built() && links.size() > words_) {
-                const std::span<const TWord> row = rows.of(q);
+            if (rowsIn.built() && links.size() > words_) {
+                const std::span<const TWord> row = rowsIn.of(q);
                 for (std::size_t j = 0; j < words_; ++j) {
                     words[j] |= row[j];
                 }

@@ -106,6 +106,10 @@ private:
     // Narrowing one domain; false when it has no free page left. A domain that shrank to
     // PropagateLimit pages or fewer is queued to narrow its neighbours in turn.
     bool narrowTo(std::int32_t v, std::span<const TWord> keep);
+    // The pages that p links to (forward) or that link to p, as a list and, on a dense site,
+    // as rows.
+    std::span<const std::int32_t> linksOf(std::int32_t p, bool forward) const;
+    const TLinkRows& rows(bool forward) const;
     // v keeps only the pages that p links to (forward) or that link to p.
     bool narrowToLinks(std::int32_t v, std::int32_t p, bool forward);
     bool narrowToRange(std::int32_t v, std::int32_t first, std::int32_t last);
