@@ -438,8 +438,13 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
         std::min(parameters_.ImageWords * words_ + parameters_.ImageLinks, work_);
     const TLinkRows& rowsIn = rows(forward);
     const std::span<TWord> words = image.words();
+    // Held in locals: the image's words are of the type of the sizes, so that the compiler
+    // would read the members again after every word it stores.
+    const std::size_t wordCount = words_;
+    const std::size_t rowsAbove =
+        rowsIn.built() ? wordCount : std::numeric_limits<std::size_t>::max();
     std::size_t visited = 0;
-    for (std::size_t i = 0; i < words_; ++i) {
+    for (std::size_t i = 0; i < wordCount; ++i) {
         TWord word = bits[i] & ~taken[i];
         while (word != 0) {
             const auto q = static_cast<std::int32_t>(
@@ -452,9 +457,9 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
             }
             // The budget still counts links, so that the rows change the time and not the
             // search.
-            if (rowsIn.built() && links.size() > words_) {
+            if (links.size() > rowsAbove) {
                 const std::span<const TWord> row = rowsIn.of(q);
-                for (std::size_t j = 0; j < words_; ++j) {
+                for (std::size_t j = 0; j < wordCount; ++j) {
                     words[j] |= row[j];
                 }
                 continue;
