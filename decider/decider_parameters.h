@@ -109,12 +109,15 @@ struct TDeciderParameters {
     // nodes that pay for them. The meshes of 900 pages (a sixth) go either way by up to a seventh.
     std::int32_t SmallPatternShare = 5;
 
-    // Arc consistency earns its budget by refutations: a search that has tried this many pages
-    // without a single failed placement finds its way by forward checking alone (a long path
-    // along a chain), and propagation is skipped until the first placement fails. Halved and
-    // doubled on the benchmark: no node count of its families moved; the path of 5,000 vertices
-    // along a ring takes a quarter of the time it took with propagation throughout.
-    std::uint64_t FreeRunNodes = 1024;
+    // Arc consistency and Hall's condition earn their cost by refutations: a search that has
+    // tried this many pages without a single failed placement finds its way by forward checking
+    // alone (a long path along a chain), and both are skipped until the first placement fails:
+    // the path of 5,000 vertices along a ring takes a quarter of the time it took with
+    // propagation throughout. From 64 to 1,024 no node count of the benchmark's families moves but
+    // at 64 (two of its Erdős–Rényi and mesh instances, by a few nodes); at 256 the paths of 1,000
+    // vertices along a chain and a ring cost less than half the instructions they cost at 1,024,
+    // where Hall's condition sorted and counted the 1,000 domains at every page.
+    std::uint64_t FreeRunNodes = 256;
 
     // A search gives up after this many pages tried (stopped()).
     std::uint64_t NodeLimit = std::numeric_limits<std::uint64_t>::max();

@@ -372,8 +372,8 @@ inline bool TDeciderSearch::narrowToRange(std::int32_t v, std::int32_t first, st
 // unplaced pattern neighbours to its image, until the queue is empty or the budget spent; false
 // as soon as a domain runs empty. Whatever is left in the queue is dropped.
 bool TDeciderSearch::propagate() {
-    if (statistics_.Failures == 0 && statistics_.Nodes > parameters_.FreeRunNodes) {
-        clearQueue(); // no refutation yet: see FreeRunNodes
+    if (inFreeRun()) {
+        clearQueue();
         return true;
     }
     work_ = parameters_.PropagationWords * words_ +
@@ -675,7 +675,7 @@ bool TDeciderSearch::sameFreePages(std::int32_t u, std::int32_t w) const {
 // cost more than the branch it saves.
 bool TDeciderSearch::allDifferentHolds() {
     const auto open = static_cast<std::size_t>(k_ - placed_);
-    if (open < 2 || open * words_ > parameters_.HallWords) {
+    if (open < 2 || open * words_ > parameters_.HallWords || inFreeRun()) {
         return true;
     }
     order_.clear();

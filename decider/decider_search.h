@@ -135,6 +135,11 @@ private:
     void clearQueue();
 
     bool allDifferentHolds();
+    // No placement refuted after FreeRunNodes pages tried: the search finds its way by forward
+    // checking alone, and the prunings that only refute are skipped.
+    bool inFreeRun() const {
+        return statistics_.Failures == 0 && statistics_.Nodes > parameters_.FreeRunNodes;
+    }
     bool narrowOutsideHall(std::int32_t w, std::span<const TWord> outside);
 
     // Counting: the placements left when no pattern link joins two unplaced vertices, added to
