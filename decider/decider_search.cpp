@@ -415,7 +415,9 @@ bool TDeciderSearch::narrowNeighbours(std::int32_t u, bool forward) {
         return true;
     }
     TScratchSet::TFill image = scratch_.fill();
-    if (!imageOf(u, forward, image)) {
+    const bool complete = rows(forward).built() ? imageOf<true>(u, forward, image)
+                                                : imageOf<false>(u, forward, image);
+    if (!complete) {
         return true;
     }
     ++statistics_.Propagations;
@@ -431,6 +433,9 @@ bool TDeciderSearch::narrowNeighbours(std::int32_t u, bool forward) {
 
 // image := the pages linked from (forward) or linking to some free page of u's domain; false,
 // with the image incomplete, when that would visit more links than the narrowing can be worth.
+// WithRows: the site has link rows, and a page with more links than a row has words adds its
+// row; without, the loop is the links' alone, which the small searches feel.
+template <bool WithRows>
 inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image) {
     const std::span<const TWord> bits = domains_.of(u);
     const std::span<const TWord> taken = domains_.taken();
@@ -438,11 +443,9 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
         std::min(parameters_.ImageWords * words_ + parameters_.ImageLinks, work_);
     const TLinkRows& rowsIn = rows(forward);
     const std::span<TWord> words = image.words();
-    // Held in locals: the image's words are of the type of the sizes, so that the compiler
-    // would read the members again after every word it stores.
+    // Held in a local: the image's words are of the type of the sizes, so that the compiler
+    // would read the member again after every word it stores.
     const std::size_t wordCount = words_;
-    const std::size_t rowsAbove =
-        rowsIn.built() ? wordCount : std::numeric_limits<std::size_t>::max();
     std::size_t visited = 0;
     for (std::size_t i = 0; i < wordCount; ++i) {
         TWord word = bits[i] & ~taken[i];
@@ -457,12 +460,14 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
             }
             // The budget still counts links, so that the rows change the time and not the
             // search.
-            if (links.size() > rowsAbove) {
-                const std::span<const TWord> row = rowsIn.of(q);
-                for (std::size_t j = 0; j < wordCount; ++j) {
-                    words[j] |= row[j];
+            if constexpr (WithRows) {
+                if (links.size() > wordCount) {
+                    const std::span<const TWord> row = rowsIn.of(q);
+                    for (std::size_t j = 0; j < wordCount; ++j) {
+                        words[j] |= row[j];
+                    }
+                    continue;
                 }
-                continue;
             }
             for (const std::int32_t t : links) {
                 image.add(t);

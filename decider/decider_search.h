@@ -131,7 +131,7 @@ private:
     // Arc consistency from the queued domains.
     bool propagate();
     bool narrowNeighbours(std::int32_t u, bool forward);
-    bool imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image);
+    template <bool WithRows> bool imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image);
     void clearQueue();
 
     bool allDifferentHolds();
