@@ -677,7 +677,7 @@ bool TDeciderSearch::sameFreePages(std::int32_t u, std::int32_t w) const {
 // pages, so every vertex after them loses them, and the counting starts afresh. A vertex alone
 // with one page is not worth that pass over the others: the smallest domain is placed next, and
 // its placement takes the page from them. Counting, not the full matching; skipped where it would
-// cost more than the branch it saves.
+// cost more than the branch it saves, and in a free run.
 bool TDeciderSearch::allDifferentHolds() {
     const auto open = static_cast<std::size_t>(k_ - placed_);
     if (open < 2 || open * words_ > parameters_.HallWords || inFreeRun()) {
