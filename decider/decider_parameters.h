@@ -113,10 +113,11 @@ struct TDeciderParameters {
     // tried this many pages without a single failed placement finds its way by forward checking
     // alone (a long path along a chain), and both are skipped until the first placement fails:
     // the path of 5,000 vertices along a ring takes a quarter of the time it took with
-    // propagation throughout. From 64 to 1,024 no node count of the benchmark's families moves but
-    // at 64 (two of its Erdős–Rényi and mesh instances, by a few nodes); at 256 the paths of 1,000
-    // vertices along a chain and a ring cost less than half the instructions they cost at 1,024,
-    // where Hall's condition sorted and counted the 1,000 domains at every page.
+    // propagation throughout. At 256 and at 1,024 the benchmark's families try the same pages
+    // (so they did at 512 and 2,048 when only arc consistency rested), at 64 two of its
+    // Erdős–Rényi and mesh instances a few more or fewer; at 256 the paths of 1,000 vertices
+    // along a chain and a ring cost less than half the instructions they cost at 1,024, where
+    // Hall's condition sorted and counted the 1,000 domains at every page.
     std::uint64_t FreeRunNodes = 256;
 
     // A search gives up after this many pages tried (stopped()).
