@@ -13,7 +13,8 @@ namespace kj::decider {
 namespace {
 
 // The strongly connected components (Tarjan's, on a stack of its own: a site may hold a chain of
-// a million pages), numbered from 0; count receives how many.
+// a million pages), numbered from 0; count receives how many. A vertex's links are scanned in one
+// go up to the first that leads somewhere new, which then becomes the vertex on top.
 template <typename TOut>
 std::vector<std::int32_t> strongComponents(std::int32_t n, TOut out, std::int32_t& count) {
     const auto size = static_cast<std::size_t>(n);
@@ -37,20 +38,26 @@ std::vector<std::int32_t> strongComponents(std::int32_t n, TOut out, std::int32_
         }
         enter(root);
         while (!frames.empty()) {
-            const auto [v, next] = frames.back();
+            auto [v, next] = frames.back();
             const auto links = out(v);
-            if (next < links.size()) {
-                frames.back().second = next + 1;
-                const std::int32_t w = links[next];
+            std::int32_t vLow = at(low, v);
+            std::int32_t fresh = -1;
+            while (next < links.size() && fresh == -1) {
+                const std::int32_t w = links[next++];
                 if (at(index, w) == -1) {
-                    enter(w);
+                    fresh = w;
                 } else if (at(component, w) == -1) {
-                    at(low, v) = std::min(at(low, v), at(index, w));
+                    vLow = std::min(vLow, at(index, w));
                 }
+            }
+            at(low, v) = vLow;
+            if (fresh != -1) {
+                frames.back().second = next;
+                enter(fresh);
                 continue;
             }
             frames.pop_back();
-            if (at(low, v) == at(index, v)) {
+            if (vLow == at(index, v)) {
                 std::int32_t w = -1;
                 do {
                     w = open.back();
@@ -61,25 +68,34 @@ std::vector<std::int32_t> strongComponents(std::int32_t n, TOut out, std::int32_
             }
             if (!frames.empty()) {
                 std::int32_t& parentLow = at(low, frames.back().first);
-                parentLow = std::min(parentLow, at(low, v));
+                parentLow = std::min(parentLow, vLow);
             }
         }
     }
     return component;
 }
 
+// The greatest common divisor so far and a further number; a divisor of 1 is final, so the
+// division is skipped then: on a web-like site that saves nearly every division, which took most
+// of the filter's time.
+void divideBy(std::int64_t& divisor, std::int64_t number) {
+    if (divisor != 1) {
+        divisor = std::gcd(divisor, number);
+    }
+}
+
 // Per vertex, the period of its strongly connected component: levels by breadth-first search
-// inside each component from its first vertex, then the greatest common divisor of
-// level(p) + 1 - level(q) over the component's links p -> q. Along a cycle these sum to its
-// length, so the divisor divides every cycle length, and it is one of their combinations; a
-// component with no link inside has none, and period 0. A divisor of 1 is final, so the links
-// after it are not divided: on a web-like site that saves nearly every division, which took
-// most of the filter's time.
+// inside each component from its first vertex, and the greatest common divisor of
+// level(p) + 1 - level(q) over the component's links p -> q, each taken when the search leaves
+// p (a link that gives q its level adds 0). Along a cycle these sum to its length, so the divisor
+// divides every cycle length, and it is one of their combinations; a component with no link
+// inside has none, and period 0.
 template <typename TOut> std::vector<std::int64_t> strongPeriods(std::int32_t n, TOut out) {
     std::int32_t count = 0;
     const std::vector<std::int32_t> component = strongComponents(n, out, count);
     const auto size = static_cast<std::size_t>(n);
     std::vector<std::int64_t> level(size, -1);
+    std::vector<std::int64_t> result(size, 0);
     std::vector<std::int32_t> queue;
     for (std::int32_t root = 0; root < n; ++root) {
         if (at(level, root) != -1) {
@@ -87,78 +103,71 @@ template <typename TOut> std::vector<std::int64_t> strongPeriods(std::int32_t n,
         }
         at(level, root) = 0;
         queue.assign(1, root);
+        std::int64_t period = 0;
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const std::int32_t p = queue[head];
+            const std::int32_t inside = at(component, p);
+            const std::int64_t next = at(level, p) + 1;
             for (const std::int32_t q : out(p)) {
-                if (at(level, q) == -1 && at(component, q) == at(component, p)) {
-                    at(level, q) = at(level, p) + 1;
+                if (at(component, q) != inside) {
+                    continue;
+                }
+                if (at(level, q) == -1) {
+                    at(level, q) = next;
                     queue.push_back(q);
+                } else {
+                    divideBy(period, next - at(level, q));
                 }
             }
         }
-    }
-    std::vector<std::int64_t> period(static_cast<std::size_t>(count), 0);
-    for (std::int32_t p = 0; p < n; ++p) {
-        std::int64_t& g = at(period, at(component, p));
-        for (const std::int32_t q : out(p)) {
-            if (g != 1 && at(component, q) == at(component, p)) {
-                g = std::gcd(g, at(level, p) + 1 - at(level, q));
-            }
+        for (const std::int32_t p : queue) {
+            at(result, p) = period;
         }
-    }
-    std::vector<std::int64_t> result(size);
-    for (std::int32_t p = 0; p < n; ++p) {
-        at(result, p) = at(period, at(component, p));
     }
     return result;
 }
 
 // Per vertex, the divisor of the net cycle lengths of its weakly connected component: a
-// potential by breadth-first search along and against the links (+1 along, -1 against), then
-// the greatest common divisor of potential(p) + 1 - potential(q) over the component's links.
+// potential by breadth-first search along and against the links (+1 along, -1 against), and the
+// greatest common divisor of potential(p) + 1 - potential(q) over the component's links p -> q,
+// each taken when the search leaves p.
 template <typename TOut, typename TIn>
 std::vector<std::int64_t> weakPeriods(std::int32_t n, TOut out, TIn in) {
     const auto size = static_cast<std::size_t>(n);
     std::vector<std::int64_t> potential(size, 0);
-    std::vector<std::int32_t> component(size, -1);
-    std::vector<std::int64_t> period;
+    std::vector<std::uint8_t> reached(size, 0);
+    std::vector<std::int64_t> result(size, 0);
     std::vector<std::int32_t> queue;
     for (std::int32_t root = 0; root < n; ++root) {
-        if (at(component, root) != -1) {
+        if (at(reached, root) != 0) {
             continue;
         }
-        const auto c = count32(period);
-        period.push_back(0);
-        at(component, root) = c;
+        at(reached, root) = 1;
         queue.assign(1, root);
+        std::int64_t period = 0;
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const std::int32_t p = queue[head];
-            auto reach = [&](std::int32_t q, std::int64_t step) {
-                if (at(component, q) == -1) {
-                    at(component, q) = c;
-                    at(potential, q) = at(potential, p) + step;
-                    queue.push_back(q);
-                }
-            };
+            const std::int64_t here = at(potential, p);
             for (const std::int32_t q : out(p)) {
-                reach(q, 1);
+                if (at(reached, q) == 0) {
+                    at(reached, q) = 1;
+                    at(potential, q) = here + 1;
+                    queue.push_back(q);
+                } else {
+                    divideBy(period, here + 1 - at(potential, q));
+                }
             }
             for (const std::int32_t q : in(p)) {
-                reach(q, -1);
+                if (at(reached, q) == 0) {
+                    at(reached, q) = 1;
+                    at(potential, q) = here - 1;
+                    queue.push_back(q);
+                }
             }
         }
-    }
-    for (std::int32_t p = 0; p < n; ++p) {
-        std::int64_t& g = at(period, at(component, p));
-        for (const std::int32_t q : out(p)) {
-            if (g != 1) {
-                g = std::gcd(g, at(potential, p) + 1 - at(potential, q));
-            }
+        for (const std::int32_t p : queue) {
+            at(result, p) = period;
         }
-    }
-    std::vector<std::int64_t> result(size);
-    for (std::int32_t p = 0; p < n; ++p) {
-        at(result, p) = at(period, at(component, p));
     }
     return result;
 }
@@ -170,6 +179,22 @@ bool divides(std::int64_t a, std::int64_t b) {
 
 bool anyNonZero(const std::vector<std::int64_t>& periods) {
     return std::any_of(periods.begin(), periods.end(), [](std::int64_t g) { return g != 0; });
+}
+
+// Whether the strong periods already ask of every page all that the weak ones ask. Every cycle of
+// a component is a net cycle of its weak component, so a page on a cycle has a weak divisor that
+// divides its strong period. Where a vertex's strong period is its weak one, a page that passes
+// the strong test (a period dividing it, so not 0) passes the weak one too: a pattern whose
+// vertices are all such, or ask nothing of the weak, needs no weak periods of the site. A cycle
+// is such a pattern.
+bool weakFollowsFromStrong(const TWalkPeriods& pattern) {
+    for (std::int32_t v = 0; v < count32(pattern.Weak); ++v) {
+        const std::int64_t weak = at(pattern.Weak, v);
+        if (weak != 0 && weak != at(pattern.Strong, v)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -217,8 +242,12 @@ TWalkFilter::TWalkFilter(const TPattern& pattern, const TSites& sites, const TRe
         return;
     }
     pattern_ = patternPeriods(pattern);
-    pattern_.Strong = anyNonZero(pattern_.Strong) ? pattern_.Strong : std::vector<std::int64_t>{};
-    pattern_.Weak = anyNonZero(pattern_.Weak) ? pattern_.Weak : std::vector<std::int64_t>{};
+    if (!anyNonZero(pattern_.Weak) || weakFollowsFromStrong(pattern_)) {
+        pattern_.Weak.clear();
+    }
+    if (!anyNonZero(pattern_.Strong)) {
+        pattern_.Strong.clear();
+    }
     site_ = sitePeriods(sites, reverse, !pattern_.Strong.empty(), !pattern_.Weak.empty());
 }
 
