@@ -13,10 +13,9 @@ namespace kj::decider {
 namespace {
 
 // The strongly connected components (Tarjan's, on a stack of its own: a site may hold a chain of
-// a million pages), numbered from 0; count receives how many. A vertex's links are scanned in one
-// go up to the first that leads somewhere new, which then becomes the vertex on top.
-template <typename TOut>
-std::vector<std::int32_t> strongComponents(std::int32_t n, TOut out, std::int32_t& count) {
+// a million pages), numbered from 0. A vertex's links are scanned in one go up to the first that
+// leads somewhere new, which then becomes the vertex on top.
+template <typename TOut> std::vector<std::int32_t> strongComponents(std::int32_t n, TOut out) {
     const auto size = static_cast<std::size_t>(n);
     std::vector<std::int32_t> index(size, -1);
     std::vector<std::int32_t> low(size, 0);
@@ -24,7 +23,7 @@ std::vector<std::int32_t> strongComponents(std::int32_t n, TOut out, std::int32_
     std::vector<std::int32_t> open;                           // visited, no component yet
     std::vector<std::pair<std::int32_t, std::size_t>> frames; // vertex, its next link
     std::int32_t visited = 0;
-    count = 0;
+    std::int32_t count = 0; // components found
     auto enter = [&](std::int32_t v) {
         at(index, v) = visited;
         at(low, v) = visited;
@@ -91,8 +90,7 @@ void divideBy(std::int64_t& divisor, std::int64_t number) {
 // divides every cycle length, and it is one of their combinations; a component with no link
 // inside has none, and period 0.
 template <typename TOut> std::vector<std::int64_t> strongPeriods(std::int32_t n, TOut out) {
-    std::int32_t count = 0;
-    const std::vector<std::int32_t> component = strongComponents(n, out, count);
+    const std::vector<std::int32_t> component = strongComponents(n, out);
     const auto size = static_cast<std::size_t>(n);
     std::vector<std::int64_t> level(size, -1);
     std::vector<std::int64_t> result(size, 0);
