@@ -143,24 +143,26 @@ std::vector<std::int64_t> weakPeriods(std::int32_t n, TOut out, TIn in) {
         at(reached, root) = 1;
         queue.assign(1, root);
         std::int64_t period = 0;
+        // Whether q is new to the search, which then gives it this potential.
+        auto reach = [&](std::int32_t q, std::int64_t value) {
+            if (at(reached, q) != 0) {
+                return false;
+            }
+            at(reached, q) = 1;
+            at(potential, q) = value;
+            queue.push_back(q);
+            return true;
+        };
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const std::int32_t p = queue[head];
             const std::int64_t here = at(potential, p);
             for (const std::int32_t q : out(p)) {
-                if (at(reached, q) == 0) {
-                    at(reached, q) = 1;
-                    at(potential, q) = here + 1;
-                    queue.push_back(q);
-                } else {
+                if (!reach(q, here + 1)) {
                     divideBy(period, here + 1 - at(potential, q));
                 }
             }
             for (const std::int32_t q : in(p)) {
-                if (at(reached, q) == 0) {
-                    at(reached, q) = 1;
-                    at(potential, q) = here - 1;
-                    queue.push_back(q);
-                }
+                reach(q, here - 1);
             }
         }
         for (const std::int32_t p : queue) {
