@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -41,6 +40,24 @@ namespace {
 // What a goal may answer where the search arrives, besides the vertex of the next level.
 constexpr std::int32_t Backtrack = -1; // this branch is done: the level goes on to its next page
 constexpr std::int32_t Finish = -2;    // the search is done
+
+// Whether list a without x is list b without y, element by element. Asked for pairs of vertices
+// of every pattern before its search, so without copying either.
+bool sameWithout(std::span<const std::int32_t> a, std::int32_t x, std::span<const std::int32_t> b,
+                 std::int32_t y) {
+    auto i = a.begin();
+    auto j = b.begin();
+    for (;; ++i, ++j) {
+        i = std::find_if(i, a.end(), [x](std::int32_t z) { return z != x; });
+        j = std::find_if(j, b.end(), [y](std::int32_t z) { return z != y; });
+        if (i == a.end() || j == b.end()) {
+            return i == a.end() && j == b.end();
+        }
+        if (*i != *j) {
+            return false;
+        }
+    }
+}
 
 std::uint64_t saturated(const TPlacementCount& count) {
     return count > std::numeric_limits<std::uint64_t>::max()
@@ -821,18 +838,12 @@ bool TDeciderSearch::twins(std::int32_t u, std::int32_t w) const {
         !std::equal(setU.begin(), setU.end(), setW.begin(), setW.end())) {
         return false;
     }
-    auto without = [](const std::vector<std::int32_t>& list, std::int32_t x) {
-        std::vector<std::int32_t> rest;
-        std::copy_if(list.begin(), list.end(), std::back_inserter(rest),
-                     [x](std::int32_t y) { return y != x; });
-        return rest;
-    };
     const auto& outU = pattern_.successors(u);
     const auto& outW = pattern_.successors(w);
     const bool uw = std::find(outU.begin(), outU.end(), w) != outU.end();
     const bool wu = std::find(outW.begin(), outW.end(), u) != outW.end();
-    return uw == wu && without(outU, w) == without(outW, u) &&
-           without(pattern_.predecessors(u), w) == without(pattern_.predecessors(w), u);
+    return uw == wu && sameWithout(outU, w, outW, u) &&
+           sameWithout(pattern_.predecessors(u), w, pattern_.predecessors(w), u);
 }
 
 } // namespace kj::decider
