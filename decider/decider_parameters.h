@@ -66,6 +66,16 @@ struct TDeciderParameters {
     // exist they matter: without them the benchmark's cliques take 45 times the nodes.
     std::int32_t TwinVertices = 256;
 
+    // On a site of at most 512 pages (a page set of at most eight words) the links of every page
+    // are also kept as a row of eight words, whatever the density, and the image of a domain is
+    // the union of its pages' rows taken in registers. Set a bit per link instead, the image's
+    // stores wait on each other where links meet in a word, as they do on a small site: the
+    // benchmark's cycles through a site of 400 pages with five links a page spent most of their
+    // time there. With the rows, its cycle of 15 against the site with one link inside a layer
+    // takes 0.6 times the time, those of 11 and 13 0.85. Off, the images are the same sets,
+    // which the tests use to check both ways of making them.
+    bool ImagesInRegisters = true;
+
     // The filter by the lengths of walks (css/decider_walks.h) before the search. It costs a few
     // passes over the site's links, and only when the pattern has a cycle; off, it changes no
     // answer either, which the tests use to see what it prunes.

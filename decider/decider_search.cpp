@@ -9,7 +9,9 @@
 #include <bit>
 #include <limits>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <variant>
 
 namespace kj::decider {
 
@@ -25,12 +27,14 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
       scratch_(words_), union_(words_), outsideHall_(words_),
       page_(static_cast<std::size_t>(k_), -1), queued_(static_cast<std::size_t>(k_), 0),
       paths_(pattern, sites, reverse, parameters),
-      rowsFrom_(n_, reverse.linkCount(),
+      rowsFrom_(n_, reverse.linkCount(), parameters.ImagesInRegisters,
                 [&sites](std::int32_t p) -> const std::vector<std::int32_t>& {
                     return at(sites.Links, p);
                 }),
-      rowsTo_(n_, pattern.bothWays() ? 0 : reverse.linkCount(),
-              [&reverse](std::int32_t p) { return reverse.of(p); }) {
+      rowsTo_(pattern.bothWays()
+                  ? TLinkRows()
+                  : TLinkRows(n_, reverse.linkCount(), parameters.ImagesInRegisters,
+                              [&reverse](std::int32_t p) { return reverse.of(p); })) {
     fillDomains(structure, TWalkFilter(pattern, sites, reverse, parameters.FilterWalks));
     findTwins();
 }
@@ -432,8 +436,7 @@ bool TDeciderSearch::narrowNeighbours(std::int32_t u, bool forward) {
         return true;
     }
     TScratchSet::TFill image = scratch_.fill();
-    const bool complete = rows(forward).built() ? imageOf<true>(u, forward, image)
-                                                : imageOf<false>(u, forward, image);
+    const bool complete = imageOf(u, forward, image);
     if (!complete) {
         return true;
     }
@@ -448,21 +451,19 @@ bool TDeciderSearch::narrowNeighbours(std::int32_t u, bool forward) {
     return alive;
 }
 
-// image := the pages linked from (forward) or linking to some free page of u's domain; false,
-// with the image incomplete, when that would visit more links than the narrowing can be worth.
-// WithRows: the site has link rows, and a page with more links than a row has words adds its
-// row; without, the loop is the links' alone, which the small searches feel.
-template <bool WithRows>
-inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image) {
+// step(image, q, links) folded over the free pages q of u's domain and their links forward or
+// backward, as long as the links visited stay within the image's budget; nothing when they would
+// not. The budget counts links also where a row stands in for them, so that the rows change the
+// time and not the search. The image is passed on by value, so that one of a few words can stay
+// in registers throughout.
+template <typename TImage, typename TStep>
+inline std::optional<TImage> TDeciderSearch::foldImage(std::int32_t u, bool forward, TImage image,
+                                                       TStep step) {
     const std::span<const TWord> bits = domains_.of(u);
     const std::span<const TWord> taken = domains_.taken();
     const std::size_t budget =
         std::min(parameters_.ImageWords * words_ + parameters_.ImageLinks, work_);
-    const TLinkRows& rowsIn = rows(forward);
-    const std::span<TWord> words = image.words();
-    // Held in a local: the image's words are of the type of the sizes, so that the compiler
-    // would read the member again after every word it stores.
-    const std::size_t wordCount = words_;
+    const std::size_t wordCount = words_; // see imageOf()
     std::size_t visited = 0;
     for (std::size_t i = 0; i < wordCount; ++i) {
         TWord word = bits[i] & ~taken[i];
@@ -473,26 +474,72 @@ inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::T
             const std::span<const std::int32_t> links = linksOf(q, forward);
             visited += links.size();
             if (visited > budget) {
-                return false;
+                return std::nullopt;
             }
-            // The budget still counts links, so that the rows change the time and not the
-            // search.
-            if constexpr (WithRows) {
-                if (links.size() > wordCount) {
-                    const std::span<const TWord> row = rowsIn.of(q);
-                    for (std::size_t j = 0; j < wordCount; ++j) {
-                        words[j] |= row[j];
-                    }
-                    continue;
-                }
-            }
-            for (const std::int32_t t : links) {
-                image.add(t);
-            }
+            image = step(image, q, links);
         }
     }
     work_ -= visited;
-    return true;
+    return image;
+}
+
+// image := the pages linked from (forward) or linking to some free page of u's domain; false,
+// with the image incomplete, when that would visit more links than the narrowing can be worth.
+// On a padded site the union of rows is taken in registers; on a site with rows, a page with more
+// links than a row has words adds its row; without, the loop is the links' alone, which the small
+// searches feel.
+inline bool TDeciderSearch::imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image) {
+    const TLinkRows& rowsIn = rows(forward);
+    if (rowsIn.padded()) {
+        using TRow = std::array<TWord, TLinkRows::RegisterWords>;
+        const std::optional<TRow> pages =
+            foldImage(u, forward, TRow{}, [&rowsIn](TRow united, std::int32_t q, auto) {
+                const std::span<const TWord, TLinkRows::RegisterWords> row = rowsIn.paddedOf(q);
+                for (std::size_t j = 0; j < united.size(); ++j) {
+                    united.at(j) |= row[j];
+                }
+                return united;
+            });
+        if (!pages) {
+            return false;
+        }
+        std::copy_n(pages->begin(), words_, image.words().begin());
+        return true;
+    }
+    // The other ways set the image's bits in place: the fold carries nothing.
+    using TNothing = std::monostate;
+    if (rowsIn.built()) {
+        // Held in a local: the image's words are of the type of the sizes, so that the compiler
+        // would read the member again after every word it stores.
+        const std::size_t wordCount = words_;
+        const std::span<TWord> words = image.words();
+        return foldImage(u, forward, TNothing{},
+                         [&](TNothing, std::int32_t q, std::span<const std::int32_t> links) {
+                             if (links.size() <= wordCount) {
+                                 addLinks(image, links);
+                                 return TNothing{};
+                             }
+                             const std::span<const TWord> row = rowsIn.of(q);
+                             for (std::size_t j = 0; j < wordCount; ++j) {
+                                 words[j] |= row[j];
+                             }
+                             return TNothing{};
+                         })
+            .has_value();
+    }
+    return foldImage(u, forward, TNothing{},
+                     [&](TNothing, std::int32_t, std::span<const std::int32_t> links) {
+                         addLinks(image, links);
+                         return TNothing{};
+                     })
+        .has_value();
+}
+
+inline void TDeciderSearch::addLinks(TScratchSet::TFill& image,
+                                     std::span<const std::int32_t> links) {
+    for (const std::int32_t t : links) {
+        image.add(t);
+    }
 }
 
 inline void TDeciderSearch::clearQueue() {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,8 +37,9 @@ class TWalkFilter;
 //   (all-different) and narrows the domains of its pattern neighbours to the page's links; for
 //   a pattern read both ways, which the site then holds too, once per neighbour, and also the
 //   domains of the vertices it has paths of length two to (decider/decider_paths.h).
-//   On a site dense enough that a page has more links than a page set has words, the links of
-//   every page are also kept as a page set (TLinkRows), and narrowing to them is a pass of words.
+//   On a site dense enough that a page has more links than a page set has words, and on every
+//   site of at most 512 pages, the links of every page are also kept as a page set (TLinkRows),
+//   and narrowing to them is a pass of words.
 // - Arc consistency, bounded: a domain that shrank to few pages narrows its neighbours' domains
 //   to its own pages' links, and so on, the smallest domains first, as far as the budgets allow.
 // - Hall's condition for all-different, by counting: the unplaced vertices must have enough
@@ -106,8 +108,8 @@ private:
     // Narrowing one domain; false when it has no free page left. A domain that shrank to
     // PropagateLimit pages or fewer is queued to narrow its neighbours in turn.
     bool narrowTo(std::int32_t v, std::span<const TWord> keep);
-    // The pages that p links to (forward) or that link to p, as a list and, on a dense site,
-    // as rows.
+    // The pages that p links to (forward) or that link to p, as a list and, on a dense or small
+    // site, as rows.
     std::span<const std::int32_t> linksOf(std::int32_t p, bool forward) const;
     const TLinkRows& rows(bool forward) const;
     // v keeps only the pages that p links to (forward) or that link to p.
@@ -131,7 +133,10 @@ private:
     // Arc consistency from the queued domains.
     bool propagate();
     bool narrowNeighbours(std::int32_t u, bool forward);
-    template <bool WithRows> bool imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image);
+    bool imageOf(std::int32_t u, bool forward, TScratchSet::TFill& image);
+    template <typename TImage, typename TStep>
+    std::optional<TImage> foldImage(std::int32_t u, bool forward, TImage image, TStep step);
+    static void addLinks(TScratchSet::TFill& image, std::span<const std::int32_t> links);
     void clearQueue();
 
     bool allDifferentHolds();
@@ -181,7 +186,7 @@ private:
     std::vector<std::int32_t> order_; // Hall's test: the unplaced vertices
     std::vector<std::int32_t> rest_;  // counting: the unplaced vertices
     const TTwoPaths paths_;
-    const TLinkRows rowsFrom_; // on a dense site, the pages each page links to
+    const TLinkRows rowsFrom_; // on a dense or small site, the pages each page links to
     const TLinkRows rowsTo_;   // and, for a pattern not read both ways, those linking to it
     TDeciderStatistics statistics_;
     bool stopped_ = false;

@@ -45,21 +45,29 @@ inline void removePage(std::span<TWord> bits, std::int32_t page) {
     bits[p / WordBits] &= ~(TWord{1} << (p % WordBits));
 }
 
-// The links of every page as a page set each, a row of words a page: on a dense site a page has
-// more links than its row has words, and the pages linked from a set of pages are then a pass of
-// word operations per page rather than a bit set per link. Built only where the rows take no more
-// words than the site has links, so that building them costs no more than one pass over the links.
+// The links of every page as a page set each, a row of words a page: the pages linked from a set
+// of pages are then passes of word operations rather than a bit set per link, each bit set a
+// store that the next link into the same word waits for. Built where the rows take no more words
+// than the site has links, so that building them costs no more than one pass over the links; and,
+// when asked, on every site of at most RegisterWords words a page set (512 pages), whose rows are
+// then padded to RegisterWords words, at most 64 bytes a page, so that a union of rows can be
+// taken in registers (paddedOf).
 class TLinkRows {
 public:
+    static constexpr std::size_t RegisterWords = 8;
+
     TLinkRows() = default;
     // linksOf(p) gives the pages of p's row, for the pages 0 .. pageCount - 1.
     template <typename TLinksOf>
-    TLinkRows(std::int32_t pageCount, std::size_t linkCount, TLinksOf linksOf)
+    TLinkRows(std::int32_t pageCount, std::size_t linkCount, bool padSmall, TLinksOf linksOf)
         : words_(wordsFor(pageCount)) {
-        if (pageCount <= 0 || static_cast<std::size_t>(pageCount) > linkCount / words_) {
+        const bool padded = padSmall && words_ <= RegisterWords;
+        if (pageCount <= 0 ||
+            (!padded && static_cast<std::size_t>(pageCount) > linkCount / words_)) {
             return;
         }
-        rows_.assign(static_cast<std::size_t>(pageCount) * words_, 0);
+        stride_ = padded ? RegisterWords : words_;
+        rows_.assign(static_cast<std::size_t>(pageCount) * stride_, 0);
         for (std::int32_t p = 0; p < pageCount; ++p) {
             const std::span<TWord> row = rowOf(p);
             for (const std::int32_t q : linksOf(p)) {
@@ -68,18 +76,27 @@ public:
         }
     }
 
-    // Whether the site was dense enough for the rows.
     bool built() const { return !rows_.empty(); }
+    bool padded() const { return built() && stride_ == RegisterWords; }
     std::span<const TWord> of(std::int32_t page) const {
-        return std::span<const TWord>(rows_).subspan(static_cast<std::size_t>(page) * words_,
-                                                     words_);
+        return std::span<const TWord>(rows_).subspan(offsetOf(page), words_);
+    }
+    // The row with its padding, on a padded site.
+    std::span<const TWord, RegisterWords> paddedOf(std::int32_t page) const {
+        assert(padded());
+        return std::span<const TWord>(rows_).subspan(offsetOf(page)).first<RegisterWords>();
     }
 
 private:
+    std::size_t offsetOf(std::int32_t page) const {
+        assert(stride_ > 0 && page >= 0 && static_cast<std::size_t>(page) < rows_.size() / stride_);
+        return static_cast<std::size_t>(page) * stride_;
+    }
     std::span<TWord> rowOf(std::int32_t page) {
-        return std::span<TWord>(rows_).subspan(static_cast<std::size_t>(page) * words_, words_);
+        return std::span<TWord>(rows_).subspan(offsetOf(page), words_);
     }
     std::size_t words_ = 0;
+    std::size_t stride_ = 0; // words from one row to the next
     std::vector<TWord> rows_;
 };
 

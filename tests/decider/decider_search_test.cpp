@@ -82,16 +82,23 @@ TEST(ScratchSet, EmptyAfterAnEarlyWayOut) {
 // The rows of a site are its links as page sets, and exist only where they take no more words
 // than the site has links: pages across word boundaries, a site just dense enough and one link
 // short of it.
-TEST(LinkRows, HoldEachPagesLinksWhereTheSiteIsDense) {
+TEST(LinkRows, HoldEachPagesLinksWhereTheSiteIsDenseOrPaddedSmall) {
     struct TCase {
         std::int32_t Pages;
         std::int32_t LinksPerPage;
+        bool PadSmall;
         bool Built;
+        bool Padded;
     };
-    const TCase cases[] = {{0, 0, false},   {3, 1, true},   {3, 0, false},  {130, 3, true},
-                           {130, 2, false}, {200, 4, true}, {200, 3, false}};
+    const TCase cases[] = {
+        {0, 0, true, false, false},   {3, 1, false, true, false},   {3, 0, false, false, false},
+        {3, 0, true, true, true},     {130, 3, false, true, false}, {130, 2, false, false, false},
+        {130, 2, true, true, true},   {512, 1, true, true, true},   {513, 1, true, false, false},
+        {600, 10, true, true, false}, {600, 9, true, false, false},
+    };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Pages << " pages, " << c.LinksPerPage << " links");
+        SCOPED_TRACE(testing::Message() << c.Pages << " pages, " << c.LinksPerPage << " links"
+                                        << (c.PadSmall ? ", padded if small" : ""));
         Rows links(static_cast<std::size_t>(c.Pages));
         std::size_t linkCount = 0;
         for (std::int32_t p = 0; p < c.Pages; ++p) {
@@ -100,15 +107,23 @@ TEST(LinkRows, HoldEachPagesLinksWhereTheSiteIsDense) {
             }
             linkCount += links.at(static_cast<std::size_t>(p)).size();
         }
-        const TLinkRows rows(c.Pages, linkCount, [&links](std::int32_t p) -> const Ints& {
-            return links.at(static_cast<std::size_t>(p));
-        });
+        const TLinkRows rows(c.Pages, linkCount, c.PadSmall,
+                             [&links](std::int32_t p) -> const Ints& {
+                                 return links.at(static_cast<std::size_t>(p));
+                             });
         ASSERT_EQ(rows.built(), c.Built);
+        ASSERT_EQ(rows.padded(), c.Padded);
         for (std::int32_t p = 0; p < c.Pages && c.Built; ++p) {
             Ints expected = links.at(static_cast<std::size_t>(p));
             std::sort(expected.begin(), expected.end());
             expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
             EXPECT_EQ(pagesOf(rows.of(p), c.Pages), expected) << p;
+            if (c.Padded) {
+                const auto padded = rows.paddedOf(p);
+                EXPECT_EQ(pagesOf(padded, static_cast<std::int32_t>(padded.size() * WordBits)),
+                          expected)
+                    << p;
+            }
         }
     }
 }
@@ -120,12 +135,12 @@ struct TSearchCase {
     std::unique_ptr<TStructure> Structure;
 };
 
-TSearchCase searchCase(std::uint32_t seed) {
+TSearchCase searchCase(std::uint32_t seed, int fewestPages = 65, int mostPages = 200) {
     std::mt19937 random(seed);
     auto draw = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    const int n = draw(65, 200);
+    const int n = draw(fewestPages, mostPages);
     const int degree = draw(1, 8);
     Rows rows(static_cast<std::size_t>(n));
     for (auto& row : rows) {
@@ -191,6 +206,8 @@ TEST(DeciderParameters, ChangeNoAnswer) {
     cheap.PropagationWords = 1;
     cheap.PropagationLinks = 16;
     cheap.FreeRunNodes = 0;
+    TDeciderParameters linkByLink;
+    linkByLink.ImagesInRegisters = false;
     int contained = 0;
     const int seeds = 400;
     for (int seed = 0; seed < seeds; ++seed) {
@@ -199,7 +216,8 @@ TEST(DeciderParameters, ChangeNoAnswer) {
         Ints placement;
         const bool expected = searchWith(c, none, placement);
         EXPECT_TRUE(!expected || test::isOccurrence(*c.Structure, c.Sites, placement));
-        for (const TDeciderParameters& parameters : {TDeciderParameters{}, unbounded, cheap}) {
+        for (const TDeciderParameters& parameters :
+             {TDeciderParameters{}, unbounded, cheap, linkByLink}) {
             EXPECT_EQ(searchWith(c, parameters, placement), expected);
             EXPECT_TRUE(!expected || test::isOccurrence(*c.Structure, c.Sites, placement));
         }
@@ -285,15 +303,11 @@ TEST(DeciderParameters, FiltersOfSymmetricSitesChangeNoAnswerNorCount) {
     EXPECT_GT(pruned.PathPruned, 0U);
 }
 
-// Hall sets take their pages out of the other domains: with that and without the all-different
-// test at all, the search gives the same answer, and the count is the brute force's, on sites
-// with directions and without; the Hall sets do take out pages.
-TEST(DeciderParameters, HallSetsChangeNoAnswerNorCount) {
-    TDeciderParameters withoutHall;
-    withoutHall.HallWords = 0;
-    std::uint64_t hallPruned = 0;
+// check(c, reverse, pattern) for the random cases of up to eight pages, with directions and
+// without, whose pattern fits the site; up to the first failure.
+template <typename TCheck> void forEachSmallCase(std::uint32_t seeds, TCheck check) {
     for (const bool undirected : {false, true}) {
-        for (std::uint32_t seed = 0; seed < 1500; ++seed) {
+        for (std::uint32_t seed = 0; seed < seeds; ++seed) {
             SCOPED_TRACE(::testing::Message() << seed << (undirected ? " undirected" : ""));
             const test::RandomCase c = test::randomCase(seed, 8, undirected);
             const TReverse reverse(c.Sites);
@@ -301,6 +315,23 @@ TEST(DeciderParameters, HallSetsChangeNoAnswerNorCount) {
             if (pattern.size() > c.Sites.Count) {
                 continue;
             }
+            check(c, reverse, pattern);
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// Hall sets take their pages out of the other domains: with that and without the all-different
+// test at all, the search gives the same answer, and the count is the brute force's, on sites
+// with directions and without; the Hall sets do take out pages.
+TEST(DeciderParameters, HallSetsChangeNoAnswerNorCount) {
+    TDeciderParameters withoutHall;
+    withoutHall.HallWords = 0;
+    std::uint64_t hallPruned = 0;
+    forEachSmallCase(
+        1500, [&](const test::RandomCase& c, const TReverse& reverse, const TPattern& pattern) {
             TProgress progress;
             TDeciderSearch withHall(*c.Structure, c.Sites, pattern, reverse);
             TDeciderSearch unchecked(*c.Structure, c.Sites, pattern, reverse, withoutHall);
@@ -310,12 +341,49 @@ TEST(DeciderParameters, HallSetsChangeNoAnswerNorCount) {
             EXPECT_EQ(counting.count(progress),
                       test::countPlacementsByBruteForce(*c.Structure, c.Sites));
             hallPruned += counting.statistics().HallPruned;
-            if (HasFailure()) {
-                return;
-            }
-        }
-    }
+        });
     EXPECT_GT(hallPruned, 0U);
+}
+
+// A domain's image is taken three ways: from padded rows in registers, from rows for the pages
+// with many links and link by link for the others, or link by link alone. Each way, the count is
+// the brute force's on sites of up to eight pages, with directions and without, and the count of
+// the search without images on sites whose page sets fill all eight words of a padded row.
+TEST(DeciderParameters, EveryWayOfImagingCountsRight) {
+    TDeciderParameters linkByLink;
+    linkByLink.ImagesInRegisters = false;
+    std::uint64_t propagations = 0;
+    forEachSmallCase(
+        1000, [&](const test::RandomCase& c, const TReverse& reverse, const TPattern& pattern) {
+            const std::uint64_t expected = test::countPlacementsByBruteForce(*c.Structure, c.Sites);
+            for (const TDeciderParameters& parameters : {TDeciderParameters{}, linkByLink}) {
+                TProgress progress;
+                TDeciderSearch search(*c.Structure, c.Sites, pattern, reverse, parameters);
+                EXPECT_EQ(search.count(progress), expected);
+                propagations += search.statistics().Propagations;
+            }
+        });
+    EXPECT_GT(propagations, 0U);
+    propagations = 0;
+    TDeciderParameters withoutImages;
+    withoutImages.PropagateLimit = 0;
+    for (std::uint32_t seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE(::testing::Message() << seed << ", 449 to 512 pages");
+        const TSearchCase c = searchCase(seed, 449, 512);
+        const TReverse reverse(c.Sites);
+        const TPattern pattern(*c.Structure);
+        auto countWith = [&](const TDeciderParameters& parameters) {
+            TProgress progress;
+            TDeciderSearch search(*c.Structure, c.Sites, pattern, reverse, parameters);
+            const TPlacementCount count = search.count(progress);
+            propagations += search.statistics().Propagations;
+            return count;
+        };
+        const TPlacementCount expected = countWith(withoutImages);
+        EXPECT_EQ(countWith(TDeciderParameters{}), expected);
+        EXPECT_EQ(countWith(linkByLink), expected);
+    }
+    EXPECT_GT(propagations, 0U);
 }
 
 // On sites of a few pages whose links all stand both ways the count is the brute force's.
