@@ -454,8 +454,8 @@ bool TDeciderSearch::narrowNeighbours(std::int32_t u, bool forward) {
 // step(image, q, links) folded over the free pages q of u's domain and their links forward or
 // backward, as long as the links visited stay within the image's budget; nothing when they would
 // not. The budget counts links also where a row stands in for them, so that the rows change the
-// time and not the search. The image is passed on by value, so that one of a few words can stay
-// in registers throughout.
+// time and not the search. The image is passed on by value, so that an image of a few words can
+// stay in registers throughout.
 template <typename TImage, typename TStep>
 inline std::optional<TImage> TDeciderSearch::foldImage(std::int32_t u, bool forward, TImage image,
                                                        TStep step) {

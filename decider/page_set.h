@@ -66,6 +66,7 @@ public:
             (!padded && static_cast<std::size_t>(pageCount) > linkCount / words_)) {
             return;
         }
+        padded_ = padded;
         stride_ = padded ? RegisterWords : words_;
         rows_.assign(static_cast<std::size_t>(pageCount) * stride_, 0);
         for (std::int32_t p = 0; p < pageCount; ++p) {
@@ -76,8 +77,9 @@ public:
         }
     }
 
+    // Whether the rows were built: on a dense site, or when asked on a small one, padded.
     bool built() const { return !rows_.empty(); }
-    bool padded() const { return built() && stride_ == RegisterWords; }
+    bool padded() const { return padded_; }
     std::span<const TWord> of(std::int32_t page) const {
         return std::span<const TWord>(rows_).subspan(offsetOf(page), words_);
     }
@@ -97,6 +99,7 @@ private:
     }
     std::size_t words_ = 0;
     std::size_t stride_ = 0; // words from one row to the next
+    bool padded_ = false;
     std::vector<TWord> rows_;
 };
 

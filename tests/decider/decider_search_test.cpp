@@ -93,8 +93,8 @@ TEST(LinkRows, HoldEachPagesLinksWhereTheSiteIsDenseOrPaddedSmall) {
     const TCase cases[] = {
         {0, 0, true, false, false},   {3, 1, false, true, false},   {3, 0, false, false, false},
         {3, 0, true, true, true},     {130, 3, false, true, false}, {130, 2, false, false, false},
-        {130, 2, true, true, true},   {512, 1, true, true, true},   {513, 1, true, false, false},
-        {600, 10, true, true, false}, {600, 9, true, false, false},
+        {130, 2, true, true, true},   {512, 1, true, true, true},   {512, 8, false, true, false},
+        {513, 1, true, false, false}, {600, 10, true, true, false}, {600, 9, true, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Pages << " pages, " << c.LinksPerPage << " links"
