@@ -26,15 +26,7 @@ TDeciderSearch::TDeciderSearch(const TStructure& structure, const TSites& sites,
       k_(pattern.size()), n_(count32(sites.Links)), words_(wordsFor(n_)), domains_(k_, n_),
       scratch_(words_), union_(words_), outsideHall_(words_),
       page_(static_cast<std::size_t>(k_), -1), queued_(static_cast<std::size_t>(k_), 0),
-      paths_(pattern, sites, reverse, parameters),
-      rowsFrom_(n_, reverse.linkCount(), parameters.ImagesInRegisters,
-                [&sites](std::int32_t p) -> const std::vector<std::int32_t>& {
-                    return at(sites.Links, p);
-                }),
-      rowsTo_(pattern.bothWays()
-                  ? TLinkRows()
-                  : TLinkRows(n_, reverse.linkCount(), parameters.ImagesInRegisters,
-                              [&reverse](std::int32_t p) { return reverse.of(p); })) {
+      paths_(pattern, sites, reverse, parameters) {
     fillDomains(structure, TWalkFilter(pattern, sites, reverse, parameters.FilterWalks));
     findTwins();
 }
@@ -369,8 +361,18 @@ inline std::span<const std::int32_t> TDeciderSearch::linksOf(std::int32_t p, boo
     return forward ? std::span<const std::int32_t>(at(sites_.Links, p)) : reverse_.of(p);
 }
 
-inline const TLinkRows& TDeciderSearch::rows(bool forward) const {
-    return forward ? rowsFrom_ : rowsTo_;
+// Made when first asked for: many decisions end in the filters, before any narrowing by links.
+inline const TLinkRows& TDeciderSearch::rows(bool forward) {
+    std::optional<TLinkRows>& made = forward ? rowsFrom_ : rowsTo_;
+    if (!made) {
+        made = forward ? TLinkRows(n_, reverse_.linkCount(), parameters_.ImagesInRegisters,
+                                   [this](std::int32_t p) -> const std::vector<std::int32_t>& {
+                                       return at(sites_.Links, p);
+                                   })
+                       : TLinkRows(n_, reverse_.linkCount(), parameters_.ImagesInRegisters,
+                                   [this](std::int32_t p) { return reverse_.of(p); });
+    }
+    return *made;
 }
 
 inline bool TDeciderSearch::narrowToLinks(std::int32_t v, std::int32_t p, bool forward) {

@@ -111,7 +111,7 @@ private:
     // The pages that p links to (forward) or that link to p, as a list and, on a dense or small
     // site, as rows.
     std::span<const std::int32_t> linksOf(std::int32_t p, bool forward) const;
-    const TLinkRows& rows(bool forward) const;
+    const TLinkRows& rows(bool forward);
     // v keeps only the pages that p links to (forward) or that link to p.
     bool narrowToLinks(std::int32_t v, std::int32_t p, bool forward);
     bool narrowToRange(std::int32_t v, std::int32_t first, std::int32_t last);
@@ -186,8 +186,8 @@ private:
     std::vector<std::int32_t> order_; // Hall's test: the unplaced vertices
     std::vector<std::int32_t> rest_;  // counting: the unplaced vertices
     const TTwoPaths paths_;
-    const TLinkRows rowsFrom_; // on a dense or small site, the pages each page links to
-    const TLinkRows rowsTo_;   // and, for a pattern not read both ways, those linking to it
+    std::optional<TLinkRows> rowsFrom_; // on a dense or small site, the pages each page links to
+    std::optional<TLinkRows> rowsTo_;   // and those linking to it
     TDeciderStatistics statistics_;
     bool stopped_ = false;
 };
