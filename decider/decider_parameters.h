@@ -70,10 +70,11 @@ struct TDeciderParameters {
     // are also kept as a row of eight words, whatever the density, and the image of a domain is
     // the union of its pages' rows taken in registers. Set a bit per link instead, the image's
     // stores wait on each other where links meet in a word, as they do on a small site: the
-    // benchmark's cycles through a site of 400 pages with five links a page spent most of their
-    // time there. With the rows, its cycle of 15 against the site with one link inside a layer
-    // takes 0.6 times the time, those of 11 and 13 0.85. Off, the images are the same sets,
-    // which the tests use to check both ways of making them.
+    // benchmark's cycles through layered sites of 400 pages with five links a page spent most of
+    // their time there. With the rows they take 0.4 times the time (decide/cycle,
+    // decide/layered), and 0.45 to 0.9 where one link inside a layer lets cycles close
+    // (decide/noisy); the counting families, whose time goes elsewhere, stay within a few
+    // percent. Off, the images are the same sets, which the tests use to check both ways.
     bool ImagesInRegisters = true;
 
     // The filter by the lengths of walks (css/decider_walks.h) before the search. It costs a few
