@@ -187,7 +187,7 @@ private:
     std::vector<std::int32_t> rest_;  // counting: the unplaced vertices
     const TTwoPaths paths_;
     std::optional<TLinkRows> rowsFrom_; // on a dense or small site, the pages each page links to
-    std::optional<TLinkRows> rowsTo_;   // and those linking to it
+    std::optional<TLinkRows> rowsTo_;   // and those linking to it, for a pattern not both ways
     TDeciderStatistics statistics_;
     bool stopped_ = false;
 };

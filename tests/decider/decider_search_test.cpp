@@ -79,9 +79,10 @@ TEST(ScratchSet, EmptyAfterAnEarlyWayOut) {
     EXPECT_TRUE(scratch.empty());
 }
 
-// The rows of a site are its links as page sets, and exist only where they take no more words
-// than the site has links: pages across word boundaries, a site just dense enough and one link
-// short of it.
+// The rows of a site are its links as page sets, and exist where they take no more words than
+// the site has links, and where asked on every site of at most eight words a page set, padded to
+// eight: pages across word boundaries, a site just dense enough and one link short of it, the
+// largest site that is padded and the smallest that is not.
 TEST(LinkRows, HoldEachPagesLinksWhereTheSiteIsDenseOrPaddedSmall) {
     struct TCase {
         std::int32_t Pages;
@@ -91,10 +92,11 @@ TEST(LinkRows, HoldEachPagesLinksWhereTheSiteIsDenseOrPaddedSmall) {
         bool Padded;
     };
     const TCase cases[] = {
-        {0, 0, true, false, false},   {3, 1, false, true, false},   {3, 0, false, false, false},
-        {3, 0, true, true, true},     {130, 3, false, true, false}, {130, 2, false, false, false},
-        {130, 2, true, true, true},   {512, 1, true, true, true},   {512, 8, false, true, false},
-        {513, 1, true, false, false}, {600, 10, true, true, false}, {600, 9, true, false, false},
+        {0, 0, true, false, false},   {3, 1, false, true, false},    {3, 0, false, false, false},
+        {3, 0, true, true, true},     {130, 3, false, true, false},  {130, 2, false, false, false},
+        {130, 2, true, true, true},   {512, 1, true, true, true},    {512, 8, false, true, false},
+        {513, 1, true, false, false}, {600, 10, true, true, false},  {600, 9, true, false, false},
+        {200, 4, false, true, false}, {200, 3, false, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Pages << " pages, " << c.LinksPerPage << " links"
