@@ -365,12 +365,8 @@ inline std::span<const std::int32_t> TDeciderSearch::linksOf(std::int32_t p, boo
 inline const TLinkRows& TDeciderSearch::rows(bool forward) {
     std::optional<TLinkRows>& made = forward ? rowsFrom_ : rowsTo_;
     if (!made) {
-        made = forward ? TLinkRows(n_, reverse_.linkCount(), parameters_.ImagesInRegisters,
-                                   [this](std::int32_t p) -> const std::vector<std::int32_t>& {
-                                       return at(sites_.Links, p);
-                                   })
-                       : TLinkRows(n_, reverse_.linkCount(), parameters_.ImagesInRegisters,
-                                   [this](std::int32_t p) { return reverse_.of(p); });
+        made = TLinkRows(n_, reverse_.linkCount(), parameters_.ImagesInRegisters,
+                         [this, forward](std::int32_t p) { return linksOf(p, forward); });
     }
     return *made;
 }
