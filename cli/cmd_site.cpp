@@ -7,6 +7,7 @@
 #include "css/structure_search.h"
 #include "css/trace_sink.h"
 #include "decider/structure_decider.h"
+#include "picture/graph_picture.h"
 #include "platform/record_files.h"
 #include "types/checked.h"
 #include "types/messages.h"
@@ -247,9 +248,17 @@ int searchSite(const TCall<TSearchOptions>& call) {
 // marked; a structure that does not occur leaves the graph as it is and says so.
 int dotSite(const TCall<TDotOptions>& call) {
     const bool undirected = call.Options.Undirected;
+    TFormat format = formatOf(call.Options.Format, {TFormat::Dot, TFormat::Svg, TFormat::Png});
+    if (format == TFormat::Text) {
+        format = TFormat::Dot;
+    }
     TProgressLine line(std::cerr, progressShown(call.Options.Quiet));
     const TSites sites =
         readSiteOf(call.positional(1, 1).front(), undirected, call.Options.Html, line);
+    const std::int64_t links = drawnLinkCount(sites, undirected);
+    if (format != TFormat::Dot && !fitsInPicture(sites.Count, links)) {
+        throw TError(texts::siteTooLargeForPicture(sites.Count, links));
+    }
     std::unique_ptr<TStructure> structure;
     if (call.Options.Highlight) {
         structure = readStructureFile(*call.Options.Highlight);
@@ -263,10 +272,14 @@ int dotSite(const TCall<TDotOptions>& call) {
             std::cerr << texts::nothingHighlighted(showText(structure->Name)) << '\n';
         }
     }
-    const std::string out = siteDot(
+    const std::string dot = siteDot(
         sites, undirected, highlightOf(structure.get(), placement, sites.Count, undirected));
     line.clear();
-    std::cout << out;
+    if (format == TFormat::Dot) {
+        writeResult(call.Options.Output, dot);
+    } else {
+        writeResult(call.Options.Output, drawDot(dot, pictureFormatOf(format)).Bytes);
+    }
     return 0;
 }
 

@@ -1,5 +1,9 @@
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/formats.h"
+#include "cli/output.h"
+#include "picture/graph_picture.h"
+#include "picture/structure_picture.h"
 #include "platform/record_files.h"
 #include "platform/safe_write.h"
 #include "types/messages.h"
@@ -9,6 +13,7 @@
 #include <algorithm>
 #include <iostream>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 namespace kj::cli {
@@ -111,22 +116,42 @@ int makeStf(const TCall<TMakeStfOptions>& call) {
     return 0;
 }
 
-int showStf(const TCall<TShowStfOptions>& call) {
-    const std::unique_ptr<TStructure> loaded = readStructureFile(call.positional(1, 1).front());
-    const TStructure& structure = *loaded;
-    std::cout << "name: " << showText(structure.Name) << '\n';
-    std::cout << "vertices: " << structure.VertexCount << '\n';
-    printList(std::cout, "min-out", structure.MinOutDegree);
-    printList(std::cout, "min-in", structure.MinInDegree);
+namespace {
+
+std::string structureText(const TStructure& structure) {
+    std::ostringstream out;
+    out << "name: " << showText(structure.Name) << '\n';
+    out << "vertices: " << structure.VertexCount << '\n';
+    printList(out, "min-out", structure.MinOutDegree);
+    printList(out, "min-in", structure.MinInDegree);
     std::vector<std::int32_t> path;
     for (const TPathStep* step = structure.FirstStep; step != nullptr; step = step->Next) {
         path.push_back(step->Vertex);
         if (step->Next == nullptr || step->Next->NewPath) {
-            printList(std::cout, "path", path);
+            printList(out, "path", path);
             path.clear();
         }
     }
-    printList(std::cout, "reached", structure.Reached);
+    printList(out, "reached", structure.Reached);
+    return std::move(out).str();
+}
+
+} // namespace
+
+int showStf(const TCall<TShowStfOptions>& call) {
+    const TFormat format =
+        formatOf(call.Options.Format, {TFormat::Text, TFormat::Svg, TFormat::Png});
+    const std::unique_ptr<TStructure> loaded = readStructureFile(call.positional(1, 1).front());
+    const TStructure& structure = *loaded;
+    if (format == TFormat::Text) {
+        writeResult(call.Options.Output, structureText(structure));
+        return 0;
+    }
+    if (!structureFitsInPicture(structure)) {
+        throw TError(std::string(texts::StructureTooLargeForPicture));
+    }
+    writeResult(call.Options.Output,
+                drawDot(structureDot(structure), pictureFormatOf(format)).Bytes);
     return 0;
 }
 

@@ -91,8 +91,15 @@ inline constexpr std::array<TOption<TMakeStfOptions>, 5> MakeStfOptions = {{
 static_assert(wellFormed(MakeStfOptions));
 int makeStf(const TCall<TMakeStfOptions>& call);
 
-struct TShowStfOptions {};
-inline constexpr std::array<TOption<TShowStfOptions>, 0> ShowStfOptions = {};
+struct TShowStfOptions {
+    std::optional<std::string> Format;
+    std::optional<std::string> Output;
+};
+inline constexpr std::array<TOption<TShowStfOptions>, 2> ShowStfOptions = {{
+    {"--format", &TShowStfOptions::Format},
+    {"-o", &TShowStfOptions::Output},
+}};
+static_assert(wellFormed(ShowStfOptions));
 int showStf(const TCall<TShowStfOptions>& call);
 
 struct TDotOptions {
@@ -100,12 +107,16 @@ struct TDotOptions {
     bool Html = false;
     bool Quiet = false;
     std::optional<std::string> Highlight;
+    std::optional<std::string> Format;
+    std::optional<std::string> Output;
 };
-inline constexpr std::array<TOption<TDotOptions>, 4> DotOptions = {{
+inline constexpr std::array<TOption<TDotOptions>, 6> DotOptions = {{
     {"--undirected", &TDotOptions::Undirected},
     {"--html", &TDotOptions::Html},
     {"--quiet", &TDotOptions::Quiet},
     {"--highlight", &TDotOptions::Highlight},
+    {"--format", &TDotOptions::Format},
+    {"-o", &TDotOptions::Output},
 }};
 static_assert(wellFormed(DotOptions));
 int dotSite(const TCall<TDotOptions>& call);

@@ -94,10 +94,9 @@ TFormat formatOf(const std::optional<std::string>& word, const std::vector<TForm
     if (!word) {
         return TFormat::Text;
     }
-    constexpr std::array<std::pair<std::string_view, TFormat>, 3> Names = {{
-        {"text", TFormat::Text},
-        {"graphml", TFormat::GraphMl},
-        {"json", TFormat::Json},
+    constexpr std::array<std::pair<std::string_view, TFormat>, 6> Names = {{
+        {"text", TFormat::Text}, {"graphml", TFormat::GraphMl}, {"json", TFormat::Json},
+        {"dot", TFormat::Dot},   {"svg", TFormat::Svg},         {"png", TFormat::Png},
     }};
     for (const auto& [name, format] : Names) {
         if (*word == name && std::find(offered.begin(), offered.end(), format) != offered.end()) {
@@ -105,6 +104,11 @@ TFormat formatOf(const std::optional<std::string>& word, const std::vector<TForm
         }
     }
     throw TUsageError(texts::unknownFormat(*word));
+}
+
+TPictureFormat pictureFormatOf(TFormat format) {
+    assert(format == TFormat::Svg || format == TFormat::Png);
+    return format == TFormat::Png ? TPictureFormat::Png : TPictureFormat::Svg;
 }
 
 std::string xmlText(std::string_view bytes) {
@@ -230,32 +234,10 @@ THighlight highlightOf(const TStructure* structure, const std::vector<std::int32
     return highlight;
 }
 
-// Inside the quotes a label has two kinds of escapes of its own: backslash sequences (a line
-// break is "\n") and HTML entities such as "&lt;", which Graphviz decodes in ordinary labels too.
-std::string dotString(std::string_view bytes) {
-    std::string quoted = "\"";
-    for (const char c : showText(bytes)) {
-        switch (c) {
-        case '&':
-            quoted += "&amp;";
-            break;
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        default:
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
+std::int64_t drawnLinkCount(const TSites& sites, bool undirected) {
+    std::int64_t links = 0;
+    forEachLink(sites, undirected, [&links](std::int32_t, std::int32_t) { ++links; });
+    return links;
 }
 
 std::string siteDot(const TSites& sites, bool undirected, const THighlight& highlight) {

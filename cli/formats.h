@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/graph_picture.h"
 #include "types/sites.h"
 #include "types/structure.h"
 
@@ -16,10 +17,13 @@
 // UTF-8.
 namespace kj::cli {
 
-enum class TFormat { Text, GraphMl, Json };
+enum class TFormat { Text, GraphMl, Json, Dot, Svg, Png };
 
 // The word of --format: text when absent. A format the command does not offer is a wrong call.
 TFormat formatOf(const std::optional<std::string>& word, const std::vector<TFormat>& offered);
+
+// The picture format of --format svg or png.
+TPictureFormat pictureFormatOf(TFormat format);
 
 // The bytes as shown text, escaped as XML character data (also safe inside attribute values).
 // Characters that XML 1.0 cannot hold at all (the C0 controls other than tab, line feed and
@@ -42,8 +46,9 @@ struct THighlight {
 THighlight highlightOf(const TStructure* structure, const std::vector<std::int32_t>& placement,
                        std::int32_t pageCount, bool undirected);
 
-// The bytes as shown text in a quoted DOT string, quotes included.
-std::string dotString(std::string_view bytes);
+// How many links siteDot draws: each undirected edge once.
+std::int64_t drawnLinkCount(const TSites& sites, bool undirected);
+
 // Pages are nodes numbered as in the site, labelled with their name, and with their vertex when
 // they are marked; with undirected links the graph is undirected and each edge appears once.
 std::string siteDot(const TSites& sites, bool undirected, const THighlight& highlight);

@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include "platform/safe_write.h"
 #include "types/error.h"
 #include "types/messages.h"
 
@@ -37,6 +38,16 @@ void guardStandardStreams() {
 void flushOutput() {
     std::cout.flush();
     if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        throw outputFailed();
+    }
+}
+
+void writeResult(const std::optional<std::string>& fileName, std::string_view bytes) {
+    if (fileName) {
+        writeFileBytes(*fileName, bytes);
+        return;
+    }
+    if (!std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         throw outputFailed();
     }
 }

@@ -3,6 +3,8 @@
 #include "css/trace_sink.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kj::cli {
@@ -15,6 +17,10 @@ void guardStandardStreams();
 // Flushes standard output; when it could not be written (a full disk, a closed pipe, a closed
 // stream) raises "Ausgabe kann nicht geschrieben werden".
 void flushOutput();
+
+// A command's whole result: to the file of -o where one is named (written as every file is, whole
+// or not at all), else to standard output.
+void writeResult(const std::optional<std::string>& fileName, std::string_view bytes);
 
 // The trace of one search, streamed to standard output as it is made: for a caller that hands
 // it only the search whose trace is wanted.

@@ -104,8 +104,8 @@ _knotenjagd() {
     search) flags="--undirected --html --placement --count --all --quiet" valued="--trace --format --limit" ;;
     generate) flags="--quiet" valued="--avoid --dir -n --quotes --seed --trace" ;;
     make-stf) flags="" valued="--name --vertices --min-out --min-in --path" ;;
-    show-stf) flags="" valued="" ;;
-    dot) flags="--undirected --html --quiet" valued="--highlight" ;;
+    show-stf) flags="" valued="--format -o" ;;
+    dot) flags="--undirected --html --quiet" valued="--highlight --format -o" ;;
     *) return 0 ;;
     esac
 
@@ -134,10 +134,12 @@ _knotenjagd() {
         case $option in
         --avoid | --highlight) _knotenjagd_files "$cur" .stf ;;
         --dir) _knotenjagd_folders "$cur" ;;
-        --trace | --quotes) _knotenjagd_all_files "$cur" ;;
+        --trace | --quotes | -o) _knotenjagd_all_files "$cur" ;;
         --format)
             local formats="text json"
             [[ $command == read ]] && formats="text graphml json"
+            [[ $command == show-stf ]] && formats="text svg png"
+            [[ $command == dot ]] && formats="dot svg png"
             _knotenjagd_words "$formats" "$cur"
             ;;
         esac

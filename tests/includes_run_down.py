@@ -8,7 +8,7 @@ import sys
 
 # The floors of docs/architecture.md, the lowest first.
 FLOORS = {
-    "types": 1, "platform": 2, "crawl": 3, "decider": 3, "css": 4, "csm": 5,
+    "types": 1, "platform": 2, "crawl": 3, "decider": 3, "picture": 3, "css": 4, "csm": 5,
     "cli": 6, "maschenwart_u": 6, "maschenwart": 7,
 }
 INCLUDE = re.compile(r'^#include "([a-z_]+)/([a-z_]+)\.h"', re.M)

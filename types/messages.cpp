@@ -90,10 +90,31 @@ std::string unknownFormat(std::string_view format) {
     return joined({"Unbekanntes Format ", format});
 }
 
+std::string siteTooLargeForPicture(std::int64_t pages, std::int64_t links) {
+    return joined({"Die Website ist mit ", std::to_string(pages), " Seiten und ",
+                   std::to_string(links),
+                   " Links zu groß für ein lesbares Bild; ohne --format gibt dot sie als "
+                   "DOT-Text aus"});
+}
+
+std::string degreeMinima(std::int32_t minOut, std::int32_t minIn) {
+    const std::string out = minOut > 0 ? joined({"\xE2\x89\xA5", std::to_string(minOut), " aus"}) : "";
+    const std::string in = minIn > 0 ? joined({"\xE2\x89\xA5", std::to_string(minIn), " ein"}) : "";
+    if (out.empty() || in.empty()) {
+        return out + in;
+    }
+    return joined({out, " / ", in});
+}
+
+std::string pathName(std::int32_t path) {
+    return joined({"Pfad ", std::to_string(path)});
+}
+
 namespace {
 
 constexpr TOptionHelp Undirected{"--undirected", "Betrachtet jeden Link als ungerichtet."};
 constexpr TOptionHelp Quiet{"--quiet", "Zeigt auf dem Terminal keine Fortschrittszeile."};
+constexpr TOptionHelp Output{"-o DATEI", "Schreibt in die Datei DATEI statt auf die Standardausgabe."};
 constexpr TOptionHelp Html{"--html",
                            "Liest die Seiten wie ein Browser: jedes <a href> des Dokuments, ohne "
                            "Kommentare und Skripte, ohne #Anker und ?Anfrage, Links zu anderen "
@@ -215,17 +236,24 @@ const std::vector<TCommandHelp>& commandHelps() {
           {"--min-in LIST", "Nennt die Mindesteingangsgrade der Knoten, fehlende sind 0."},
           {"--path LIST", "Fügt einen Weg über diese Knoten an; mindestens einer ist nötig."}}},
         {"show-stf",
-         "  knotenjagd show-stf FILE\n",
+         "  knotenjagd show-stf [--format FORMAT] [-o DATEI] FILE\n",
          "Zeigt die Struktur der Strukturdatei FILE: Name, Knotenzahl, Mindestgrade, Wege und "
-         "erreichte Knoten.",
-         {}},
+         "erreichte Knoten, oder als Bild.",
+         {{"--format FORMAT", "text (Vorgabe), svg oder png: ein Bild der Struktur, von "
+                              "Graphviz' Bibliothek gesetzt."},
+          Output}},
         {"dot",
-         "  knotenjagd dot [--undirected] [--html] [--highlight STF] [--quiet] START\n",
+         "  knotenjagd dot [--undirected] [--html] [--highlight STF] [--format FORMAT]\n"
+         "                 [-o DATEI] [--quiet] START\n",
          "Liest die Website ab der Hauptseite START ein und gibt ihren Linkgraphen in Graphviz "
-         "DOT aus.",
+         "DOT aus, oder als Bild.",
          {{"--undirected", "Betrachtet Links als ungerichtet, jede Kante nur einmal."},
           Html,
           {"--highlight STF", "Markiert, wo die Struktur der Datei STF im Graphen liegt."},
+          {"--format FORMAT", "dot (Vorgabe), svg oder png: ein Bild des Graphen, von Graphviz' "
+                              "Bibliothek gesetzt; eine Website von mehr als 5000 Seiten und "
+                              "Links zusammen ist zu groß dafür."},
+          Output,
           Quiet}},
     };
     return Commands;

@@ -82,8 +82,9 @@ inline constexpr std::string_view Usage =
     "                      [--seed S] [--trace FILE] [--quiet] STF\n"
     "  knotenjagd make-stf OUT --name NAME [--vertices M] [--min-out LIST]\n"
     "                      [--min-in LIST] --path LIST [--path LIST]...\n"
-    "  knotenjagd show-stf FILE\n"
-    "  knotenjagd dot [--undirected] [--html] [--highlight STF] [--quiet] START\n";
+    "  knotenjagd show-stf [--format FORMAT] [-o DATEI] FILE\n"
+    "  knotenjagd dot [--undirected] [--html] [--highlight STF] [--format FORMAT]\n"
+    "                 [-o DATEI] [--quiet] START\n";
 inline constexpr std::string_view NoCommand = "Kein Befehl angegeben";
 std::string unknownCommand(std::string_view command);
 std::string unknownOption(std::string_view option);
@@ -105,6 +106,9 @@ std::string vertexOutOfRange(std::int64_t vertex, std::int32_t m);
 std::string nothingHighlighted(std::string_view structureName);
 std::string vertexLabel(std::int32_t vertex); // a marked page's second line in dot
 std::string unknownFormat(std::string_view format);
+std::string siteTooLargeForPicture(std::int64_t pages, std::int64_t links);
+inline constexpr std::string_view StructureTooLargeForPicture =
+    "Die Struktur ist zu groß für ein lesbares Bild";
 inline constexpr std::string_view JsonBesideStreamedTrace =
     "--format json verträgt sich nicht mit --trace -";
 std::string besideAll(std::string_view option);
@@ -126,6 +130,12 @@ const std::vector<TCommandHelp>& commandHelps();
 std::string commandHelp(const TCommandHelp& command); // "knotenjagd COMMAND --help"
 std::string programHelp();                            // "knotenjagd --help"
 std::string windowHelp();                             // "maschenwart --help"
+
+// Pictures of structures and sites.
+inline constexpr std::string_view PictureFailed = "Das Bild kann nicht gezeichnet werden";
+inline constexpr std::string_view StartVertex = "Anfang";
+std::string degreeMinima(std::int32_t minOut, std::int32_t minIn); // empty where both are 0
+std::string pathName(std::int32_t path);                           // "Pfad 2"
 
 // The command line's progress line; counts come grouped by thousands.
 std::string pagesRead(std::string_view done);

@@ -1,4 +1,5 @@
 #include "cli/formats.h"
+#include "picture/graph_picture.h"
 #include "support/fixtures.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -43,7 +44,7 @@ TEST(OpenFormats, EscapeNamesAsShownText) {
         SCOPED_TRACE(testing::PrintToString(escape.Bytes));
         EXPECT_EQ(cli::xmlText(escape.Bytes), escape.Xml);
         EXPECT_EQ(cli::jsonString(escape.Bytes), "\"" + escape.Json + "\"");
-        EXPECT_EQ(cli::dotString(escape.Bytes), "\"" + escape.Dot + "\"");
+        EXPECT_EQ(dotString(escape.Bytes), "\"" + escape.Dot + "\"");
     }
 }
 
