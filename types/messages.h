@@ -126,6 +126,7 @@ const std::vector<TCommandHelp>& commandHelps();
 std::string commandHelp(const TCommandHelp& command); // "knotenjagd COMMAND --help"
 std::string programHelp();                            // "knotenjagd --help"
 std::string windowHelp();                             // "maschenwart --help"
+std::string windowUsage(); // the window program's calls, after a wrong call
 
 // The command line's progress line; counts come grouped by thousands.
 std::string pagesRead(std::string_view done);
