@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The desktop menu's launcher maschenwart-start in empty homes: on first use it makes the working
 # folder with the examples in it and starts the window there; later starts take the same folder
-# and change nothing in it. The window is a stub that records where it was started and how.
+# and change nothing in it. What it cannot do it says in German, on standard error and in a
+# message window, and it writes nothing outside the home. The window is a stub that records where
+# it was started and how, or, asked for a message window, its text.
 #   launcher_test.sh BUILD_DIR   (installs the build into a scratch prefix first)
 #   launcher_test.sh PREFIX      (an installed tree of its own: its bin/maschenwart is replaced)
 set -euo pipefail
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# A read-only home would keep its files from being removed.
+trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 prefix=$(realpath "$1")
 if [[ -f $prefix/CMakeCache.txt ]]; then
     cmake --install "$prefix" --prefix "$scratch/prefix" >/dev/null
@@ -15,10 +18,21 @@ fi
 examples=$prefix/share/knotenjagd/examples
 cat >"$prefix/bin/maschenwart" <<'STUB'
 #!/bin/sh
+if [ "${1-}" = --meldung ]; then
+    printf '%s\n' "$2" >>"$STUB_NOTICES"
+    exit 0
+fi
 { pwd; printf '%s\n' "$@"; } >"$STUB_RECORD"
 exit 7
 STUB
 chmod +x "$prefix/bin/maschenwart"
+
+# The launcher runs with a desktop user's rights: root's power to write past a folder's mode is
+# dropped, so that a read-only home is read-only to it as well.
+asUser=()
+if (($(id -u) == 0)); then
+    asUser=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --inh-caps -all)
+fi
 
 failures=0
 fail() {
@@ -26,22 +40,31 @@ fail() {
     failures=$((failures + 1))
 }
 
-# start HOME [NAME=VALUE...]: the launcher as a desktop session starts it, with nothing of the
-# test runner's environment; sets status, err and started (the stub's lines, or "").
+# launch OUT HOME [NAME=VALUE...]: the launcher as a desktop session starts it, with nothing of the
+# test runner's environment; OUT.status gets its exit status, OUT.err its standard error,
+# OUT.started the stub's lines and OUT.notices the texts of its message windows.
+launch() {
+    local out=$1 home=$2 code=0
+    shift 2
+    rm -f "$out".*
+    "${asUser[@]}" env -i HOME="$home" PATH=/usr/bin:/bin STUB_RECORD="$out.started" \
+        STUB_NOTICES="$out.notices" "$@" "$prefix/bin/maschenwart-start" -style "a b" \
+        2>"$out.err" || code=$?
+    echo "$code" >"$out.status"
+}
+
+# start HOME [NAME=VALUE...]: one launch; sets status, err, started and notices ("" for none).
 start() {
-    local home=$1
-    shift
-    rm -f "$scratch/record"
-    status=0
-    env -i HOME="$home" PATH=/usr/bin:/bin STUB_RECORD="$scratch/record" "$@" \
-        "$prefix/bin/maschenwart-start" -style "a b" 2>"$scratch/err" || status=$?
-    err=$(<"$scratch/err")
-    started=$(cat "$scratch/record" 2>/dev/null || true)
+    launch "$scratch/run" "$@"
+    status=$(<"$scratch/run.status")
+    err=$(<"$scratch/run.err")
+    started=$(cat "$scratch/run.started" 2>/dev/null || true)
+    notices=$(cat "$scratch/run.notices" 2>/dev/null || true)
 }
 
 # expect_started WHAT FOLDER: the window ran in FOLDER with the arguments, its status passed on.
 expect_started() {
-    [[ $status == 7 && -z $err ]] || fail "$1: status $status, $err"
+    [[ $status == 7 && -z $err && -z $notices ]] || fail "$1: status $status, $err, shown: $notices"
     [[ $started == "$2"$'\n-style\na b' ]] || fail "$1: started as: $started"
 }
 
@@ -100,14 +123,58 @@ expect_started "a folder of the user's" "$home/Knotenjagd"
 [[ $(cd "$home/Knotenjagd" && ls -A) == zitate.html && $(<"$home/Knotenjagd/zitate.html") == mein ]] ||
     fail "a folder of the user's was written to"
 
-# A folder that cannot be made: said, and no window.
+# The record cannot be written: said, and the window starts all the same.
 home=$scratch/home4
+mkdir -p "$home/.config"
+echo x >"$home/.config/knotenjagd"
+start "$home"
+record=$home/.config/knotenjagd/arbeitsordner
+said="Datei $record kann nicht erstellt werden; der Arbeitsordner $home/Knotenjagd wird beim nächsten Start neu bestimmt."
+[[ $status == 7 && $err == "maschenwart-start: $said" && $notices == "$said" ]] ||
+    fail "a record that cannot be written: status $status, said '$err', shown '$notices'"
+[[ $started == "$home/Knotenjagd"$'\n-style\na b' ]] ||
+    fail "a record that cannot be written: started as: $started"
+
+# What cannot be done is said in German on standard error and in a message window, with exit
+# status 1 and no window; the home stays as it was, and its surroundings ($place, where a link in
+# the way points to) untouched.
+refused() {
+    local before
+    before=$(cd "$place" && find . | sort)
+    start "$home"
+    [[ $status == 1 && -z $started ]] || fail "$1: status $status, started '$started'"
+    [[ $err == "maschenwart-start: $2" && $notices == "$2" ]] ||
+        fail "$1: said '$err', shown '$notices'"
+    [[ $(cd "$place" && find . | sort) == "$before" ]] ||
+        fail "$1: written: $(cd "$place" && find . | sort | comm -13 <(echo "$before") - | head -3)"
+}
+inTheWay=": Unter diesem Namen gibt es schon eine Datei oder einen Verweis."
+
+place=$scratch/schreibgeschützt
+home=$place/home
+mkdir -p "$home"
+chmod a-w "$home"
+refused "a read-only home" "Ordner $home/Knotenjagd kann nicht angelegt werden"
+
+place=$scratch/datei
+home=$place/home
+mkdir -p "$home"
+echo x >"$home/Knotenjagd"
+refused "a file in the way" "Ordner $home/Knotenjagd kann nicht angelegt werden$inTheWay"
+[[ $(<"$home/Knotenjagd") == x ]] || fail "a file in the way was written to"
+
+place=$scratch/verweis
+home=$place/home
+mkdir -p "$home"
+ln -s "$place/nirgends" "$home/Knotenjagd"
+refused "a dangling link in the way" "Ordner $home/Knotenjagd kann nicht angelegt werden$inTheWay"
+
+place=$scratch/dokumente
+home=$place/home
 mkdir -p "$home/.config"
 echo 'XDG_DOCUMENTS_DIR="$HOME/datei"' >"$home/.config/user-dirs.dirs"
 echo x >"$home/datei"
-start "$home"
-[[ $status == 1 && -z $started && $err == "maschenwart-start: Ordner $home/datei kann nicht angelegt werden" ]] ||
-    fail "a folder that cannot be made: status $status, started '$started', $err"
+refused "a documents folder that cannot be made" "Ordner $home/datei kann nicht angelegt werden"
 
 ((failures == 0)) && echo "launcher checked"
 ((failures == 0))
