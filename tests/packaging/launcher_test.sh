@@ -2,8 +2,8 @@
 # The desktop menu's launcher maschenwart-start in empty homes: on first use it makes the working
 # folder with the examples in it and starts the window there; later starts take the same folder
 # and change nothing in it. What it cannot do it says in German, on standard error and in a
-# message window, and it writes nothing outside the home. The window is a stub that records where
-# it was started and how, or, asked for a message window, its text.
+# message window, and it writes nothing outside the home and runs nothing it reads. The window is
+# a stub that records where it was started and how, or, asked for a message window, its text.
 #   launcher_test.sh BUILD_DIR   (installs the build into a scratch prefix first)
 #   launcher_test.sh PREFIX      (an installed tree of its own: its bin/maschenwart is replaced)
 set -euo pipefail
@@ -26,6 +26,9 @@ fi
 exit 7
 STUB
 chmod +x "$prefix/bin/maschenwart"
+
+# What shell code in a home's name or in user-dirs.dirs would make if it ran.
+marker=$scratch/gelaufen
 
 # The launcher runs with a desktop user's rights: root's power to write past a folder's mode is
 # dropped, so that a read-only home is read-only to it as well.
@@ -60,6 +63,8 @@ start() {
     err=$(<"$scratch/run.err")
     started=$(cat "$scratch/run.started" 2>/dev/null || true)
     notices=$(cat "$scratch/run.notices" 2>/dev/null || true)
+    [[ ! -e $marker ]] || fail "$1: shell code ran"
+    rm -f "$marker"
 }
 
 # expect_started WHAT FOLDER: the window ran in FOLDER with the arguments, its status passed on.
@@ -123,6 +128,74 @@ expect_started "a folder of the user's" "$home/Knotenjagd"
 [[ $(cd "$home/Knotenjagd" && ls -A) == zitate.html && $(<"$home/Knotenjagd/zitate.html") == mein ]] ||
     fail "a folder of the user's was written to"
 
+# user-dirs.dirs is read in the form xdg-user-dirs writes, never run. Each case: the documents
+# folder below the home ("" for the home itself), then the file's lines; @HOME@ stands for the
+# home, @MARK@ for the marker.
+documentsCases=(
+    'Eigene Dateien
+XDG_DOCUMENTS_DIR="$HOME/Eigene Dateien"'
+    'absolut
+XDG_DOCUMENTS_DIR="@HOME@/absolut"'
+    'a "b" $c `d` \e \f
+XDG_DOCUMENTS_DIR="$HOME/a \"b\" \$c \`d\` \\e \f"'
+    '
+XDG_DOCUMENTS_DIR="$HOME/"'
+    'zwei
+# XDG_DOCUMENTS_DIR="$HOME/kommentar"
+XDG_DESKTOP_DIR="$HOME/Schreibtisch"
+  XDG_DOCUMENTS_DIR="$HOME/eins"
+XDG_DOCUMENTS_DIR="$HOME/zwei"	
+XDG_DOCUMENTS_DIR=$HOME/ohne
+XDG_DOCUMENTS_DIR="~/tilde"
+XDG_DOCUMENTS_DIR="relativ"
+XDG_DOCUMENTS_DIR="${HOME}/klammern"
+XDG_DOCUMENTS_DIR = "$HOME/leerzeichen"
+MY_XDG_DOCUMENTS_DIR="$HOME/anderer"'
+    'gültig
+XDG_DOCUMENTS_DIR="$HOME/gültig"
+touch @MARK@
+XDG_DOCUMENTS_DIR="$(touch @MARK@)"
+XDG_DOCUMENTS_DIR="$HOME/$(touch @MARK@)"
+XDG_DOCUMENTS_DIR="$HOME/`touch @MARK@`"
+XDG_DOCUMENTS_DIR="$HOME/x"; touch @MARK@
+XDG_DOCUMENTS_DIR="$HOME/x" && touch @MARK@'
+    '
+XDG_DOCUMENTS_DIR="/a\"'
+)
+number=0
+for case in "${documentsCases[@]}"; do
+    number=$((number + 1))
+    home=$scratch/documents$number
+    mkdir -p "$home/.config"
+    lines=${case#*$'\n'}
+    lines=${lines//@HOME@/$home}
+    printf '%s\n' "${lines//@MARK@/$marker}" >"$home/.config/user-dirs.dirs"
+    folder=${case%%$'\n'*}
+    start "$home"
+    expect_started "user-dirs.dirs $number" "$home${folder:+/$folder}/Knotenjagd"
+done
+
+# Without xdg-user-dir on the PATH the documents folder is the same.
+tools=$scratch/werkzeuge
+mkdir "$tools"
+for bin in /usr/bin/ /bin/; do
+    find "$bin" -maxdepth 1 ! -type d ! -name xdg-user-dir -exec ln -sf -t "$tools" {} +
+done
+home=$scratch/ohne-xdg-user-dir
+mkdir -p "$home/.config"
+echo 'XDG_DOCUMENTS_DIR="$HOME/Dokumente"' >"$home/.config/user-dirs.dirs"
+start "$home" PATH="$tools"
+expect_started "without xdg-user-dir" "$home/Dokumente/Knotenjagd"
+
+# A home whose name is shell code: taken as a name.
+home="$scratch/fremd/h \$(touch $marker) ; *"
+mkdir -p "$home"
+start "$home"
+expect_started "a home named like shell code" "$home/Knotenjagd"
+diff -r "$examples" "$home/Knotenjagd" >/dev/null || fail "a home named like shell code: not the examples"
+start "$home"
+expect_started "a home named like shell code, again" "$home/Knotenjagd"
+
 # The record cannot be written: said, and the window starts all the same.
 home=$scratch/home4
 mkdir -p "$home/.config"
@@ -136,8 +209,8 @@ said="Datei $record kann nicht erstellt werden; der Arbeitsordner $home/Knotenja
     fail "a record that cannot be written: started as: $started"
 
 # What cannot be done is said in German on standard error and in a message window, with exit
-# status 1 and no window; the home stays as it was, and its surroundings ($place, where a link in
-# the way points to) untouched.
+# status 1 and no window; the home (named like shell code) stays as it was, and its
+# surroundings ($place, where a link in the way points to) untouched.
 refused() {
     local before
     before=$(cd "$place" && find . | sort)
@@ -151,26 +224,26 @@ refused() {
 inTheWay=": Unter diesem Namen gibt es schon eine Datei oder einen Verweis."
 
 place=$scratch/schreibgeschützt
-home=$place/home
+home="$place/h \$(touch $marker) ; *"
 mkdir -p "$home"
 chmod a-w "$home"
 refused "a read-only home" "Ordner $home/Knotenjagd kann nicht angelegt werden"
 
 place=$scratch/datei
-home=$place/home
+home="$place/h \$(touch $marker) ; *"
 mkdir -p "$home"
 echo x >"$home/Knotenjagd"
 refused "a file in the way" "Ordner $home/Knotenjagd kann nicht angelegt werden$inTheWay"
 [[ $(<"$home/Knotenjagd") == x ]] || fail "a file in the way was written to"
 
 place=$scratch/verweis
-home=$place/home
+home="$place/h \$(touch $marker) ; *"
 mkdir -p "$home"
 ln -s "$place/nirgends" "$home/Knotenjagd"
 refused "a dangling link in the way" "Ordner $home/Knotenjagd kann nicht angelegt werden$inTheWay"
 
 place=$scratch/dokumente
-home=$place/home
+home="$place/h \$(touch $marker) ; *"
 mkdir -p "$home/.config"
 echo 'XDG_DOCUMENTS_DIR="$HOME/datei"' >"$home/.config/user-dirs.dirs"
 echo x >"$home/datei"
