@@ -56,13 +56,18 @@ launch() {
     echo "$code" >"$out.status"
 }
 
-# start HOME [NAME=VALUE...]: one launch; sets status, err, started and notices ("" for none).
+# outcome OUT: sets status, err, started and notices ("" for none) from a launch's files.
+outcome() {
+    status=$(<"$1.status")
+    err=$(<"$1.err")
+    started=$(cat "$1.started" 2>/dev/null || true)
+    notices=$(cat "$1.notices" 2>/dev/null || true)
+}
+
+# start HOME [NAME=VALUE...]: one launch and its outcome.
 start() {
     launch "$scratch/run" "$@"
-    status=$(<"$scratch/run.status")
-    err=$(<"$scratch/run.err")
-    started=$(cat "$scratch/run.started" 2>/dev/null || true)
-    notices=$(cat "$scratch/run.notices" 2>/dev/null || true)
+    outcome "$scratch/run"
     [[ ! -e $marker ]] || fail "$1: shell code ran"
     rm -f "$marker"
 }
@@ -195,6 +200,36 @@ expect_started "a home named like shell code" "$home/Knotenjagd"
 diff -r "$examples" "$home/Knotenjagd" >/dev/null || fail "a home named like shell code: not the examples"
 start "$home"
 expect_started "a home named like shell code, again" "$home/Knotenjagd"
+
+# A link planted at the name the record was once written through: never followed.
+home=$scratch/home5
+mkdir -p "$home/.config/knotenjagd"
+echo unberührt >"$scratch/ziel"
+ln -s "$scratch/ziel" "$home/.config/knotenjagd/arbeitsordner.neu"
+start "$home"
+expect_started "a planted link" "$home/Knotenjagd"
+[[ $(<"$scratch/ziel") == unberührt ]] || fail "a planted link was followed"
+[[ $(<"$home/.config/knotenjagd/arbeitsordner") == "$home/Knotenjagd" ]] ||
+    fail "a planted link: not remembered"
+[[ $(cd "$home/.config/knotenjagd" && ls -A | paste -sd ' ') == "arbeitsordner arbeitsordner.neu" ]] ||
+    fail "a planted link: left $(ls -A "$home/.config/knotenjagd")"
+
+# Two first starts at once: one folder with the examples, both windows in it, nothing said.
+for round in $(seq 30); do
+    home=$scratch/zugleich$round
+    mkdir "$home"
+    launch "$scratch/a" "$home" &
+    launch "$scratch/b" "$home" &
+    wait
+    for run in a b; do
+        outcome "$scratch/$run"
+        expect_started "two starts at once, round $round, $run" "$home/Knotenjagd"
+    done
+    diff -r "$examples" "$home/Knotenjagd" >/dev/null || fail "two starts at once: not the examples"
+    [[ $(cd "$home" && ls -A | paste -sd ' ') == ".config Knotenjagd" &&
+        $(ls -A "$home/.config/knotenjagd") == arbeitsordner ]] ||
+        fail "two starts at once left: $(ls -AR "$home")"
+done
 
 # The record cannot be written: said, and the window starts all the same.
 home=$scratch/home4
