@@ -43,14 +43,14 @@ fail() {
     failures=$((failures + 1))
 }
 
-# launch OUT HOME [NAME=VALUE...]: the launcher as a desktop session starts it, with nothing of the
-# test runner's environment; OUT.status gets its exit status, OUT.err its standard error,
+# launch OUT HOME [NAME=VALUE...]: the launcher as a desktop session starts it, with a display
+# named and nothing of the test runner's environment; OUT.status gets its exit status, OUT.err its standard error,
 # OUT.started the stub's lines and OUT.notices the texts of its message windows.
 launch() {
     local out=$1 home=$2 code=0
     shift 2
     rm -f "$out".*
-    "${asUser[@]}" env -i HOME="$home" PATH=/usr/bin:/bin STUB_RECORD="$out.started" \
+    "${asUser[@]}" env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY=:7 STUB_RECORD="$out.started" \
         STUB_NOTICES="$out.notices" "$@" "$prefix/bin/maschenwart-start" -style "a b" \
         2>"$out.err" || code=$?
     echo "$code" >"$out.status"
@@ -263,6 +263,10 @@ home="$place/h \$(touch $marker) ; *"
 mkdir -p "$home"
 chmod a-w "$home"
 refused "a read-only home" "Ordner $home/Knotenjagd kann nicht angelegt werden"
+# Where no display is named (a shell over ssh), standard error alone.
+start "$home" DISPLAY=
+[[ $status == 1 && $err == "maschenwart-start: Ordner $home/Knotenjagd kann nicht angelegt werden" &&
+    -z $notices ]] || fail "without a display: status $status, said '$err', shown '$notices'"
 
 place=$scratch/datei
 home="$place/h \$(touch $marker) ; *"
