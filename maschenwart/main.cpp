@@ -1,5 +1,6 @@
 #include "cli/version.h"
 #include "csm/quotations.h"
+#include "maschenwart/notice.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/qt_text.h"
 #include "platform/signal_cleanup.h"
@@ -41,6 +42,13 @@ std::optional<int> answerQuestion(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    std::optional<std::string> notice;
+    try {
+        notice = kj::takeNotice(argc, argv);
+    } catch (const kj::TError& error) {
+        std::cerr << "maschenwart: " << error.what() << '\n' << kj::texts::windowUsage();
+        return 2;
+    }
     if (const std::optional<int> code = answerQuestion(argc, argv)) {
         return *code;
     }
@@ -53,6 +61,10 @@ int main(int argc, char* argv[]) {
     kj::installQtTranslations(QLocale());
 
     kj::TDialogs dialogs;
+    if (notice) {
+        kj::showNotice(dialogs, *notice);
+        return 0;
+    }
     std::optional<kj::TQuotationSource> quotations;
     try {
         quotations.emplace(kj::startQuotationSource());

@@ -10,7 +10,7 @@ packages=(
     xvfb xauth fonts-dejavu-core
     qt6-translations-l10n
     groff-base bash-completion appstream dpkg-dev file python3-networkx
-    lintian desktop-file-utils xdg-user-dirs
+    lintian desktop-file-utils
     libgumbo-dev
 )
 

@@ -276,13 +276,25 @@ std::string programHelp() {
     return text;
 }
 
+namespace {
+constexpr std::string_view WindowCalls = "  maschenwart [--help | --version]\n"
+                                         "  maschenwart --meldung TEXT\n";
+} // namespace
+
 std::string windowHelp() {
-    return helpText("  maschenwart [--help | --version]\n",
+    return helpText(WindowCalls,
                     "Öffnet das Fenster von Knotenjagd im aktuellen Verzeichnis. Es bietet "
                     "dessen Strukturdateien (*.stf) an und liest beim Start die Zitatdatei "
                     "zitate.html; fehlt sie, zeigt es den Fehler und endet. Die üblichen "
                     "Optionen von Qt (etwa -platform) gelten.",
-                    withHelpAndVersion({}));
+                    withHelpAndVersion(
+                        {{"--meldung TEXT", "Zeigt TEXT in einem Fehlerfenster und endet, ohne das "
+                                            "Hauptfenster zu öffnen; so meldet maschenwart-start "
+                                            "seine Fehler."}}));
+}
+
+std::string windowUsage() {
+    return joined({"Aufruf:\n", WindowCalls});
 }
 
 std::string pagesRead(std::string_view done) {

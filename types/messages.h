@@ -130,6 +130,7 @@ const std::vector<TCommandHelp>& commandHelps();
 std::string commandHelp(const TCommandHelp& command); // "knotenjagd COMMAND --help"
 std::string programHelp();                            // "knotenjagd --help"
 std::string windowHelp();                             // "maschenwart --help"
+std::string windowUsage(); // the window program's calls, after a wrong call
 
 // Pictures of structures and sites.
 inline constexpr std::string_view PictureFailed = "Das Bild kann nicht gezeichnet werden";
