@@ -2,6 +2,7 @@
 
 #include "maschenwart_u/focus_ring.h"
 #include "maschenwart_u/panel_layout.h"
+#include "maschenwart_u/picture_window.h"
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_design.h"
 #include "platform/huge_pages.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -228,6 +230,9 @@ public:
 };
 
 QAccessibleInterface* accessibleFactory(const QString&, QObject* object) {
+    if (auto* picture = qobject_cast<TPictureView*>(object)) {
+        return new QAccessibleWidget(picture, QAccessible::Graphic);
+    }
     if (auto* combo = dynamic_cast<TNamedComboBox*>(object)) {
         return new TNamedComboAccessible(combo);
     }
@@ -449,6 +454,11 @@ void TDialogs::showMessage(QWidget* parent, const QString& text) {
     showBox(parent, QMessageBox::NoIcon, toQString(texts::MessageBoxTitle), text);
 }
 
+QString TDialogs::askPictureFileName(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, toQString(texts::SavePictureCaption), QString(),
+                                        toQString(texts::PictureFileFilter));
+}
+
 void TDialogs::showError(QWidget* parent, const QString& text) {
     // The title tells a screen reader, which gives both boxes the same role, that this is one.
     showBox(parent, QMessageBox::Critical, toQString(texts::ErrorBoxTitle), text);
@@ -583,7 +593,7 @@ private:
 };
 
 TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), services_(std::make_unique<TServices>(*this, dialogs)),
+    : QWidget(parent), dialogs_(dialogs), services_(std::make_unique<TServices>(*this, dialogs)),
       state_(*services_, quotations),
       worker_(*this, [this](const std::string& text, std::uint64_t done, std::uint64_t total) {
           showProgress(text, done, total);
@@ -627,7 +637,9 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
     layout->addWidget(scroller_);
 
     // As the screen shows them: panel by panel, top to bottom, left to right.
+    // The picture button follows the list whose selection it draws.
     const std::initializer_list<QWidget*> tabOrder = {structureList,
+                                                      ShowPicture,
                                                       structureFileName,
                                                       loadStructure,
                                                       deleteStructure,
@@ -749,6 +761,9 @@ void TfrmMaschenwart::buildPanel1() {
     deleteStructure =
         makeButton("deleteStructure", keyed(texts::UnloadCaption, QStringLiteral("&entladen")));
     Panel1->place(deleteStructure, WindowDesign.DeleteStructure, AkRight | AkBottom);
+    ShowPicture = makeButton("showPicture",
+                             keyed(texts::ShowPictureCaption, QStringLiteral("Bild a&nzeigen …")));
+    Panel1->place(ShowPicture, WindowDesign.ShowPicture, AkRight | AkTop);
 }
 
 void TfrmMaschenwart::buildPanel2() {
@@ -857,6 +872,14 @@ void TfrmMaschenwart::connectCommands() {
     onClick(searchAllStructures, &TMaschenwartState::searchAllStructuresClick);
     onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick);
     onClick(cancelWork, &TMaschenwartState::cancelWorkClick);
+    connect(ShowPicture, &QPushButton::clicked, this, [this] { showPictureClick(); });
+    // The picture follows the selection and what a search found.
+    connect(&state_.rowSelection(), &QItemSelectionModel::selectionChanged, this,
+            [this] { followSelection(); });
+    connect(&state_.structureRows(), &QAbstractItemModel::dataChanged, this,
+            [this] { followSelection(); });
+    connect(&state_.structureRows(), &QAbstractItemModel::rowsRemoved, this,
+            [this] { followSelection(); });
 
     connect(filesInSite->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = filesInSite->selectionModel()->selectedIndexes();
@@ -975,6 +998,30 @@ void TfrmMaschenwart::announce(const std::string& text) {
     workProgress->setAccessibleDescription(shown);
     QAccessibleValueChangeEvent changed(workProgress, shown);
     accessibleUpdate(&changed);
+}
+
+void TfrmMaschenwart::showPictureClick() {
+    if (PictureWindow == nullptr) {
+        PictureWindow = new TPictureWindow(
+            state_, [this](const std::function<void()>& handler) { command(handler); },
+            [this] { return dialogs_.askPictureFileName(PictureWindow); }, this);
+        // Beside the main window where the screen has room, else over its right part.
+        const QRect available = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        const int left = std::min(frame.right() + 1, available.right() - PictureWindow->width());
+        PictureWindow->move(std::max(available.left(), left), frame.top());
+    }
+    PictureWindow->showSelected();
+    PictureWindow->show();
+    PictureWindow->raise();
+    PictureWindow->activateWindow();
+    PictureWindow->view()->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMaschenwart::followSelection() {
+    if (PictureWindow != nullptr && PictureWindow->isVisible()) {
+        PictureWindow->showSelected();
+    }
 }
 
 void TfrmMaschenwart::command(const std::function<void()>& handler) {

@@ -27,6 +27,7 @@ namespace kj {
 class TAnchorPanel;
 class TFocusRing;
 class TPanelStack;
+class TPictureWindow;
 class TSplitterBar;
 
 // The modal boxes of the window. Tests put in their own that record the texts instead.
@@ -37,6 +38,8 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text);
     // The default error box: modal, error icon, "OK".
     virtual void showError(QWidget* parent, const QString& text);
+    // Where to save a picture: a file dialog; empty when the user cancels.
+    virtual QString askPictureFileName(QWidget* parent);
 };
 
 // Blocks of a mebibyte and more always come from the system and go back to it when freed. A long
@@ -71,6 +74,7 @@ public:
     QPushButton* loadStructure = nullptr;
     QTreeView* structureList = nullptr;
     QPushButton* deleteStructure = nullptr;
+    QPushButton* ShowPicture = nullptr;
     QPushButton* loadSites = nullptr;
     QLineEdit* startFileName = nullptr;
     QListView* filesInSite = nullptr;
@@ -99,6 +103,9 @@ public:
     TAnchorPanel* Panel1 = nullptr;
     TAnchorPanel* Panel2 = nullptr;
     TAnchorPanel* Panel3 = nullptr;
+    // The picture of the selected structure, in a window of its own; made at the first
+    // "Bild anzeigen …".
+    TPictureWindow* PictureWindow = nullptr;
 
 private:
     class TServices;
@@ -112,6 +119,9 @@ private:
     void connectEdits();
     void connectPanel2Resize();
     void showEditText(TEditText which);
+    void showPictureClick();
+    // Draws the selected row anew in the picture window while it is open.
+    void followSelection();
     void applyPanel2Geometry();
     // Enables the controls as the state's work allows, and shows the busy cursor while it runs.
     void showWork();
@@ -121,6 +131,7 @@ private:
     // One command: the handler in the error dispatcher.
     void command(const std::function<void()>& handler);
 
+    TDialogs& dialogs_;
     std::unique_ptr<TServices> services_;
     TMaschenwartState state_;
     TPanelStack* stack_ = nullptr;

@@ -23,6 +23,7 @@ struct TWindowDesign {
 
     // Panel1
     QPoint Label1;
+    QRect ShowPicture; // beyond the design: in the free end of the heading's row
     QRect StructureList;
     QPoint Label5;
     QRect StructureFileName;
@@ -64,6 +65,7 @@ inline constexpr TWindowDesign WindowDesign{
     .Panel3 = {617, 105},
 
     .Label1 = {8, 4},
+    .ShowPicture = {505, 0, 105, 19},
     .StructureList = {6, 20, 604, 115},
     .Label5 = {8, 146},
     .StructureFileName = {80, 141, 369, 21},

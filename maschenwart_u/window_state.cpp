@@ -4,8 +4,10 @@
 #include "csm/page_writer.h"
 #include "css/structure_search.h"
 #include "maschenwart_u/qt_text.h"
+#include "picture/graph_picture.h"
 #include "platform/file_reading.h"
 #include "platform/record_files.h"
+#include "platform/safe_write.h"
 #include "types/checked.h"
 #include "types/error.h"
 #include "types/int_parse.h"
@@ -127,10 +129,12 @@ void TStructureRows::remove(std::int32_t row) {
     endRemoveRows();
 }
 
-void TStructureRows::setStatus(std::int32_t row, std::string status, std::string tip) {
+void TStructureRows::setStatus(std::int32_t row, std::string status, std::string tip,
+                               std::shared_ptr<const TFoundPages> found) {
     TStructureRow& changed = at(rows_, row);
     changed.Status = std::move(status);
     changed.StatusTip = std::move(tip);
+    changed.Found = std::move(found);
     emit dataChanged(index(row, 2), index(row, 2));
 }
 
@@ -138,6 +142,7 @@ void TStructureRows::clearStatuses() {
     for (TStructureRow& row : rows_) {
         row.Status.clear();
         row.StatusTip.clear();
+        row.Found.reset();
     }
     if (!rows_.empty()) {
         emit dataChanged(index(0, 2), index(count32(rows_) - 1, 2));
@@ -360,13 +365,14 @@ void TMaschenwartState::loadSitesClick() {
             ReadSite(start, undirected, read->Fresh, TSiteForm::LimitedRows, &progress, rules);
             read->Entries = pageEntries(read->Fresh);
         },
-        [this, read](const std::exception_ptr& failure) {
+        [this, read, undirected = linksAreNotOriented_](const std::exception_ptr& failure) {
             endWork();
             if (failure) {
                 forgetSite();
                 rethrowUnlessCancelled(failure);
                 return;
             }
+            sitesUndirected_ = undirected;
             siteRead(std::move(read->Fresh), std::move(read->Entries));
         });
 }
@@ -424,11 +430,46 @@ std::string TMaschenwartState::placementTip(const std::vector<std::int32_t>& pla
     return tip;
 }
 
-void TMaschenwartState::showStatus(std::int32_t row, std::string_view status, std::string tip) {
+void TMaschenwartState::showStatus(std::int32_t row, std::string_view status, std::string tip,
+                                   std::shared_ptr<const TFoundPages> found) {
     if (!status.empty()) {
         services_.announce(texts::statusAnnouncement(rows_.row(row).Caption, status, tip));
     }
-    rows_.setStatus(row, std::string(status), std::move(tip));
+    rows_.setStatus(row, std::string(status), std::move(tip), std::move(found));
+}
+
+TRowPicture TMaschenwartState::rowPicture(std::int32_t row) const {
+    const TStructureRow& shown = rows_.row(row);
+    const TStructure& structure = *shown.Structure;
+    const TFoundPages* found = shown.Status == texts::Contained ? shown.Found.get() : nullptr;
+    TRowPicture picture;
+    picture.Name = texts::pictureName(shown.Caption, found != nullptr);
+    if (!structureFitsInPicture(structure)) {
+        picture.Refusal = texts::StructureTooLargeForPicture;
+        picture.Description = picture.Refusal;
+        return picture;
+    }
+    picture.Dot = structureDot(structure, found);
+    picture.Description = arrowList(structure, found);
+    return picture;
+}
+
+void TMaschenwartState::savePicture(const std::string& fileName) {
+    if (rows().empty()) {
+        return;
+    }
+    const TRowPicture picture = rowPicture(selectedOrFirstRow());
+    if (picture.Dot.empty()) {
+        throw TError(picture.Refusal);
+    }
+    std::string ending =
+        fileName.substr(fileName.size() - std::min<std::size_t>(4, fileName.size()));
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    const bool png = ending == ".png";
+    writeFileBytes(fileName,
+                   drawDot(picture.Dot, png ? TPictureFormat::Png : TPictureFormat::Svg).Bytes);
 }
 
 void TMaschenwartState::searchRows(std::shared_ptr<const std::vector<std::uint64_t>> ids,
@@ -500,9 +541,12 @@ void TMaschenwartState::searchRows(std::shared_ptr<const std::vector<std::uint64
                 endWork();
                 throw;
             }
-            if (row != -1) {
-                showStatus(row, texts::containedOrNot(search->Found),
-                           search->Found ? placementTip(search->Placement) : "");
+            if (row != -1 && search->Found) {
+                showStatus(row, texts::Contained, placementTip(search->Placement),
+                           std::make_shared<const TFoundPages>(foundPages(
+                               *search->Structure, Sites, search->Placement, sitesUndirected_)));
+            } else if (row != -1) {
+                showStatus(row, texts::NotContained);
             }
             searchRows(ids, next + 1);
         });

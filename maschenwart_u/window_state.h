@@ -3,6 +3,7 @@
 #include "csm/quotations.h"
 #include "css/trace_sink.h"
 #include "maschenwart_u/window_design.h"
+#include "picture/structure_picture.h"
 #include "platform/progress.h"
 #include "types/sites.h"
 #include "types/structure.h"
@@ -64,6 +65,8 @@ struct TStructureRow {
     std::string FileName;  // "Strukturdatei": the combo text at loading, as typed
     std::string Status;    // "Status"
     std::string StatusTip; // for a contained structure, the page of each vertex found
+    // For a contained structure, where it was found, for its picture.
+    std::shared_ptr<const TFoundPages> Found;
     // Shared with a search or generation that may still run when the row is unloaded.
     std::shared_ptr<const TStructure> Structure;
     // Identifies the row across handlers that run while a search works on the worker thread;
@@ -86,7 +89,8 @@ public:
     const TStructureRow& row(std::int32_t row) const;
     void append(TStructureRow row);
     void remove(std::int32_t row);
-    void setStatus(std::int32_t row, std::string status, std::string tip = {});
+    void setStatus(std::int32_t row, std::string status, std::string tip = {},
+                   std::shared_ptr<const TFoundPages> found = nullptr);
     void clearStatuses();
     void clear();
 
@@ -105,6 +109,15 @@ public:
 
 private:
     std::vector<std::string> entries_;
+};
+
+// What the picture of a structure row shows: its DOT (empty where the structure is too large to
+// be drawn, with the reason in Refusal), and for a screen reader its name and its arrows.
+struct TRowPicture {
+    std::string Dot;
+    std::string Refusal;
+    std::string Name;
+    std::string Description;
 };
 
 // The long work a command of the window runs, one at a time.
@@ -141,6 +154,13 @@ public:
     TBusy busyWith() const { return busy_; }
     // Whether the running work can still be cancelled.
     bool cancellable() const;
+
+    // The picture of a row: the plain structure, or where it was found while its status is
+    // "enthalten".
+    TRowPicture rowPicture(std::int32_t row) const;
+    // Writes the picture of the selected row (or the first) to the file: PNG where its name
+    // ends in ".png" in any letter case, SVG otherwise.
+    void savePicture(const std::string& fileName);
 
     // Runs one command; whatever it raises ends it and is shown in the default error box. The
     // state keeps what the command had reached.
@@ -211,7 +231,8 @@ private:
     void forgetSite();
     // Searches the rows of ids from position next on, one work each.
     void searchRows(std::shared_ptr<const std::vector<std::uint64_t>> ids, std::size_t next);
-    void showStatus(std::int32_t row, std::string_view status, std::string tip = {});
+    void showStatus(std::int32_t row, std::string_view status, std::string tip = {},
+                    std::shared_ptr<const TFoundPages> found = nullptr);
     void rowSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     std::string placementTip(const std::vector<std::int32_t>& placement) const;
 
@@ -230,6 +251,7 @@ private:
     std::string startFileName_ = "0.html";
     bool linksAreNotOriented_ = false;
     bool readHtmlAsBrowser_ = false;
+    bool sitesUndirected_ = false; // how the shown site was read
     TListEntries filesInSite_;
     std::int32_t filesInSiteIndex_ = -1; // the selected entry, -1 for none
     TListEntries linksInFile_;

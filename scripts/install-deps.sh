@@ -12,6 +12,7 @@ packages=(
     groff-base bash-completion appstream dpkg-dev file python3-networkx
     lintian desktop-file-utils
     libgumbo-dev
+    libgraphviz-dev qt6-svg-dev
 )
 
 missing=()

@@ -137,6 +137,13 @@ inline constexpr std::string_view PictureFailed = "Das Bild kann nicht gezeichne
 inline constexpr std::string_view StartVertex = "Anfang";
 std::string degreeMinima(std::int32_t minOut, std::int32_t minIn); // empty where both are 0
 std::string pathName(std::int32_t path);                           // "Pfad 2"
+// The picture's name for a screen reader: which structure, and whether where it was found.
+std::string pictureName(std::string_view structureName, bool found);
+inline constexpr std::string_view PictureWindowCaption = "Strukturbild";
+inline constexpr std::string_view ShowPictureCaption = "Bild anzeigen \xE2\x80\xA6";
+inline constexpr std::string_view SavePictureCaption = "Bild speichern \xE2\x80\xA6";
+inline constexpr std::string_view NoStructureSelected = "Keine Struktur ausgewählt";
+inline constexpr std::string_view PictureFileFilter = "SVG-Bild (*.svg);;PNG-Bild (*.png)";
 
 // The command line's progress line; counts come grouped by thousands.
 std::string pagesRead(std::string_view done);

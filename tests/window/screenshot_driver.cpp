@@ -1,9 +1,11 @@
 // Starts the window as the program does, in the working directory, clicks through loading
-// structures, reading the site and searching, and saves a picture of the window:
+// structures, reading the site and searching, opens the picture of a contained structure and
+// saves a picture of both windows side by side:
 //   maschenwart_screenshot OUT.png
 // Run it on a real display server (scripts/screenshot.sh uses xvfb-run) for real fonts and style.
 
 #include "maschenwart_u/maschenwart_u.h"
+#include "maschenwart_u/picture_window.h"
 #include "tests/window/window_driver.h"
 
 #include <QApplication>
@@ -11,11 +13,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,9 +62,18 @@ int main(int argc, char* argv[]) {
                           pages->visualRect(pages->model()->index(0, 0)).center());
         QTreeView* rows = window.structureList;
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                          rows->visualRect(rows->model()->index(1, 0)).center());
-        QTest::qWait(200);
-        if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
+                          rows->visualRect(rows->model()->index(0, 0)).center());
+        click(window.ShowPicture);
+        QTest::qWait(300);
+        const QPixmap main = window.grab();
+        const QPixmap picture = window.PictureWindow->grab();
+        QPixmap both(main.width() + picture.width(), std::max(main.height(), picture.height()));
+        both.fill(Qt::white);
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, main);
+        painter.drawPixmap(main.width(), 0, picture);
+        painter.end();
+        if (!both.save(QString::fromLocal8Bit(argv[1]))) {
             std::fprintf(stderr, "maschenwart_screenshot: cannot write %s\n", argv[1]);
             status = 1;
         }

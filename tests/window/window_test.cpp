@@ -4,6 +4,7 @@
 #include "maschenwart_u/focus_ring.h"
 #include "maschenwart_u/maschenwart_u.h"
 #include "maschenwart_u/panel_layout.h"
+#include "maschenwart_u/picture_window.h"
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_design.h"
 #include "platform/record_files.h"
@@ -66,8 +67,14 @@ public:
         Errors.append(text);
         BoxCursors.push_back(overrideShape());
     }
+    QString askPictureFileName(QWidget*) override {
+        PictureAsked = true;
+        return PictureFileName;
+    }
     QStringList Messages;
     QStringList Errors;
+    QString PictureFileName; // the answer to the save dialog; empty: cancelled
+    bool PictureAsked = false;
     std::vector<int> BoxCursors; // the override cursor while each box was open
 };
 
@@ -131,6 +138,9 @@ private slots:
     void longWorkLeavesTheWindowAnswering();
     void cancelStopsEachWork();
     void resultsAreAnnounced();
+    void pictureFollowsTheSelection();
+    void pictureShowsWhereTheStructureWasFound();
+    void pictureIsSavedAsSvgOrPng();
 
 private:
     void write(const std::string& name, const std::string& bytes);
@@ -148,6 +158,8 @@ private:
     static QStringList selectedRows(const QTreeView* list);
     // The controls in the order of the screen: panel by panel, top to bottom, left to right.
     QList<QWidget*> screenOrder() const;
+    // Selects a row of the structure list with the mouse.
+    void selectRow(int row);
     // The control of the window that has the focus or holds the widget that has it.
     QWidget* focusedControl() const;
 
@@ -272,6 +284,7 @@ void WindowTest::layoutAsDesigned() {
         {w.structureFileName, design.StructureFileName},
         {w.loadStructure, design.LoadStructure},
         {w.deleteStructure, design.DeleteStructure},
+        {w.ShowPicture, design.ShowPicture},
         {w.startFileName, design.StartFileName},
         {w.loadSites, design.LoadSites},
         {w.LinksAreNotOriented, design.LinksAreNotOriented},
@@ -1032,6 +1045,7 @@ void WindowTest::everyVisibleObjectIsNamed() {
 QList<QWidget*> WindowTest::screenOrder() const {
     const TfrmMaschenwart& w = *window_;
     return {w.structureList,
+            w.ShowPicture,
             w.structureFileName,
             w.loadStructure,
             w.deleteStructure,
@@ -1048,6 +1062,12 @@ QList<QWidget*> WindowTest::screenOrder() const {
             w.siteCount,
             w.createSelectedStructure,
             w.donotCreateOtherStructures};
+}
+
+void WindowTest::selectRow(int row) {
+    QTreeView* list = window_->structureList;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 0)).center());
 }
 
 QWidget* WindowTest::focusedControl() const {
@@ -1130,6 +1150,13 @@ void WindowTest::mnemonicsAreUniqueAndReachTheirControls() {
         }
         if (button == nullptr || button->isCheckable()) {
             QCOMPARE(focusedControl(), target);
+        }
+        if (button == w.ShowPicture) {
+            // The picture opens in its own window, which takes the keys: back to this one.
+            QVERIFY(w.PictureWindow != nullptr && w.PictureWindow->isVisible());
+            w.PictureWindow->close();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
         }
     }
 }
@@ -1573,6 +1600,154 @@ void WindowTest::resultsAreAnnounced() {
     QCOMPARE(QAccessible::queryAccessibleInterface(w.workProgress)->text(QAccessible::Description),
              QStringLiteral("Seiten geschrieben: 4 von 4"));
     QCOMPARE(w.workProgress->text(), QStringLiteral("Seiten geschrieben: 4 von 4"));
+}
+
+namespace {
+
+// What the picture window shows a screen reader: its role, name and description.
+struct TPictureSeen {
+    QAccessible::Role Role;
+    QString Name;
+    QString Description;
+};
+
+TPictureSeen seen(QWidget* view) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    return {accessible->role(), accessible->text(QAccessible::Name),
+            accessible->text(QAccessible::Description)};
+}
+
+} // namespace
+
+// Each row's structure is drawn when it is selected, by keys as by the mouse: a node per vertex
+// and an edge per step as the layout counted them, and its arrows for a screen reader.
+void WindowTest::pictureFollowsTheSelection() {
+    write("dreieck.stf", test::structureBytes(3, {2, 0, 0}, {0, 1, 0}, "Dreieck", {0, 1, 2, 0}));
+    write("zwei.stf", test::structureBytes(5, "Zwei Pfade", {0, 1, -1, 2, 3, 4}));
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"dreieck.stf", "zwei.stf"});
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::mnemonic(w.ShowPicture->text()));
+    // A mnemonic presses its button after a moment, as a click shows it.
+    QTRY_VERIFY(w.PictureWindow != nullptr && w.PictureWindow->isVisible());
+    TPictureView* view = w.PictureWindow->view();
+    QCOMPARE(view->picture().Nodes, 0);
+    QCOMPARE(seen(view).Name, QStringLiteral("Keine Struktur ausgewählt"));
+
+    struct TRow {
+        int Nodes;
+        int Edges;
+        QString Name;
+        QString Description;
+        QString Marks; // a text the SVG holds
+    };
+    const std::vector<TRow> rows = {
+        {3, 3, "Bild der Struktur Dreieck", "0 → 1, 1 → 2, 2 → 0", "Anfang"},
+        {5, 3, "Bild der Struktur Zwei Pfade", "0 → 1, 2 → 3, 3 → 4", "Pfad 2"},
+    };
+    w.structureList->setFocus();
+    for (const TRow& row : rows) {
+        QTest::keyClick(w.structureList, Qt::Key_Down);
+        QCOMPARE(view->picture().Nodes, row.Nodes);
+        QCOMPARE(view->picture().Edges, row.Edges);
+        const TPictureSeen shown = seen(view);
+        QCOMPARE(shown.Role, QAccessible::Graphic);
+        QCOMPARE(shown.Name, row.Name);
+        QCOMPARE(shown.Description, row.Description);
+        QVERIFY(toQString(view->picture().Bytes).contains(row.Marks));
+    }
+    // The second of the triangle's minima is exempt (the vertex of the first step); the others
+    // stand beside their vertices.
+    QTest::keyClick(w.structureList, Qt::Key_Up);
+    const QString svg = toQString(view->picture().Bytes);
+    QVERIFY(!svg.contains(QStringLiteral("≥2 aus")));
+    QVERIFY(svg.contains(QStringLiteral("≥1 ein")));
+    // Unloading the selected row leaves nothing selected, and nothing drawn.
+    click(w.deleteStructure);
+    QCOMPARE(seen(view).Name, QStringLiteral("Keine Struktur ausgewählt"));
+    QVERIFY(dialogs_->Errors.isEmpty());
+}
+
+// After "enthalten" the picture names the pages the structure was found on, its faint links
+// among them beside the steps; after a new read, or for a row not contained, the plain structure.
+void WindowTest::pictureShowsWhereTheStructureWasFound() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"kante.stf", "lang.stf"});
+    clickAndWait(w.loadSites);
+    selectRow(0);
+    click(w.ShowPicture);
+    TPictureView* view = w.PictureWindow->view();
+    QCOMPARE(view->picture().Edges, 1);
+    clickAndWait(w.searchAllStructures);
+    QCOMPARE(rowTexts(2), (QStringList{"enthalten", "nicht enthalten"}));
+    // 0.html → b.html is the step; b.html links nowhere back, 0.html has no other link to b.
+    const TPictureSeen found = seen(view);
+    QCOMPARE(found.Name, QStringLiteral("Bild der Struktur Kante, gefunden auf der Website"));
+    QCOMPARE(found.Description, QStringLiteral("0 (0.html) → 1 (b.html)"));
+    const QString svg = toQString(view->picture().Bytes);
+    QVERIFY(svg.contains(QStringLiteral("0.html")) && svg.contains(QStringLiteral("b.html")));
+    QCOMPARE(view->picture().Nodes, 2);
+
+    selectRow(1);
+    QCOMPARE(seen(view).Description, QStringLiteral("0 → 1, 1 → 2, 2 → 3"));
+    QVERIFY(!toQString(view->picture().Bytes).contains(QStringLiteral(".html")));
+
+    // A triangle found on 0 → b → C → 0 has the site's other links among its pages faint.
+    write("weg.stf", test::structureBytes(3, "Weg", {0, 1, 2}));
+    write("b.html", Page({"C.html", "0.html"}));
+    loadStructures({"weg.stf"});
+    clickAndWait(w.loadSites);
+    clickAndWait(w.searchAllStructures);
+    selectRow(2);
+    QCOMPARE(rowTexts(2).at(2), QStringLiteral("enthalten"));
+    QCOMPARE(view->picture().Nodes, 3);
+    QVERIFY(view->picture().Edges > 2); // the two steps and the pages' other links
+    QVERIFY(toQString(view->picture().Bytes).contains(QStringLiteral("stroke-dasharray")));
+
+    clickAndWait(w.loadSites);
+    QCOMPARE(seen(view).Description, QStringLiteral("0 → 1, 1 → 2"));
+    QVERIFY(dialogs_->Errors.isEmpty());
+}
+
+// Ctrl+S in the picture window asks for a name and writes the picture there: PNG for a name
+// ending in .png, SVG otherwise; a cancelled dialog writes nothing.
+void WindowTest::pictureIsSavedAsSvgOrPng() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"pfad.stf"});
+    selectRow(0);
+    click(w.ShowPicture);
+    QVERIFY(QTest::qWaitForWindowExposed(w.PictureWindow));
+    QVERIFY(w.PictureWindow->saveAction()->shortcut() == QKeySequence(QKeySequence::Save));
+    QCOMPARE(w.PictureWindow->saveAction()->text(), QStringLiteral("Bild speichern …"));
+    const QDir dir(dir_->path());
+    struct TCase {
+        QString Name;
+        QByteArray Begins;
+    };
+    for (const TCase& saved : {TCase{"bild.svg", "<?xml"}, TCase{"Bild.PNG", "\x89PNG\r\n\x1a\n"},
+                               TCase{"ohne-endung", "<?xml"}}) {
+        dialogs_->PictureFileName = dir.filePath(saved.Name);
+        w.PictureWindow->saveAction()->trigger();
+        QFile file(dialogs_->PictureFileName);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(saved.Name));
+        QVERIFY2(file.readAll().startsWith(saved.Begins), qPrintable(saved.Name));
+    }
+    dialogs_->PictureFileName.clear();
+    dialogs_->PictureAsked = false;
+    QTest::keyClick(w.PictureWindow->view(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(dialogs_->PictureAsked);
+    QCOMPARE(dir.entryList({QStringLiteral("*.svg"), QStringLiteral("*.PNG")}, QDir::Files).size(),
+             2);
+    // A folder at the name fails as every write does, in the error box.
+    dialogs_->PictureFileName = dir.filePath(QStringLiteral("ordner"));
+    QVERIFY(dir.mkdir(QStringLiteral("ordner")));
+    w.PictureWindow->saveAction()->trigger();
+    QCOMPARE(dialogs_->Errors.size(), 1);
 }
 
 } // namespace kj
