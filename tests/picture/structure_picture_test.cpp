@@ -4,9 +4,8 @@
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
+#include "types/checked.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace kj {
@@ -15,6 +14,8 @@ namespace {
 using TRows = std::vector<std::vector<std::int32_t>>;
 using TPairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
+using test::arrowCount;
+using test::occurrences;
 using test::siteOf;
 using test::structureOf;
 
@@ -86,38 +87,8 @@ TEST_P(ArrowListTest, ReadsTheArrowsInStepOrder) {
 INSTANTIATE_TEST_SUITE_P(Structures, ArrowListTest, testing::ValuesIn(ArrowListCases),
                          test::CaseName());
 
-constexpr std::string_view PngSignature = "\x89PNG\r\n\x1A\n";
-
-std::int32_t occurrences(std::string_view text, std::string_view part) {
-    std::int32_t found = 0;
-    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
-        ++found;
-    }
-    return found;
-}
-
-// Every step draws an arrow but the first of each path.
-std::int32_t arrowCount(const TStructure& structure) {
-    std::int32_t arrows = 0;
-    for (const TPathStep* step = structure.FirstStep; step != nullptr; step = step->Next) {
-        arrows += step != structure.FirstStep && !step->NewPath ? 1 : 0;
-    }
-    return arrows;
-}
-
-std::vector<std::string> exampleStructureFiles() {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(test::examplesDir)) {
-        if (entry.path().extension() == ".stf") {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(StructurePicture, EachExampleDrawsACircleForEveryVertexAndAnArrowForEveryStep) {
-    const std::vector<std::string> files = exampleStructureFiles();
+    const std::vector<std::string> files = test::structureFilesIn(test::examplesDir);
     ASSERT_GE(files.size(), 6U);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
@@ -130,7 +101,7 @@ TEST(StructurePicture, EachExampleDrawsACircleForEveryVertexAndAnArrowForEverySt
         EXPECT_EQ(svg.Nodes, structure->VertexCount);
         EXPECT_EQ(svg.Edges, arrowCount(*structure));
         const TPicture png = drawDot(dot, TPictureFormat::Png);
-        EXPECT_TRUE(png.Bytes.starts_with(PngSignature));
+        EXPECT_TRUE(png.Bytes.starts_with(test::PngSignature));
         EXPECT_EQ(png.Nodes, svg.Nodes);
         EXPECT_EQ(png.Edges, svg.Edges);
     }
@@ -159,6 +130,8 @@ TEST(StructurePicture, APlacementShowsItsPagesAndTheirOtherLinks) {
         EXPECT_EQ(occurrences(svg.Bytes, "class=\"edge\""), edges);
         EXPECT_EQ(svg.Edges, edges);
         EXPECT_EQ(svg.Nodes, 4);
+        EXPECT_EQ(test::svgGroupsWith(svg.Bytes, "edge", "stroke=\"#b0b0b0\""),
+                  count32(found.OtherLinks));
     }
 }
 
