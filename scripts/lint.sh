@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 echo "== naming (clang-tidy)"
 run-clang-tidy -quiet -p build/release -j "$(nproc)" \
-    "$PWD/(types|platform|crawl|decider|css|csm|cli|maschenwart_u|maschenwart|tests|bench)/" >build/release/clang-tidy.log 2>&1 || {
+    "$PWD/(types|platform|crawl|decider|picture|css|csm|cli|maschenwart_u|maschenwart|tests|bench)/" >build/release/clang-tidy.log 2>&1 || {
     grep -E 'warning:|error:' build/release/clang-tidy.log | sort -u
     echo "clang-tidy found names against the rule (build/release/clang-tidy.log)"
     exit 1
