@@ -95,8 +95,12 @@ TFormat formatOf(const std::optional<std::string>& word, const std::vector<TForm
         return TFormat::Text;
     }
     constexpr std::array<std::pair<std::string_view, TFormat>, 6> Names = {{
-        {"text", TFormat::Text}, {"graphml", TFormat::GraphMl}, {"json", TFormat::Json},
-        {"dot", TFormat::Dot},   {"svg", TFormat::Svg},         {"png", TFormat::Png},
+        {"text", TFormat::Text},
+        {"graphml", TFormat::GraphMl},
+        {"json", TFormat::Json},
+        {"dot", TFormat::Dot},
+        {"svg", TFormat::Svg},
+        {"png", TFormat::Png},
     }};
     for (const auto& [name, format] : Names) {
         if (*word == name && std::find(offered.begin(), offered.end(), format) != offered.end()) {

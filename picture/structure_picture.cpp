@@ -18,8 +18,8 @@ namespace {
 
 // Told apart by colour-blind readers too (Okabe and Ito's palette, without its yellow, which
 // vanishes on white).
-constexpr std::array<std::string_view, 7> PathColours = {
-    "#0072B2", "#D55E00", "#009E73", "#CC79A7", "#E69F00", "#56B4E9", "#000000"};
+constexpr std::array<std::string_view, 7> PathColours = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+                                                         "#E69F00", "#56B4E9", "#000000"};
 constexpr std::string_view FaintColour = "#B0B0B0";
 
 std::string_view colourOf(std::int32_t path) {
@@ -63,7 +63,8 @@ std::string sideLabel(const TStructure& structure, std::int32_t vertex) {
     if (vertex == structure.FirstStep->Vertex) {
         return std::string(texts::StartVertex);
     }
-    return texts::degreeMinima(at(structure.MinOutDegree, vertex), at(structure.MinInDegree, vertex));
+    return texts::degreeMinima(at(structure.MinOutDegree, vertex),
+                               at(structure.MinInDegree, vertex));
 }
 
 // A legend of the paths' colours under the picture, when there is more than one.

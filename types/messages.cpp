@@ -98,7 +98,8 @@ std::string siteTooLargeForPicture(std::int64_t pages, std::int64_t links) {
 }
 
 std::string degreeMinima(std::int32_t minOut, std::int32_t minIn) {
-    const std::string out = minOut > 0 ? joined({"\xE2\x89\xA5", std::to_string(minOut), " aus"}) : "";
+    const std::string out =
+        minOut > 0 ? joined({"\xE2\x89\xA5", std::to_string(minOut), " aus"}) : "";
     const std::string in = minIn > 0 ? joined({"\xE2\x89\xA5", std::to_string(minIn), " ein"}) : "";
     if (out.empty() || in.empty()) {
         return out + in;
@@ -114,7 +115,8 @@ namespace {
 
 constexpr TOptionHelp Undirected{"--undirected", "Betrachtet jeden Link als ungerichtet."};
 constexpr TOptionHelp Quiet{"--quiet", "Zeigt auf dem Terminal keine Fortschrittszeile."};
-constexpr TOptionHelp Output{"-o DATEI", "Schreibt in die Datei DATEI statt auf die Standardausgabe."};
+constexpr TOptionHelp Output{"-o DATEI",
+                             "Schreibt in die Datei DATEI statt auf die Standardausgabe."};
 constexpr TOptionHelp Html{"--html",
                            "Liest die Seiten wie ein Browser: jedes <a href> des Dokuments, ohne "
                            "Kommentare und Skripte, ohne #Anker und ?Anfrage, Links zu anderen "
