@@ -46,6 +46,18 @@ struct TRenderDeleter {
     void operator()(char* data) const { gvFreeRenderData(data); }
 };
 
+// One context for the whole run, made at the first picture: Graphviz 2.42's text layout (the
+// pango plugin) keeps the name of the last font it measured in a static pointer into the
+// context's font table, which freeing the context leaves dangling for the next picture's
+// comparison of names.
+GVC_t* sharedContext() {
+    static const std::unique_ptr<GVC_t, TContextDeleter> context(gvContext());
+    if (!context) {
+        throw errors::outOfMemory();
+    }
+    return context.get();
+}
+
 std::int32_t countOf(int count) {
     return count < 0 ? 0 : count;
 }
@@ -136,20 +148,17 @@ TPicture drawDot(std::string_view dot, TPictureFormat format) {
     agseterr(AGMAX);
     agseterrf(discardMessage);
     const std::string text(dot); // Graphviz reads a string that ends in NUL
-    const std::unique_ptr<GVC_t, TContextDeleter> context(gvContext());
-    if (!context) {
-        throw errors::outOfMemory();
-    }
+    GVC_t* const context = sharedContext();
     const std::unique_ptr<Agraph_t, TGraphDeleter> graph(agmemread(text.c_str()));
     if (!graph) {
         throw TError(std::string(texts::PictureFailed));
     }
     assert(fitsInPicture(agnnodes(graph.get()), agnedges(graph.get())));
-    const TLayout layout(context.get(), graph.get(), chooseLayout(graph.get(), format));
+    const TLayout layout(context, graph.get(), chooseLayout(graph.get(), format));
     char* data = nullptr;
     unsigned int length = 0;
     const char* renderer = format == TPictureFormat::Svg ? "svg" : "png";
-    const int failed = gvRenderData(context.get(), graph.get(), renderer, &data, &length);
+    const int failed = gvRenderData(context, graph.get(), renderer, &data, &length);
     const std::unique_ptr<char, TRenderDeleter> rendered(data);
     if (failed != 0 || data == nullptr) {
         throw TError(std::string(texts::PictureFailed));

@@ -2,6 +2,7 @@
 // the program run with its standard error on a pseudo-terminal and on a file.
 #include "cli/progress_line.h"
 #include "robustness/child_process.h"
+#include "support/environment.h"
 #include "support/fake_clock.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
-#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -171,35 +170,11 @@ void writeSite(const test::TempDir& dir, int count) {
     dir.write("kante.stf", test::structureBytes(2, "Kante", {0, 1}));
 }
 
-// Sets an environment variable for the lifetime of the object.
-class Environment {
-public:
-    Environment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value, 1);
-    }
-    Environment(const Environment&) = delete;
-    Environment& operator=(const Environment&) = delete;
-    ~Environment() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // On a terminal, standard error holds nothing but redraws of the line, cleared before the
 // result, and standard output is what it is without a terminal; --quiet, or a terminal that
 // cannot erase, leaves no byte.
 TEST(TProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
-    const Environment terminal("TERM", "xterm");
+    const test::Environment terminal("TERM", "xterm");
     test::TempDir dir;
     writeSite(dir, 3000); // read long enough that a terminal may see the line
     const std::regex redraws("(\r(Seiten eingelesen: [0-9.]+|"
@@ -228,7 +203,7 @@ TEST(TProgressLine, OnATerminalOnlyRedrawsThatEndCleared) {
     EXPECT_EQ(quieted.out, plain.out);
     EXPECT_EQ(quieted.err, "");
     {
-        const Environment dumb("TERM", "dumb");
+        const test::Environment dumb("TERM", "dumb");
         const auto onDumb = runCli(search, dir.path(), test::ErrorOutput::Terminal);
         EXPECT_EQ(onDumb.out, plain.out);
         EXPECT_EQ(onDumb.err, "");
@@ -299,7 +274,7 @@ std::vector<std::pair<std::string, std::size_t>> linesDrawn(const std::string& b
 // the screen: neither when the command clears it at its end, nor when a signal ends the command
 // while the line shows.
 TEST(TProgressLine, ANarrowTerminalKeepsNoStaleRows) {
-    const Environment terminal("TERM", "xterm");
+    const test::Environment terminal("TERM", "xterm");
     test::TempDir dir;
     writeSite(dir, 3000);
     dir.write("zitate.html", " <B>Verfasser</B>, 1850<br>\nErster Satz.\n");

@@ -1,6 +1,9 @@
+#include "support/environment.h"
 #include "support/fixtures.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "test_paths.h"
+#include "types/messages.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -312,6 +315,41 @@ TEST(DotCommand, HighlightMarksAPlacementAndItsLinks) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "Datei fehlt.stf kann nicht geöffnet werden\n");
+}
+
+// Graphviz's library lays the picture out and renders it in the program: no dot on PATH is asked.
+TEST(DotCommand, DrawsTheMarkedPlacementWithoutADotProgram) {
+    const test::TempDir emptyFolder;
+    const test::Environment path("PATH", emptyFolder.path().c_str());
+    const auto svg = runCli({"dot", "--format", "svg", "--highlight", "dreieck.stf", "0.html"},
+                            test::examplesDir);
+    EXPECT_EQ(svg.exitCode, 0) << svg.err;
+    EXPECT_EQ(svg.err, "");
+    EXPECT_EQ(test::occurrences(svg.out, "class=\"node\""), 30);
+    EXPECT_EQ(test::svgGroupsWith(svg.out, "node", "stroke=\"red\""), 3);
+    EXPECT_EQ(test::svgGroupsWith(svg.out, "edge", "stroke=\"red\""), 3);
+    for (const std::string_view vertex : {">Ecke 0<", ">Ecke 1<", ">Ecke 2<"}) {
+        EXPECT_EQ(test::svgGroupsWith(svg.out, "node", vertex), 1) << vertex;
+    }
+}
+
+// 1,668 pages with 3,335 links (each page to the next and to its half): three items past what a
+// picture holds. DOT has no such bound.
+TEST(DotCommand, ASiteTooLargeForAPictureIsRefusedInWordsButGivenAsDot) {
+    test::TempDir dir;
+    test::writeChainSite(dir, 1668);
+    for (const std::string format : {"svg", "png"}) {
+        const auto refused =
+            runCli({"dot", "--format", format, "-o", "bild", "0.html"}, dir.path());
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, texts::siteTooLargeForPicture(1668, 3335) + "\n");
+        EXPECT_EQ(refused.out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("bild")));
+    }
+    const auto dot = runCli({"dot", "0.html"}, dir.path());
+    EXPECT_EQ(dot.exitCode, 0) << dot.err;
+    EXPECT_TRUE(dot.out.starts_with("digraph site {\n"));
+    EXPECT_EQ(test::occurrences(dot.out, " -> "), 3335);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
+#include "support/fixtures.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
+#include "test_paths.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace kj {
 namespace {
@@ -66,6 +69,35 @@ TEST(ShowStf, EdgeCaseFilesShowTheirReachedFlags) {
     }
 }
 
+// Each format the same on standard output and in the file of -o; the text as without --format,
+// the pictures with a circle per vertex and an arrow per step.
+TEST(ShowStf, DrawsEveryExampleAsSvgAndPng) {
+    test::TempDir dir;
+    const std::vector<std::string> files = test::structureFilesIn(test::examplesDir);
+    ASSERT_GE(files.size(), 6U);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::map<std::string, std::string> shown;
+        for (const std::string format : {"text", "svg", "png"}) {
+            const auto out = runCli({"show-stf", "--format", format, file}, dir.path());
+            EXPECT_EQ(out.exitCode, 0) << out.err;
+            EXPECT_EQ(out.err, "");
+            const auto written =
+                runCli({"show-stf", "--format=" + format, "-o", "bild", file}, dir.path());
+            EXPECT_EQ(written.exitCode, 0) << written.err;
+            EXPECT_EQ(written.out, "");
+            // Compared as bytes, without printing a picture on failure.
+            EXPECT_TRUE(test::readBytes(dir.file("bild")) == out.out) << format;
+            shown[format] = out.out;
+        }
+        EXPECT_EQ(shown["text"], runCli({"show-stf", file}, dir.path()).out);
+        const auto structure = TStructure::fromBytes(test::readBytes(file), file);
+        EXPECT_EQ(test::occurrences(shown["svg"], "class=\"node\""), structure->VertexCount);
+        EXPECT_EQ(test::occurrences(shown["svg"], "class=\"edge\""), test::arrowCount(*structure));
+        EXPECT_TRUE(shown["png"].starts_with(test::PngSignature));
+    }
+}
+
 TEST(ShowStf, ErrorsGoToStandardErrorWithExitOne) {
     test::TempDir dir;
     dir.write("bad.stf", test::structureBytes(2, "B", {0, 2}));
@@ -89,6 +121,11 @@ TEST(Cli, WrongCallsPrintAGermanMessageAndTheUsageWithExitTwo) {
         {{"frobnicate"}, "Unbekannter Befehl frobnicate"},
         {{"show-stf"}, "Zu wenige Argumente"},
         {{"show-stf", "a", "b"}, "Zu viele Argumente"},
+        {{"show-stf", "--format", "jpg", "a.stf"}, "Unbekanntes Format jpg"},
+        {{"show-stf", "--format=dot", "a.stf"}, "Unbekanntes Format dot"},
+        {{"show-stf", "a.stf", "-o"}, "Option -o braucht einen Wert"},
+        {{"dot", "--format", "text", "0.html"}, "Unbekanntes Format text"},
+        {{"dot", "--format", "graphml", "-o", "x.stf", "0.html"}, "Unbekanntes Format graphml"},
         {{"make-stf", "x.stf", "--path", "0"}, "make-stf braucht einen nicht leeren --name"},
         {{"make-stf", "x.stf", "--name", "X"}, "make-stf braucht mindestens ein --path"},
         {{"make-stf", "x.stf", "--name", "X", "--path", "0,a"},

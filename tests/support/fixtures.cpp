@@ -98,6 +98,45 @@ bool GenerationFolder::hasPage(const std::string& directory, int i) const {
     return std::filesystem::exists(file(directory + std::to_string(i) + ".html"));
 }
 
+std::vector<std::string> structureFilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".stf") {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::int32_t arrowCount(const TStructure& structure) {
+    std::int32_t arrows = 0;
+    for (const TPathStep* step = structure.FirstStep; step != nullptr; step = step->Next) {
+        arrows += step != structure.FirstStep && !step->NewPath ? 1 : 0;
+    }
+    return arrows;
+}
+
+std::int32_t occurrences(std::string_view text, std::string_view part) {
+    std::int32_t found = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+std::int32_t svgGroupsWith(std::string_view svg, std::string_view groupClass,
+                           std::string_view part) {
+    const std::string opening = "class=\"" + std::string(groupClass) + "\"";
+    std::int32_t found = 0;
+    for (auto at = svg.find(opening); at != std::string_view::npos;
+         at = svg.find(opening, at + 1)) {
+        const std::string_view group = svg.substr(at, svg.find("</g>", at) - at);
+        found += group.find(part) != std::string_view::npos ? 1 : 0;
+    }
+    return found;
+}
+
 std::vector<std::string> pagesNamed(const std::string& prefix, int n) {
     std::vector<std::string> names;
     for (int i = 0; i < n; ++i) {

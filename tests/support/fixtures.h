@@ -54,6 +54,22 @@ public:
     bool hasPage(const std::string& directory, int i) const;
 };
 
+// The structure files ("*.stf") in folder, with the folder in their names, sorted.
+std::vector<std::string> structureFilesIn(const std::string& folder);
+
+// The arrows a picture of the structure draws: one per step but the first of each path.
+std::int32_t arrowCount(const TStructure& structure);
+
+// The first bytes of every PNG file.
+inline constexpr std::string_view PngSignature = "\x89PNG\r\n\x1A\n";
+
+// How often part occurs in text.
+std::int32_t occurrences(std::string_view text, std::string_view part);
+
+// How many groups of this class ("node", "edge") in an SVG drawn by Graphviz hold part.
+std::int32_t svgGroupsWith(std::string_view svg, std::string_view groupClass,
+                           std::string_view part);
+
 // prefix + "0.html" … prefix + (n - 1) + ".html", sorted by name as pageFilesIn sorts.
 std::vector<std::string> pagesNamed(const std::string& prefix, int n);
 
