@@ -148,6 +148,7 @@ TFoundPages foundPages(const TStructure& structure, const TSites& sites,
     for (const auto& [page, from] : vertexOn) {
         for (const std::int32_t target : at(sites.Links, page)) {
             const auto other = vertexOn.find(target);
+            // Undirected rows hold each link from both ends: the pair is taken from its lower one.
             if (other == vertexOn.end() || stepped.contains({from, other->second}) ||
                 (undirected && other->second < from)) {
                 continue;
