@@ -51,11 +51,11 @@ struct TRenderDeleter {
 // context's font table, which freeing the context leaves dangling for the next picture's
 // comparison of names.
 GVC_t* sharedContext() {
-    static const std::unique_ptr<GVC_t, TContextDeleter> context(gvContext());
-    if (!context) {
+    static const std::unique_ptr<GVC_t, TContextDeleter> Context(gvContext());
+    if (!Context) {
         throw errors::outOfMemory();
     }
-    return context.get();
+    return Context.get();
 }
 
 std::int32_t countOf(int count) {
