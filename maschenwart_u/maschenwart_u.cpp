@@ -50,6 +50,7 @@
 #include <limits>
 #include <malloc.h>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kj {
@@ -551,8 +552,10 @@ public:
         window_.worker_.start(std::move(run),
                               [this, done = std::move(done)](const std::exception_ptr& failure) {
                                   if (failure) {
-                                      // Stopped or failed: no count of it stays shown.
+                                      // Stopped or failed: no count of it stays shown, or
+                                      // is told.
                                       window_.workProgress->setFormat(QString());
+                                      window_.unspokenProgress_.clear();
                                   }
                                   done(failure);
                               });
@@ -877,7 +880,10 @@ void TfrmMaschenwart::connectCommands() {
     connect(&state_.rowSelection(), &QItemSelectionModel::selectionChanged, this,
             [this] { followSelection(); });
     connect(&state_.structureRows(), &QAbstractItemModel::dataChanged, this,
-            [this] { followSelection(); });
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                announceStatusCells(first.row(), last.row());
+                followSelection();
+            });
     connect(&state_.structureRows(), &QAbstractItemModel::rowsRemoved, this,
             [this] { followSelection(); });
 
@@ -960,11 +966,15 @@ void TfrmMaschenwart::showWork() {
         cancelWork->setFocus(Qt::OtherFocusReason);
     }
     if (idle) {
+        // After the handler that ended the work: its announcement of the result, if it makes
+        // one, says more than the last count.
+        QTimer::singleShot(0, this, [this] { speakProgress(true); });
         busyCursor_.reset();
     } else if (!busyCursor_) {
         // The window answers meanwhile: the arrow with the sign of work, not the wait cursor.
         busyCursor_.emplace(Qt::BusyCursor, true);
         workProgress->setFormat(QString()); // new work: the last one's text goes
+        unspokenProgress_.clear();
     }
     if (idle) {
         workProgress->setRange(0, 1);
@@ -985,12 +995,48 @@ void TfrmMaschenwart::showProgress(const std::string& text, std::uint64_t done,
         workProgress->setValue(0);
     }
     workProgress->setFormat(toQString(text));
+    unspokenProgress_ = workProgress->format();
+    speakProgress(false);
     if (cancelWork->isEnabled() && !state_.cancellable()) {
         showWork(); // the pages are being written now
     }
 }
 
+void TfrmMaschenwart::speakProgress(bool finished) {
+    constexpr std::chrono::seconds Pace{1};
+    const auto now = std::chrono::steady_clock::now();
+    if (unspokenProgress_.isEmpty() || (!finished && now - progressSpoken_ < Pace)) {
+        return;
+    }
+    progressSpoken_ = now;
+    const QString text = std::exchange(unspokenProgress_, QString());
+    workProgress->setAccessibleDescription(text);
+    QAccessibleValueChangeEvent changed(workProgress, text);
+    accessibleUpdate(&changed);
+}
+
+void TfrmMaschenwart::announceStatusCells(int firstRow, int lastRow) {
+    constexpr int StatusColumn = 2;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(structureList);
+    QAccessibleTableInterface* table = list != nullptr ? list->tableInterface() : nullptr;
+    if (table == nullptr) {
+        return;
+    }
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const QModelIndex status = state_.structureRows().index(row, StatusColumn);
+        if (status.data().toString().isEmpty()) {
+            continue; // a cleared status is no result
+        }
+        QAccessibleInterface* cell = table->cellAt(row, StatusColumn);
+        if (cell != nullptr) {
+            QAccessibleEvent changed(cell, QAccessible::NameChanged);
+            accessibleUpdate(&changed);
+        }
+    }
+}
+
 void TfrmMaschenwart::announce(const std::string& text) {
+    unspokenProgress_.clear(); // the result says more than the count before it
     const QString shown = toQString(text);
     workProgress->setFormat(shown);
     // Qt has no event that asks for an announcement; a screen reader reads the new value of a

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -127,6 +128,11 @@ private:
     void showWork();
     void showProgress(const std::string& text, std::uint64_t done, std::uint64_t total);
     void announce(const std::string& text);
+    // Tells a screen reader the text of the progress display: at most once a second while work
+    // runs, so that a reader can speak each before the next, and once more at its end.
+    void speakProgress(bool finished);
+    // A row's new status as an event of its status cell, which holds the text when it arrives.
+    void announceStatusCells(int firstRow, int lastRow);
 
     // One command: the handler in the error dispatcher.
     void command(const std::function<void()>& handler);
@@ -139,6 +145,8 @@ private:
     TFocusRing* focusRing_ = nullptr;
     TWorkThread worker_;
     std::optional<TOverrideCursor> busyCursor_;
+    QString unspokenProgress_; // shown but not yet told to a screen reader
+    std::chrono::steady_clock::time_point progressSpoken_;
 };
 
 } // namespace kj

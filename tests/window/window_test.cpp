@@ -41,6 +41,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,7 @@ private slots:
     void longWorkLeavesTheWindowAnswering();
     void cancelStopsEachWork();
     void resultsAreAnnounced();
+    void everyResultIsHeardOnceInOrder();
     void pictureFollowsTheSelection();
     void pictureShowsWhereTheStructureWasFound();
     void pictureIsSavedAsSvgOrPng();
@@ -1569,6 +1571,88 @@ void hear(QAccessibleEvent* event) {
 }
 
 } // namespace
+
+namespace {
+
+// What a screen reader hears of the structure list: each status cell's event, read as it arrives.
+struct HeardCell {
+    int Row;
+    QString Text;
+    QString Description;
+};
+std::vector<HeardCell> heardCells;
+// And of the progress display: its texts, with when they came.
+struct HeardProgress {
+    QString Text;
+    std::chrono::steady_clock::time_point When;
+};
+std::vector<HeardProgress> heardProgress;
+
+void hearCellsAndProgress(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::ValueChanged && event->object() == listenedTo) {
+        heardProgress.push_back(
+            {static_cast<QAccessibleValueChangeEvent*>(event)->value().toString(),
+             std::chrono::steady_clock::now()});
+        return;
+    }
+    QAccessibleInterface* cell = event->accessibleInterface();
+    if (event->type() != QAccessible::NameChanged || cell == nullptr ||
+        cell->tableCellInterface() == nullptr) {
+        return;
+    }
+    heardCells.push_back({cell->tableCellInterface()->rowIndex(), cell->text(QAccessible::Name),
+                          cell->text(QAccessible::Description)});
+}
+
+} // namespace
+
+// Each row's new status reaches the bus as an event of its own status cell, once and in the
+// order of the results, its text readable on arrival however fast the next one comes; the
+// progress display's text reaches it at most once a second and at the end.
+void WindowTest::everyResultIsHeardOnceInOrder() {
+    writeExampleSite();
+    test::TempDir site;
+    test::writeChainSite(site, 20000);
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"kante.stf", "lang.stf", "pfad.stf"});
+    clickAndWait(w.loadSites);
+    heardCells.clear();
+    setAccessibleUpdate(hearCellsAndProgress);
+    clickAndWait(w.searchAllStructures);
+    setAccessibleUpdate(nullptr);
+    const std::vector<std::tuple<int, QString, QString>> expected = {
+        {0, "wird getestet", ""}, {0, "enthalten", "0 → 0.html, 1 → b.html"},
+        {1, "wird getestet", ""}, {1, "nicht enthalten", ""},
+        {2, "wird getestet", ""}, {2, "enthalten", "0 → 0.html, 1 → b.html, 2 → C.html"},
+    };
+    QCOMPARE(heardCells.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& [row, text, description] = expected[i];
+        QCOMPARE(heardCells[i].Row, row);
+        QCOMPARE(heardCells[i].Text, text);
+        QCOMPARE(heardCells[i].Description, description);
+    }
+
+    type(w.startFileName, QString::fromStdString(site.file("0.html")));
+    heardProgress.clear();
+    listenedTo = w.workProgress;
+    setAccessibleUpdate(hearCellsAndProgress);
+    clickAndWait(w.loadSites);
+    QTRY_VERIFY(!heardProgress.empty() && heardProgress.back().Text == w.workProgress->format());
+    setAccessibleUpdate(nullptr);
+    listenedTo = nullptr;
+    for (std::size_t i = 0; i < heardProgress.size(); ++i) {
+        QVERIFY2(heardProgress[i].Text.startsWith(QStringLiteral("Seiten eingelesen: ")),
+                 qPrintable(heardProgress[i].Text));
+        // The last comes at the end, whenever that is.
+        if (i > 0 && i + 1 < heardProgress.size()) {
+            QVERIFY(heardProgress[i].When - heardProgress[i - 1].When >= std::chrono::seconds(1));
+        }
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.workProgress)->text(QAccessible::Description),
+             w.workProgress->format());
+}
 
 void WindowTest::resultsAreAnnounced() {
     writeExampleSite();
