@@ -5,6 +5,7 @@
 #include "maschenwart_u/picture_window.h"
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_design.h"
+#include "platform/file_reading.h"
 #include "platform/huge_pages.h"
 #include "platform/memory_file.h"
 #include "types/error.h"
@@ -13,10 +14,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -36,6 +39,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
@@ -876,6 +880,12 @@ void TfrmMaschenwart::connectCommands() {
     onClick(createSelectedStructure, &TMaschenwartState::createSelectedStructureClick);
     onClick(cancelWork, &TMaschenwartState::cancelWorkClick);
     connect(ShowPicture, &QPushButton::clicked, this, [this] { showPictureClick(); });
+    // Help on F1 from either window; the design has no menu to hold it.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    connect(help, &QAction::triggered, this, [this] { showHelp(); });
+    addAction(help);
     // The picture follows the selection and what a search found.
     connect(&state_.rowSelection(), &QItemSelectionModel::selectionChanged, this,
             [this] { followSelection(); });
@@ -1062,6 +1072,28 @@ void TfrmMaschenwart::showPictureClick() {
     PictureWindow->raise();
     PictureWindow->activateWindow();
     PictureWindow->view()->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMaschenwart::showHelp() {
+    if (HelpWindow == nullptr) {
+        HelpWindow = new QDialog(this);
+        HelpWindow->setObjectName(QStringLiteral("helpWindow"));
+        HelpWindow->setWindowTitle(toQString(texts::HelpTitle));
+        auto* text = new QTextBrowser(HelpWindow);
+        text->setObjectName(QStringLiteral("helpText"));
+        text->setAccessibleName(toQString(texts::HelpTitle));
+        text->setPlainText(toQString(texts::windowGuide(workingDirectory())));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, HelpWindow);
+        buttons->setAccessibleName(QStringLiteral("Schaltflächen"));
+        connect(buttons, &QDialogButtonBox::rejected, HelpWindow, &QDialog::close);
+        auto* layout = new QVBoxLayout(HelpWindow);
+        layout->addWidget(text);
+        layout->addWidget(buttons);
+        HelpWindow->resize(520, 460);
+    }
+    HelpWindow->show();
+    HelpWindow->raise();
+    HelpWindow->activateWindow();
 }
 
 void TfrmMaschenwart::followSelection() {

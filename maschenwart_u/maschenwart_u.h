@@ -14,6 +14,7 @@
 class QAccessibleEvent;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -107,6 +108,8 @@ public:
     // The picture of the selected structure, in a window of its own; made at the first
     // "Bild anzeigen …".
     TPictureWindow* PictureWindow = nullptr;
+    // The short help that F1 opens, beside the window; made at the first F1.
+    QDialog* HelpWindow = nullptr;
 
 private:
     class TServices;
@@ -121,6 +124,7 @@ private:
     void connectPanel2Resize();
     void showEditText(TEditText which);
     void showPictureClick();
+    void showHelp();
     // Draws the selected row anew in the picture window while it is open.
     void followSelection();
     void applyPanel2Geometry();

@@ -287,6 +287,36 @@ constexpr std::string_view WindowCalls = "  maschenwart [--help | --version]\n"
                                          "  maschenwart --meldung TEXT\n";
 } // namespace
 
+std::string windowGuide(std::string_view workingFolder) {
+    return joined(
+        {"Knotenjagd sucht kleine Strukturen im Linkgraphen einer Website aus HTML-Dateien und "
+         "erzeugt Websites, die eine Struktur enthalten.\n\n"
+         "Strukturverwaltung (oben): eine Strukturdatei wählen oder eingeben und "
+         "„laden“; die Liste zeigt jede geladene Struktur mit ihrem "
+         "Status, „entladen“ nimmt die ausgewählte heraus. "
+         "„Bild anzeigen …“ (Alt+N) zeigt die "
+         "ausgewählte Struktur als Bild, nach einer Suche mit den Seiten, auf denen sie "
+         "liegt.\n\n"
+         "Struktursuche (Mitte): „einlesen“ liest die Website ab der "
+         "Hauptseite; links stehen ihre Seiten, rechts die Links der ausgewählten Seite. "
+         "„ausgewählte Struktur suchen“ und „alle "
+         "Strukturen suchen“ entscheiden, ob die Strukturen vorkommen; das Protokoll "
+         "der letzten Suche liegt danach in der Zwischenablage. „Abbrechen“ "
+         "hält eine laufende Arbeit an.\n\n"
+         "Seitenerzeugung (unten): schreibt so viele Zitatseiten, wie die Seitenanzahl sagt, in "
+         "das "
+         "Zielverzeichnis; ihr Linkgraph enthält die ausgewählte Struktur und, wenn "
+         "angekreuzt, möglichst keine der anderen.\n\n"
+         "So geht es los: dreieck.stf laden, „einlesen“, dann "
+         "„alle Strukturen suchen“.\n\n"
+         "Arbeitsordner: ",
+         workingFolder,
+         "\nDort liegen die Strukturdateien (*.stf), zitate.html und die Website ab 0.html.\n\n"
+         "Tastatur: Alt mit dem unterstrichenen Buchstaben erreicht jedes Feld und jede "
+         "Schaltfläche, Tab geht von Feld zu Feld, F1 zeigt diese Hilfe.\n\n"
+         "Handbuch: man maschenwart, für die Kommandozeile man knotenjagd."});
+}
+
 std::string windowHelp() {
     return helpText(WindowCalls,
                     "Öffnet das Fenster von Knotenjagd im aktuellen Verzeichnis. Es bietet "

@@ -130,6 +130,10 @@ const std::vector<TCommandHelp>& commandHelps();
 std::string commandHelp(const TCommandHelp& command); // "knotenjagd COMMAND --help"
 std::string programHelp();                            // "knotenjagd --help"
 std::string windowHelp();                             // "maschenwart --help"
+// The window's help on F1: what each panel does, how to begin, where the working folder and the
+// manual are.
+inline constexpr std::string_view HelpTitle = "Hilfe zu Knotenjagd";
+std::string windowGuide(std::string_view workingFolder);
 std::string windowUsage(); // the window program's calls, after a wrong call
 
 // Pictures of structures and sites.

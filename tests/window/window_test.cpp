@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
@@ -140,6 +141,7 @@ private slots:
     void cancelStopsEachWork();
     void resultsAreAnnounced();
     void everyResultIsHeardOnceInOrder();
+    void helpOpensOnF1();
     void pictureFollowsTheSelection();
     void pictureShowsWhereTheStructureWasFound();
     void pictureIsSavedAsSvgOrPng();
@@ -1702,6 +1704,32 @@ TPictureSeen seen(QWidget* view) {
 }
 
 } // namespace
+
+// F1 opens a short help beside the window, from the window or the picture: the panels, the way
+// to begin, the working folder by its name, the manual; no designed control moves.
+void WindowTest::helpOpensOnF1() {
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QRect list = w.structureList->geometry();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QTRY_VERIFY(w.HelpWindow != nullptr && w.HelpWindow->isVisible());
+    QCOMPARE(w.HelpWindow->windowTitle(), QStringLiteral("Hilfe zu Knotenjagd"));
+    const auto* text = w.HelpWindow->findChild<QTextBrowser*>(QStringLiteral("helpText"));
+    QVERIFY(text != nullptr);
+    const QString shown = text->toPlainText();
+    for (const QString& part :
+         {QStringLiteral("Strukturverwaltung"), QStringLiteral("Struktursuche"),
+          QStringLiteral("Seitenerzeugung"), QStringLiteral("man maschenwart"),
+          QStringLiteral("Arbeitsordner: ") + QDir::currentPath()}) {
+        QVERIFY2(shown.contains(part), qPrintable(part));
+    }
+    QCOMPARE(accessibleName(const_cast<QTextBrowser*>(text)),
+             QStringLiteral("Hilfe zu Knotenjagd"));
+    QCOMPARE(w.structureList->geometry(), list);
+    w.HelpWindow->close();
+    QVERIFY(!w.HelpWindow->isVisible());
+}
 
 // Each row's structure is drawn when it is selected, by keys as by the mouse: a node per vertex
 // and an edge per step as the layout counted them, and its arrows for a screen reader.
