@@ -558,7 +558,7 @@ public:
                                   if (failure) {
                                       // Stopped or failed: no count of it stays shown, or
                                       // is told.
-                                      window_.workProgress->setFormat(QString());
+                                      window_.showProgressText(QString());
                                       window_.unspokenProgress_.clear();
                                   }
                                   done(failure);
@@ -945,6 +945,7 @@ void TfrmMaschenwart::connectPanel2Resize() {
             state_.Panel2Resize();
         });
         applyPanel2Geometry();
+        fitProgressText();
     });
 }
 
@@ -983,7 +984,7 @@ void TfrmMaschenwart::showWork() {
     } else if (!busyCursor_) {
         // The window answers meanwhile: the arrow with the sign of work, not the wait cursor.
         busyCursor_.emplace(Qt::BusyCursor, true);
-        workProgress->setFormat(QString()); // new work: the last one's text goes
+        showProgressText(QString()); // new work: the last one's text goes
         unspokenProgress_.clear();
     }
     if (idle) {
@@ -1004,12 +1005,26 @@ void TfrmMaschenwart::showProgress(const std::string& text, std::uint64_t done,
         workProgress->setRange(0, 1);
         workProgress->setValue(0);
     }
-    workProgress->setFormat(toQString(text));
-    unspokenProgress_ = workProgress->format();
+    showProgressText(toQString(text));
+    unspokenProgress_ = progressText_;
     speakProgress(false);
     if (cancelWork->isEnabled() && !state_.cancellable()) {
         showWork(); // the pages are being written now
     }
+}
+
+void TfrmMaschenwart::showProgressText(const QString& text) {
+    progressText_ = text;
+    workProgress->setToolTip(text);
+    fitProgressText();
+}
+
+void TfrmMaschenwart::fitProgressText() {
+    // The style draws the text inside the bar's frame, with a little room on either side.
+    constexpr int Padding = 8;
+    const int room = std::max(0, workProgress->contentsRect().width() - Padding);
+    workProgress->setFormat(
+        workProgress->fontMetrics().elidedText(progressText_, Qt::ElideRight, room));
 }
 
 void TfrmMaschenwart::speakProgress(bool finished) {
@@ -1048,7 +1063,7 @@ void TfrmMaschenwart::announceStatusCells(int firstRow, int lastRow) {
 void TfrmMaschenwart::announce(const std::string& text) {
     unspokenProgress_.clear(); // the result says more than the count before it
     const QString shown = toQString(text);
-    workProgress->setFormat(shown);
+    showProgressText(shown);
     // Qt has no event that asks for an announcement; a screen reader reads the new value of a
     // progress display, and the description carries the same text for one that asks for it.
     workProgress->setAccessibleDescription(shown);

@@ -132,6 +132,10 @@ private:
     void showWork();
     void showProgress(const std::string& text, std::uint64_t done, std::uint64_t total);
     void announce(const std::string& text);
+    // The progress display holds one line: a text longer than its bar is cut with "…", and
+    // the whole text is its tooltip (and, as told, its accessible description).
+    void showProgressText(const QString& text);
+    void fitProgressText();
     // Tells a screen reader the text of the progress display: at most once a second while work
     // runs, so that a reader can speak each before the next, and once more at its end.
     void speakProgress(bool finished);
@@ -149,6 +153,7 @@ private:
     TFocusRing* focusRing_ = nullptr;
     TWorkThread worker_;
     std::optional<TOverrideCursor> busyCursor_;
+    QString progressText_;     // whole, as the display would show it with room enough
     QString unspokenProgress_; // shown but not yet told to a screen reader
     std::chrono::steady_clock::time_point progressSpoken_;
 };

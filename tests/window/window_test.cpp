@@ -142,6 +142,7 @@ private slots:
     void resultsAreAnnounced();
     void everyResultIsHeardOnceInOrder();
     void helpOpensOnF1();
+    void progressTextFitsItsBar();
     void pictureFollowsTheSelection();
     void pictureShowsWhereTheStructureWasFound();
     void pictureIsSavedAsSvgOrPng();
@@ -1641,7 +1642,7 @@ void WindowTest::everyResultIsHeardOnceInOrder() {
     listenedTo = w.workProgress;
     setAccessibleUpdate(hearCellsAndProgress);
     clickAndWait(w.loadSites);
-    QTRY_VERIFY(!heardProgress.empty() && heardProgress.back().Text == w.workProgress->format());
+    QTRY_VERIFY(!heardProgress.empty() && heardProgress.back().Text == w.workProgress->toolTip());
     setAccessibleUpdate(nullptr);
     listenedTo = nullptr;
     for (std::size_t i = 0; i < heardProgress.size(); ++i) {
@@ -1653,7 +1654,7 @@ void WindowTest::everyResultIsHeardOnceInOrder() {
         }
     }
     QCOMPARE(QAccessible::queryAccessibleInterface(w.workProgress)->text(QAccessible::Description),
-             w.workProgress->format());
+             w.workProgress->toolTip());
 }
 
 void WindowTest::resultsAreAnnounced() {
@@ -1704,6 +1705,30 @@ TPictureSeen seen(QWidget* view) {
 }
 
 } // namespace
+
+// A text longer than the progress bar is cut with "…" on one line, whole in its tooltip; with
+// room enough it stands whole.
+void WindowTest::progressTextFitsItsBar() {
+    writeExampleSite();
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    loadStructures({"pfad.stf"});
+    clickAndWait(w.loadSites);
+    clickAndWait(w.searchAllStructures);
+    const QString whole = QStringLiteral("Pfad: enthalten (0 → 0.html, 1 → b.html, 2 → C.html)");
+    QCOMPARE(w.workProgress->toolTip(), whole);
+    const auto fits = [&w] {
+        return w.workProgress->fontMetrics().horizontalAdvance(w.workProgress->format()) <=
+               w.workProgress->contentsRect().width();
+    };
+    QVERIFY(w.workProgress->format().endsWith(QStringLiteral("…")));
+    QVERIFY(fits());
+    window_->resize(1200, 567);
+    QTRY_COMPARE(w.workProgress->format(), whole);
+    window_->resize(500, 567);
+    QTRY_VERIFY(w.workProgress->format().endsWith(QStringLiteral("…")));
+    QVERIFY(fits());
+}
 
 // F1 opens a short help beside the window, from the window or the picture: the panels, the way
 // to begin, the working folder by its name, the manual; no designed control moves.
