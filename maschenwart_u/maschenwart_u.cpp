@@ -716,10 +716,18 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
 TfrmMaschenwart::~TfrmMaschenwart() {
     // Work still running stops where it can; pages being written are finished.
     state_.cancelWorkClick();
-    worker_.waitUntilDone();
+    // The work reads the state: it ends before the state goes.
+    worker_.stop();
     // The views go before the state whose models they show.
     delete stack_;
     state_.FormDestroy();
+}
+
+void TfrmMaschenwart::closeEvent(QCloseEvent* event) {
+    // Work still running stops where it can; the destructor waits for it, pages being written
+    // included.
+    state_.cancelWorkClick();
+    QWidget::closeEvent(event);
 }
 
 void TfrmMaschenwart::buildPanel1() {

@@ -70,6 +70,10 @@ public:
 
     const TMaschenwartState& state() const { return state_; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+public:
     // Null until the constructor makes them: the accessibility bus may ask for the window's
     // parts while it is being built.
     QComboBox* structureFileName = nullptr;

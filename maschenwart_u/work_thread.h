@@ -3,18 +3,21 @@
 #include "platform/progress.h"
 
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
-#include <thread>
 
 namespace kj {
 
-// The window's worker: runs one work at a time on a thread of its own and hands its progress and
-// its end to the GUI thread, through the event queue of the object it was made for.
+// The window's worker: one thread for the window's life, which runs one work at a time and
+// hands its progress and its end to the GUI thread, through the event queue of the object it
+// was made for.
 class TWorkThread {
 public:
     // How often the progress is shown and the cancellation looked at, at the least.
@@ -27,8 +30,11 @@ public:
     TWorkThread(QObject& gui, TShowProgress showProgress);
     TWorkThread(const TWorkThread&) = delete;
     TWorkThread& operator=(const TWorkThread&) = delete;
-    // Waits for a work that still runs; cancel it first.
-    ~TWorkThread();
+    // Stops the thread: waits on the GUI thread for a work that still runs, without letting its
+    // events through (cancel the work first). A call of the work's to the GUI thread then is not
+    // made and raises TCancelled in the work; its end is not told. Once stopped, no work starts.
+    void stop();
+    ~TWorkThread() { stop(); }
 
     // run on the thread, then done on the GUI thread with what run raised. One work at a time:
     // the next starts from done at the earliest.
@@ -36,18 +42,21 @@ public:
                std::function<void(const std::exception_ptr&)> done);
     // From the work: call on the GUI thread; returns when it has, raising what it raised.
     void callOnGuiThread(const std::function<void()>& call);
-    // Lets the GUI thread's events through until the work has ended, done included, so that the
-    // work's calls to the GUI thread are answered meanwhile.
-    void waitUntilDone();
     bool running() const { return running_.load(); }
+    // The thread the works run on, the same for every work.
+    const QThread& thread() const { return thread_; }
 
 private:
-    void join();
-
     QObject& gui_;
     TShowProgress showProgress_;
-    std::thread thread_;
+    QThread thread_;
+    // Lives on thread_: the works are its queued calls.
+    QObject* worker_ = nullptr;
     std::atomic<bool> running_{false};
+    // Set when the GUI thread waits for the end: no call of the work's will be answered.
+    std::mutex callsMutex_;
+    std::condition_variable callAnswered_;
+    bool abandoned_ = false;
 };
 
 } // namespace kj

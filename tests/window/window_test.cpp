@@ -7,6 +7,7 @@
 #include "maschenwart_u/picture_window.h"
 #include "maschenwart_u/qt_text.h"
 #include "maschenwart_u/window_design.h"
+#include "maschenwart_u/work_thread.h"
 #include "platform/record_files.h"
 #include "support/fixtures.h"
 #include "support/run_cli.h"
@@ -42,12 +43,14 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 namespace kj {
@@ -142,6 +145,8 @@ private slots:
     void resultsAreAnnounced();
     void everyResultIsHeardOnceInOrder();
     void helpOpensOnF1();
+    void worksShareOneThreadThatStopsWithoutEvents();
+    void closingTheWindowStopsItsWork();
     void progressTextFitsItsBar();
     void pictureFollowsTheSelection();
     void pictureShowsWhereTheStructureWasFound();
@@ -1705,6 +1710,64 @@ TPictureSeen seen(QWidget* view) {
 }
 
 } // namespace
+
+// Every work of the window runs on the one thread the worker was made with; stopping it waits
+// for the running work without letting the GUI thread's events through, and a call the work
+// makes to the GUI thread meanwhile is not made but ends the work as cancelled.
+void WindowTest::worksShareOneThreadThatStopsWithoutEvents() {
+    auto gui = std::make_unique<QObject>();
+    auto worker = std::make_unique<TWorkThread>(*gui, [](const std::string&, auto, auto) {});
+    std::vector<const QThread*> threads;
+    for (int work = 0; work < 2; ++work) {
+        bool done = false;
+        const QThread* ranOn = nullptr;
+        worker->start([&ranOn](TProgress&) { ranOn = QThread::currentThread(); },
+                      [&done](const std::exception_ptr& failure) { done = !failure; });
+        QTRY_VERIFY(done);
+        threads.push_back(ranOn);
+    }
+    QCOMPARE(threads.at(0), &worker->thread());
+    QCOMPARE(threads.at(1), &worker->thread());
+    QVERIFY(threads.at(0) != QThread::currentThread());
+
+    std::atomic<bool> calling = false;
+    std::atomic<bool> called = false;
+    std::atomic<bool> cancelled = false;
+    worker->start(
+        [&](TProgress&) {
+            calling = true;
+            try {
+                worker->callOnGuiThread([&called] { called = true; });
+            } catch (const TCancelled&) {
+                cancelled = true;
+            }
+        },
+        [](const std::exception_ptr&) {});
+    while (!calling) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    worker->stop(); // would wait for ever if it waited for the call
+    QVERIFY(cancelled);
+    worker.reset();
+    gui.reset(); // with the call still queued for it
+    QVERIFY(!called);
+}
+
+// Closing the window asks its work to stop; the work ends, leaving no site.
+void WindowTest::closingTheWindowStopsItsWork() {
+    test::TempDir site;
+    test::writeChainSite(site, 20000);
+    openWindow();
+    TfrmMaschenwart& w = *window_;
+    type(w.startFileName, QString::fromStdString(site.file("0.html")));
+    click(w.loadSites);
+    QCOMPARE(w.state().busyWith(), TBusy::Reading);
+    w.close();
+    waitForWork();
+    QCOMPARE(w.state().sites().Files, nullptr);
+    QVERIFY(dialogs_->Errors.isEmpty());
+}
 
 // A text longer than the progress bar is cut with "…" on one line, whole in its tooltip; with
 // room enough it stands whole.
