@@ -414,6 +414,20 @@ void setColumnCount(QListView* list, std::int32_t k) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+// The height of one row of an item view in its font, as its delegate lays a row of text out.
+int itemHeight(const QAbstractItemView* view) {
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Äg");
+    option.widget = view;
+    return view->style()
+        ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view)
+        .height();
+}
+
 // Typed text becomes bytes as UTF-8; text that still shows the state's bytes keeps them, so that
 // a name that is not UTF-8 survives being shown.
 std::string typedBytes(const QString& shown, const std::string& bytes) {
@@ -682,7 +696,7 @@ TfrmMaschenwart::TfrmMaschenwart(TQuotationSource& quotations, TDialogs& dialogs
         }
         focusRing_->ring(control);
         if (control != nullptr) {
-            scroller_->ensureWidgetVisible(control, TFocusRing::Width, TFocusRing::Width);
+            showInView(control);
         }
     });
 
@@ -723,6 +737,27 @@ TfrmMaschenwart::~TfrmMaschenwart() {
     state_.FormDestroy();
 }
 
+void TfrmMaschenwart::showInView(QWidget* control) {
+    const int margin = TFocusRing::Width;
+    const QSize view = scroller_->viewport()->size();
+    if (control->width() + 2 * margin <= view.width() &&
+        control->height() + 2 * margin <= view.height()) {
+        // The whole control, not only where a text cursor stands (a combo box's edit).
+        const QRect place(control->mapTo(stack_, QPoint(0, 0)), control->size());
+        scroller_->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + margin,
+                                 place.height() / 2 + margin);
+        return;
+    }
+    // A control larger than the view stays where it is while part of it shows (the scroll area
+    // would move to one of its far edges); one out of sight comes in by its top left corner,
+    // where reading begins.
+    const QRect place(control->mapTo(scroller_->viewport(), QPoint(0, 0)), control->size());
+    if (!scroller_->viewport()->rect().intersects(place)) {
+        const QPoint corner = control->mapTo(stack_, QPoint(0, 0));
+        scroller_->ensureVisible(corner.x(), corner.y(), margin, margin);
+    }
+}
+
 void TfrmMaschenwart::closeEvent(QCloseEvent* event) {
     // Work still running stops where it can; the destructor waits for it, pages being written
     // included.
@@ -753,6 +788,10 @@ void TfrmMaschenwart::buildPanel1() {
     structureList->setSelectionMode(QAbstractItemView::SingleSelection);
     structureList->setSelectionBehavior(QAbstractItemView::SelectRows);
     structureList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // However low the panel, the list shows its heading and three rows.
+    structureList->setMinimumHeight(structureList->header()->sizeHint().height() +
+                                    3 * itemHeight(structureList) +
+                                    2 * structureList->frameWidth());
     Panel1->place(structureList, WindowDesign.StructureList, AkLeft | AkTop | AkRight | AkBottom);
 
     Label5 = makeLabel(Panel1, "Label5",

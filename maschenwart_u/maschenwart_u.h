@@ -128,6 +128,8 @@ private:
     void connectPanel2Resize();
     void showEditText(TEditText which);
     void showPictureClick();
+    // Scrolls the panels so that the control shows, its top left corner where it is larger.
+    void showInView(QWidget* control);
     void showHelp();
     // Draws the selected row anew in the picture window while it is open.
     void followSelection();

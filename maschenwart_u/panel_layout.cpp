@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace kj {
 
@@ -29,13 +30,17 @@ void TAnchorPanel::placeLabel(QLabel* label, QPoint designed, unsigned anchors) 
 }
 
 QSize TAnchorPanel::smallestLayout() const {
-    int spare = 0;
+    // As low as the least giving of the stretched controls allows; a control that must show
+    // more than LeastStretchedHeight says so by its minimum height.
+    std::optional<int> spare;
     for (const TPlacement& placement : placements_) {
         if ((placement.Anchors & AkTop) != 0U && (placement.Anchors & AkBottom) != 0U) {
-            spare = std::max(spare, placement.Designed.height() - LeastStretchedHeight);
+            const int least = std::max(LeastStretchedHeight, placement.Control->minimumHeight());
+            const int gives = std::max(0, placement.Designed.height() - least);
+            spare = spare ? std::min(*spare, gives) : gives;
         }
     }
-    return {design_.width(), design_.height() - spare};
+    return {design_.width(), design_.height() - spare.value_or(0)};
 }
 
 void TAnchorPanel::arrange(const TPlacement& placement, QSize laidOut) const {

@@ -26,7 +26,8 @@ enum TAnchor : unsigned {
 class TAnchorPanel : public QFrame {
     Q_OBJECT
 public:
-    // The least height a control that stretches with the panel's height keeps.
+    // The least height a control that stretches with the panel's height keeps, or its minimum
+    // height where that is more.
     static constexpr int LeastStretchedHeight = 40;
 
     TAnchorPanel(const QString& name, QSize designSize, QWidget* parent);

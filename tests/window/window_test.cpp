@@ -1390,8 +1390,21 @@ void WindowTest::htmlBoxReadsAsTheCommandLine() {
 }
 
 void WindowTest::windowFitsItsScreen() {
+    for (const char* name : {"a.stf", "b.stf", "c.stf"}) {
+        write(name, test::structureBytes(2, name, {0, 1}));
+    }
     openWindow();
     TfrmMaschenwart& w = *window_;
+    // The view starts at its top left corner, where reading begins.
+    auto* scrolled = window_->findChild<QScrollArea*>();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QCOMPARE(scrolled->horizontalScrollBar()->value(), 0);
+    QCOMPARE(scrolled->verticalScrollBar()->value(), 0);
+    // However low Panel1, the structure list shows three rows below its heading.
+    loadStructures({"a.stf", "b.stf", "c.stf"});
+    const QTreeView* list = w.structureList;
+    QVERIFY2(list->visualRect(list->model()->index(2, 0)).bottom() < list->viewport()->height(),
+             qPrintable(QString::number(list->viewport()->height())));
     const QRect available = window_->screen()->availableGeometry();
     qInfo("available %dx%d", available.width(), available.height());
     QTRY_VERIFY2(available.contains(window_->frameGeometry()),
@@ -1413,7 +1426,13 @@ void WindowTest::windowFitsItsScreen() {
         const bool fits =
             shown.width() <= viewport->width() && shown.height() <= viewport->height();
         QVERIFY2(fits ? viewport->rect().contains(shown) : viewport->rect().intersects(shown),
-                 qPrintable(control->objectName()));
+                 qPrintable(control->objectName() + QStringLiteral(" %1,%2 %3x%4 in %5x%6")
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())
+                                                        .arg(viewport->width())
+                                                        .arg(viewport->height())));
     }
 }
 
