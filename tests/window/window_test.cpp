@@ -1914,7 +1914,8 @@ void WindowTest::pictureShowsWhereTheStructureWasFound() {
     QCOMPARE(seen(view).Description, QStringLiteral("0 → 1, 1 → 2, 2 → 3"));
     QVERIFY(!toQString(view->picture().Bytes).contains(QStringLiteral(".html")));
 
-    // A triangle found on 0 → b → C → 0 has the site's other links among its pages faint.
+    // A path of three found on 0.html, b.html and C.html, which link each other more: the other
+    // links among them are faint.
     write("weg.stf", test::structureBytes(3, "Weg", {0, 1, 2}));
     write("b.html", Page({"C.html", "0.html"}));
     loadStructures({"weg.stf"});
