@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Every include of the libraries and programs runs down: to a room on a lower floor, or inside a
 room to a file that does not, through its own includes, come back to the including one (a file's
-header and source count as one)."""
+header and source count as one). Every room has its row in the README's layout table, so that a
+newcomer finds each folder the floors know."""
 import pathlib
 import re
 import sys
@@ -12,6 +13,7 @@ FLOORS = {
     "cli": 6, "maschenwart_u": 6, "maschenwart": 7,
 }
 INCLUDE = re.compile(r'^#include "([a-z_]+)/([a-z_]+)\.h"', re.M)
+LAYOUT_ROW = re.compile(r"^\| `([a-z_]+)/` \|", re.M)
 
 
 def main(root):
@@ -42,6 +44,10 @@ def main(root):
         for target in sorted(targets):
             if reaches(target, unit, set()):
                 faults.append(f"{unit[0]}/{unit[1]} and {target[0]}/{target[1]} include each other")
+    listed = set(LAYOUT_ROW.findall((root / "README.md").read_text(encoding="utf-8")))
+    for room in FLOORS:
+        if room not in listed:
+            faults.append(f"README.md's layout table has no row for {room}/")
     for fault in faults:
         print(fault)
     return 1 if faults else 0
