@@ -104,8 +104,6 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
     if (!clean) {
         messages.showMessage(std::string(texts::AvoidedStructureOccurs));
     }
-    // Only the rows are written; the n·n matrix goes before the pages take their memory.
-    TAdjanzenzMatrix().swap(sites.Matrix);
 
     std::vector<TCitation> citations;
     citations.reserve(static_cast<std::size_t>(n));
