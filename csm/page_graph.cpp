@@ -62,6 +62,10 @@ void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
 bool NoneContained(const TStructureList& others, const TSites& sites, TSearchMode mode,
                    TTraceSink& trace, TProgress* progress) {
     for (const TStructure* other : others) {
+        if (progress != nullptr) {
+            // Each test is shown, so that a long one is told from the next.
+            progress->setItem(progress->item() + 1, 0);
+        }
         if (ContainsStructure(*other, sites, mode, trace, progress)) {
             return false;
         }

@@ -26,7 +26,8 @@ struct TGenerationRequest {
 };
 
 // True when no structure of others occurs in sites; stops at the first that does. Every search
-// runs as mode says, sends its trace to trace and counts its steps into progress.
+// runs as mode says, sends its trace to trace and counts its steps into progress, whose item
+// each search raises by one.
 bool NoneContained(const TStructureList& others, const TSites& sites, TSearchMode mode,
                    TTraceSink& trace, TProgress* progress = nullptr);
 

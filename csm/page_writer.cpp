@@ -97,6 +97,7 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
         return TWriteOutcome::NothingWritten;
     }
 
+    work.setItem(0, 0);
     work.begin(TProgress::TWork::Building);
     TSites sites;
     BuildPageGraph(request, sites, mode, trace, &work);
@@ -113,6 +114,7 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
 
     std::string page;
     std::string fileName;
+    work.setItem(0, 0);
     work.begin(TProgress::TWork::Writing, static_cast<std::uint64_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         buildPage(page, i, at(sites.Links, i), citations);

@@ -125,6 +125,40 @@ TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) 
     EXPECT_EQ(watched.Progress.done(), 7U);
 }
 
+// While the graph is built the item is the containment test under way: none while the pages are
+// named and the copies stamped, then each test in turn, the final one of the writer last; the
+// writing shows no item.
+TEST_F(ProgressCount, TheBuildTellsEachContainmentTestInTurn) {
+    const auto path = test::structureOf(3, {0, 1, 2});
+    const auto fork = test::structureOf(3, {0, 1, -1, 0, 2});
+    TStringList lines;
+    lines.setText(" <B>Verfasser</B><br>\nEins.<br>\n");
+    TQuotationSource quotations(lines, 1);
+    TDiscardTrace trace;
+    std::vector<std::pair<Work, std::uint64_t>> items; // each change of work or item told
+    TProgress::TClock::time_point time{};
+    TProgress progress(
+        [&](const TProgress& p) {
+            if (items.empty() || items.back() != std::pair(p.work(), p.item())) {
+                items.emplace_back(p.work(), p.item());
+            }
+        },
+        std::chrono::nanoseconds(1), [&] { return time += std::chrono::seconds(1); });
+    progress.setItem(7, 9); // left over from earlier work
+    StepsAtTheMessage messages(progress);
+    // The tiling alone, then the connector from pages 0, 1 and 2: four tests, and the final one.
+    EXPECT_EQ(WritePages({*path, {fork.get()}, dir_.path() + "/", 7}, quotations, TSearchMode::Walk,
+                         trace, messages, &progress),
+              TWriteOutcome::Written);
+    EXPECT_EQ(items, (std::vector<std::pair<Work, std::uint64_t>>{{Work::Building, 0},
+                                                                  {Work::Building, 1},
+                                                                  {Work::Building, 2},
+                                                                  {Work::Building, 3},
+                                                                  {Work::Building, 4},
+                                                                  {Work::Building, 5},
+                                                                  {Work::Writing, 0}}));
+}
+
 // Asks for the cancellation when a containment test begins.
 class CancelAtSearch : public TTraceSink {
 public:
