@@ -1,6 +1,8 @@
-// Generating a site of 10,000 pages for a 4-vertex structure with two structures to avoid.
-// WritePages is measured against writing the same bytes to the same number of files with plain
-// file writes; the peak memory of each run is reported beside the bound n² bytes + 64 MiB.
+// Generating sites of 10,000, 46,340 and 1,000,000 pages for a 4-vertex structure with two
+// structures to avoid. WritePages is measured against writing the same bytes to the same number
+// of files with plain file writes; the peak memory of each run is reported beside its bound,
+// 128 MiB up to the window's page limit and 1 GiB for a million pages, which a graph held as
+// n² bytes would pass from 11,586 pages on.
 //   build/release/bench/generate_bench --benchmark_counters_tabular=true
 #include "csm/page_writer.h"
 #include "css/trace_sink.h"
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr std::int32_t PageCount = 10000;
+constexpr std::int32_t MillionPages = 1000000;
 
 // A diamond 0 -> 1 -> 3, 0 -> 2 -> 3 to build; a three-link star and a cycle of three to avoid.
 // The star occurs when the connector leaves page 0, so the connector moves up once.
@@ -68,16 +71,19 @@ double peakMemory() {
     return 0.0;
 }
 
-void reportMemory(benchmark::State& state, double peak) {
+void reportMemory(benchmark::State& state, double peak, std::int64_t pages) {
     constexpr double Mebibyte = 1024.0 * 1024.0;
     state.counters["peak_MiB"] = peak / Mebibyte;
-    state.counters["bound_MiB"] =
-        static_cast<double>(PageCount) * static_cast<double>(PageCount) / Mebibyte + 64.0;
+    state.counters["bound_MiB"] = pages <= kj::MaxPageCount ? 128.0 : 1024.0;
+    if (peak / Mebibyte > state.counters["bound_MiB"]) {
+        state.SkipWithError("peak memory past its bound");
+    }
 }
 
 void BM_BuildPageGraph(benchmark::State& state) {
     const TStructures structures;
-    const kj::TGenerationRequest request{*structures.Diamond, structures.Others, "", PageCount};
+    const auto pages = static_cast<std::int32_t>(state.range(0));
+    const kj::TGenerationRequest request{*structures.Diamond, structures.Others, "", pages};
     kj::TDiscardTrace trace;
     double peak = 0.0;
     for (auto _ : state) {
@@ -87,12 +93,17 @@ void BM_BuildPageGraph(benchmark::State& state) {
         benchmark::DoNotOptimize(sites.Links.data());
         peak = std::max(peak, peakMemory());
     }
-    reportMemory(state, peak);
+    reportMemory(state, peak, pages);
 }
-BENCHMARK(BM_BuildPageGraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPageGraph)
+    ->Arg(PageCount)
+    ->Arg(kj::MaxPageCount)
+    ->Arg(MillionPages)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WritePages(benchmark::State& state) {
     const TStructures structures;
+    const auto pages = static_cast<std::int32_t>(state.range(0));
     const kj::test::TempDir dir;
     kj::TDiscardTrace trace;
     TSilent messages;
@@ -100,14 +111,14 @@ void BM_WritePages(benchmark::State& state) {
     for (auto _ : state) {
         resetPeakMemory();
         kj::TQuotationSource source(quotations(), 1);
-        kj::WritePages({*structures.Diamond, structures.Others, dir.path() + "/", PageCount},
-                       source, kj::TSearchMode::Decide, trace, messages);
+        kj::WritePages({*structures.Diamond, structures.Others, dir.path() + "/", pages}, source,
+                       kj::TSearchMode::Decide, trace, messages);
         peak = std::max(peak, peakMemory());
     }
-    reportMemory(state, peak);
-    state.counters["files"] = PageCount;
+    reportMemory(state, peak, pages);
+    state.counters["files"] = pages;
 }
-BENCHMARK(BM_WritePages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePages)->Arg(PageCount)->Arg(kj::MaxPageCount)->Unit(benchmark::kMillisecond);
 
 // The same bytes, taken from pages that WritePages wrote, written with one open, write and close
 // per file.

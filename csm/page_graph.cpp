@@ -1,7 +1,6 @@
 #include "csm/page_graph.h"
 
 #include "css/structure_search.h"
-#include "platform/site_matrix.h"
 #include "types/checked.h"
 #include "types/error.h"
 
@@ -37,21 +36,23 @@ std::vector<TVertexPair> stampedPairs(const TStructure& structure) {
     return pairs;
 }
 
+// Appends one copy's links, vertex 0 on page offset, to the rows and counts their in-degrees. The
+// pairs come sorted, so each row receives its stamped targets in ascending order, as the
+// columns of a matrix row would give them; a pair with an end at or past page n is dropped.
 void stampPairs(const std::vector<TVertexPair>& pairs, std::int32_t offset, std::int32_t n,
-                TAdjanzenzMatrix& matrix) {
+                TSites& sites) {
     for (const auto& [fromVertex, toVertex] : pairs) {
         const std::int32_t from = checkedAdd(offset, fromVertex);
         const std::int32_t to = checkedAdd(offset, toVertex);
         if (from < n && to < n) {
-            matrixCell(matrix, n, from, to) = 1;
+            at(sites.Links, from).push_back(to);
+            ++at(sites.InDegree, to);
         }
     }
 }
 
-// Adds the link from -> to behind the links the row already has, keeping matrix and in-degree
-// in step with the rows.
+// Adds the link from -> to behind the links the row already has, keeping the in-degree in step.
 void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
-    sites.cell(from, to) = 1;
     at(sites.Links, from).push_back(to);
     ++at(sites.InDegree, to);
 }
@@ -61,6 +62,10 @@ void addLink(TSites& sites, std::int32_t from, std::int32_t to) {
 bool NoneContained(const TStructureList& others, const TSites& sites, TSearchMode mode,
                    TTraceSink& trace, TProgress* progress) {
     for (const TStructure* other : others) {
+        if (progress != nullptr) {
+            // Each test is shown, so that a long one is told from the next.
+            progress->setItem(progress->item() + 1, 0);
+        }
         if (ContainsStructure(*other, sites, mode, trace, progress)) {
             return false;
         }
@@ -69,35 +74,46 @@ bool NoneContained(const TStructureList& others, const TSites& sites, TSearchMod
 }
 
 void StampStructure(const TStructure& structure, std::int32_t offset, std::int32_t n,
-                    TAdjanzenzMatrix& matrix) {
-    stampPairs(stampedPairs(structure), offset, n, matrix);
+                    TSites& sites) {
+    stampPairs(stampedPairs(structure), offset, n, sites);
 }
 
 void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TSearchMode mode,
                     TTraceSink& trace, TProgress* progress) {
+    TProgress unwatched;
+    TProgress& work = progress != nullptr ? *progress : unwatched;
     const TStructure& structure = request.Structure;
     const TStructureList& others = request.Others;
     const std::int32_t n = request.N;
     const std::int32_t m = structure.VertexCount;
-    checkedMul(n, n); // before anything is made
+    if (request.LimitedPages && n > MaxPageCount) {
+        throw errors::overflow(); // before anything is made
+    }
     // The page writer refuses such counts before it gets here, and a structure read has a vertex.
     assert(m >= 1 && n >= m);
     if (m < 1 || n < m) {
         throw errors::range();
     }
 
-    prepareMatrix(sites, n);
-    sites.Files = std::make_unique<TStringList>();
+    // The large blocks first, so that a count beyond the memory fails before the names are made.
+    std::vector<std::vector<std::int32_t>> links(static_cast<std::size_t>(n));
+    std::vector<std::int32_t> inDegree(static_cast<std::size_t>(n), 0);
+    auto files = std::make_unique<TStringList>();
     for (std::int32_t i = 0; i < n; ++i) {
-        sites.Files->add(std::to_string(i) + ".html");
+        files->add(std::to_string(i) + ".html");
+        work.step();
     }
+    sites.Links = std::move(links);
+    sites.InDegree = std::move(inDegree);
+    sites.Files = std::move(files);
+    sites.Count = n;
 
     const std::vector<TVertexPair> pairs = stampedPairs(structure);
-    // n is at most 46,340 here, so the offsets cannot leave 32 bits.
-    for (std::int32_t offset = 0; offset < n; offset += m) {
-        stampPairs(pairs, offset, n, sites.Matrix);
+    // offset < n, so offset + m stays within 64 bits and the loop ends.
+    for (std::int64_t offset = 0; offset < n; offset += m) {
+        stampPairs(pairs, static_cast<std::int32_t>(offset), n, sites);
+        work.step();
     }
-    rowsFromMatrix(sites, true);
 
     if (n == m) {
         return;
@@ -105,18 +121,16 @@ void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TSearchMod
 
     // The connecting link from copy 0 into page m, the first page of copy 1.
     std::int32_t c = 0;
-    if (NoneContained(others, sites, mode, trace, progress)) {
+    if (NoneContained(others, sites, mode, trace, &work)) {
         ++at(sites.InDegree, m);
         c = m - 1; // kept when no source keeps the others out
         for (std::int32_t k = 0; k < m; ++k) {
             if (k > 0) {
                 // Move the link one vertex up: it is the last entry of the row before.
                 at(sites.Links, k - 1).pop_back();
-                sites.cell(k - 1, m) = 0;
             }
             at(sites.Links, k).push_back(m);
-            sites.cell(k, m) = 1;
-            if (NoneContained(others, sites, mode, trace, progress)) {
+            if (NoneContained(others, sites, mode, trace, &work)) {
                 c = k;
                 break;
             }
@@ -127,8 +141,9 @@ void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TSearchMod
         c = 0;
     }
 
-    // Every further copy is joined to the next from the same vertex.
-    for (std::int32_t o = m; o + m < n; o += m) {
+    // Every further copy is joined to the next from the same vertex; o < n - m keeps o + m in
+    // range.
+    for (std::int32_t o = m; o < n - m; o += m) {
         addLink(sites, o + c, o + m);
     }
 
@@ -138,6 +153,7 @@ void BuildPageGraph(const TGenerationRequest& request, TSites& sites, TSearchMod
             addLink(sites, c, j);
             c = j;
         }
+        work.step();
     }
 }
 

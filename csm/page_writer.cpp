@@ -97,6 +97,7 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
         return TWriteOutcome::NothingWritten;
     }
 
+    work.setItem(0, 0);
     work.begin(TProgress::TWork::Building);
     TSites sites;
     BuildPageGraph(request, sites, mode, trace, &work);
@@ -104,8 +105,6 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
     if (!clean) {
         messages.showMessage(std::string(texts::AvoidedStructureOccurs));
     }
-    // Only the rows are written; the n·n matrix goes before the pages take their memory.
-    TAdjanzenzMatrix().swap(sites.Matrix);
 
     std::vector<TCitation> citations;
     citations.reserve(static_cast<std::size_t>(n));
@@ -115,6 +114,7 @@ TWriteOutcome WritePages(const TGenerationRequest& request, TQuotationSource& qu
 
     std::string page;
     std::string fileName;
+    work.setItem(0, 0);
     work.begin(TProgress::TWork::Writing, static_cast<std::uint64_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         buildPage(page, i, at(sites.Links, i), citations);

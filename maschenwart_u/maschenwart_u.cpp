@@ -1096,8 +1096,11 @@ void TfrmMaschenwart::announceStatusCells(int firstRow, int lastRow) {
     }
     for (int row = firstRow; row <= lastRow; ++row) {
         const QModelIndex status = state_.structureRows().index(row, StatusColumn);
-        if (status.data().toString().isEmpty()) {
-            continue; // a cleared status is no result
+        // A cleared status is no result; "wird getestet" gives way to the result within
+        // moments, before a reader that asks could hear it.
+        const QString text = status.data().toString();
+        if (text.isEmpty() || text == toQString(texts::BeingTested)) {
+            continue;
         }
         QAccessibleInterface* cell = table->cellAt(row, StatusColumn);
         if (cell != nullptr) {

@@ -594,7 +594,9 @@ void TMaschenwartState::createSelectedStructureClick() {
         aimDirectory_ = order.ShownDirectory;
         services_.editTextChanged(TEditText::AimDirectory);
     }
-    auto request = std::make_shared<const TGenerationRequest>(order.request());
+    auto limited = std::make_shared<TGenerationRequest>(order.request());
+    limited->LimitedPages = true;
+    std::shared_ptr<const TGenerationRequest> request = std::move(limited);
     auto lastText = std::make_shared<std::string>();
     beginWork(TBusy::Generating);
     startWork(

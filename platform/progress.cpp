@@ -130,6 +130,9 @@ std::string progressText(const TProgress& progress) {
         }
         return texts::counting(done);
     case TProgress::TWork::Building:
+        if (progress.item() > 0) {
+            return texts::testingPageGraph(progress.item(), done);
+        }
         return texts::buildingPageGraph(done);
     case TProgress::TWork::Writing:
         return texts::pagesWritten(done, grouped(progress.total()));

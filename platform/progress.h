@@ -51,7 +51,8 @@ public:
         None,
         Reading,   // a site's pages, read one by one
         Searching, // the steps of structure searches
-        Building,  // a page graph, counting the steps of the searches that test it
+        Building,  // a page graph: its pages and copies, then the steps of the searches that test
+                   // it, the item being the containment test under way (0 before the first)
         Writing,   // pages of a generated site, out of total
         Counting,  // the placements of structures, counted or listed
     };

@@ -13,6 +13,7 @@ packages=(
     lintian desktop-file-utils
     libgumbo-dev
     libgraphviz-dev qt6-svg-dev
+    dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 missing=()

@@ -353,6 +353,10 @@ std::string counting(std::string_view done) {
 std::string buildingPageGraph(std::string_view done) {
     return joined({"Seitengraph wird erzeugt: ", done, " Schritte"});
 }
+std::string testingPageGraph(std::uint64_t test, std::string_view done) {
+    return joined(
+        {"Seitengraph wird erzeugt, Test ", std::to_string(test), ": ", done, " Schritte"});
+}
 std::string pagesWritten(std::string_view done, std::string_view total) {
     return joined({"Seiten geschrieben: ", done, " von ", total});
 }

@@ -156,6 +156,7 @@ std::string searching(std::string_view done);
 std::string countingStructure(std::uint64_t item, std::uint64_t items, std::string_view done);
 std::string counting(std::string_view done);
 std::string buildingPageGraph(std::string_view done);
+std::string testingPageGraph(std::uint64_t test, std::string_view done);
 std::string pagesWritten(std::string_view done, std::string_view total);
 
 } // namespace kj::texts

@@ -196,5 +196,35 @@ TEST(LargeSite, ReadAndSearchFitInTheirMemory) {
     EXPECT_EQ(search.out, "pfad.stf\tPfad\tenthalten\nnie.stf\tNie\tnicht enthalten\n");
 }
 
+// One page more than the window's limit, generated within an address space that the matrix of
+// its graph (46,341² bytes, 2 GiB) would burst sixteen times over: the structure is a path, the
+// fork to avoid moves the connector to its last vertex, so the pages form one path, which the
+// site read back shows.
+TEST(LargeSite, GenerationBeyondTheWindowLimitFitsInItsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+#endif
+    constexpr std::int32_t Pages = MaxPageCount + 1;
+    const test::TempDir dir(largeSiteRoot());
+    dir.write("zitate.html", " <B>Verfasser</B> (1800-1850)<br>\r\nEins.<br>\r\n");
+    dir.write("pfad.stf", test::structureBytes(3, "Pfad", {0, 1, 2}));
+    dir.write("gabel.stf", test::structureBytes(3, "Gabel", {0, 1, -1, 0, 2}));
+    test::CliSetup setup;
+    setup.cwd = dir.path();
+    setup.addressSpaceLimit = rlim_t{128} << 20U;
+
+    const auto generate = runCli(
+        {"generate", "--avoid", "gabel.stf", "-n", std::to_string(Pages), "pfad.stf"}, setup);
+    ASSERT_EQ(generate.exitCode, 0) << generate.err;
+    EXPECT_EQ(generate.err, "");
+    const auto read = runCli({"read", "0.html"}, setup);
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), Pages);
+    EXPECT_TRUE(read.out.starts_with("0\t0.html\t0\t1\n1\t1.html\t1\t2\n2\t2.html\t1\t3\n"))
+        << read.out.substr(0, 80);
+    EXPECT_TRUE(read.out.ends_with("\n46339\t46339.html\t1\t46340\n46340\t46340.html\t1\t\n"))
+        << read.out.substr(read.out.size() - 80);
+}
+
 } // namespace
 } // namespace kj

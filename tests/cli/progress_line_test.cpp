@@ -43,6 +43,7 @@ TEST(TProgressLine, TextsOfEachWork) {
         {TWork::Searching, 999, 0, 2, 5, "Suche nach Struktur 2 von 5: 999 Schritte"},
         {TWork::Searching, 1234567, 0, 0, 0, "Suche: 1.234.567 Schritte"},
         {TWork::Building, 1000, 0, 0, 0, "Seitengraph wird erzeugt: 1.000 Schritte"},
+        {TWork::Building, 1234, 0, 3, 0, "Seitengraph wird erzeugt, Test 3: 1.234 Schritte"},
         {TWork::Counting, 1234567, 0, 2, 5,
          "Zählung bei Struktur 2 von 5: 1.234.567 Platzierungen"},
         {TWork::Counting, 12, 0, 0, 0, "Zählung: 12 Platzierungen"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 namespace kj {
 namespace {
@@ -21,7 +22,7 @@ public:
     int Searches = 0;
 };
 
-// The invariants every generated record keeps: one file name per page, matrix and in-degrees in
+// The invariants every generated record keeps: one file name per page, no matrix, in-degrees in
 // step with the rows, no page twice in a row, and, beyond a single copy, an incoming link for
 // every page but page 0.
 void expectConsistent(const TSites& sites, std::int32_t n, std::int32_t m) {
@@ -29,21 +30,18 @@ void expectConsistent(const TSites& sites, std::int32_t n, std::int32_t m) {
     ASSERT_NE(sites.Files, nullptr);
     ASSERT_EQ(sites.Files->count(), n);
     ASSERT_EQ(sites.Links.size(), static_cast<std::size_t>(n));
-    ASSERT_EQ(sites.Matrix.size(), static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    EXPECT_TRUE(sites.Matrix.empty());
     std::vector<std::int32_t> inDegree(static_cast<std::size_t>(n), 0);
-    std::vector<std::uint8_t> matrix(sites.Matrix.size(), 0);
     for (std::int32_t f = 0; f < n; ++f) {
         EXPECT_EQ((*sites.Files)[f], std::to_string(f) + ".html");
+        std::set<std::int32_t> seen;
         for (const std::int32_t t : sites.Links[static_cast<std::size_t>(f)]) {
             ASSERT_GE(t, 0);
             ASSERT_LT(t, n);
-            auto& cell = matrix[static_cast<std::size_t>(f * n + t)];
-            EXPECT_EQ(cell, 0) << "page " << t << " twice in row " << f;
-            cell = 1;
+            EXPECT_TRUE(seen.insert(t).second) << "page " << t << " twice in row " << f;
             ++inDegree[static_cast<std::size_t>(t)];
         }
     }
-    EXPECT_EQ(sites.Matrix, matrix);
     EXPECT_EQ(sites.InDegree, inDegree);
     for (std::int32_t j = 1; j < n && n > m; ++j) {
         EXPECT_GT(inDegree[static_cast<std::size_t>(j)], 0) << "page " << j;
@@ -202,35 +200,60 @@ INSTANTIATE_TEST_SUITE_P(
                   0}),
     test::CaseName());
 
-TEST(PageGraph, CountWhoseSquareLeaves32BitsIsAnOverflowBeforeAnythingIsBuilt) {
+// The window keeps the page limit of the matrix it once held; the command line has none.
+TEST(PageGraph, LimitedCountPastTheWindowLimitIsAnOverflowBeforeAnythingIsBuilt) {
     const auto structure = structureOf(1, {0});
     for (const std::int32_t n : {46341, 65536, 2147483647}) {
         TSites sites;
         CountingTrace trace;
+        TGenerationRequest request{*structure, {}, "", n};
+        request.LimitedPages = true;
         try {
-            BuildPageGraph({*structure, {}, "", n}, sites, TSearchMode::Walk, trace);
+            BuildPageGraph(request, sites, TSearchMode::Walk, trace);
             FAIL() << n;
         } catch (const TError& error) {
             EXPECT_STREQ(error.what(), "Integerüberlauf");
         }
         EXPECT_EQ(sites.Files, nullptr);
-        EXPECT_TRUE(sites.Matrix.empty());
+        EXPECT_TRUE(sites.Links.empty());
         EXPECT_EQ(sites.Count, 0);
+    }
+    for (const bool limited : {true, false}) {
+        TSites sites;
+        CountingTrace trace;
+        TGenerationRequest request{*structure, {}, "", MaxPageCount + (limited ? 0 : 1)};
+        request.LimitedPages = limited;
+        BuildPageGraph(request, sites, TSearchMode::Walk, trace);
+        EXPECT_EQ(sites.Count, request.N);
+        EXPECT_TRUE(sites.Matrix.empty());
+        EXPECT_EQ(sites.Links.back(), std::vector<std::int32_t>{}) << "the chain's last page";
+        EXPECT_EQ(sites.Links.at(MaxPageCount - 2), std::vector<std::int32_t>{MaxPageCount - 1});
     }
 }
 
-TEST(PageGraph, StampStructureWritesOneCopyAndDropsPairsPastTheLastPage) {
-    // Two paths 0 -> 1 and 2 -> 3; vertex 2 is not reached, so 1 -> 2 joins them.
-    const auto structure = structureOf(4, {0, 1, -1, 2, 3});
-    TAdjanzenzMatrix matrix(25, 0);
-    StampStructure(*structure, 2, 5, matrix);
-    TAdjanzenzMatrix expected(25, 0);
-    expected[2 * 5 + 3] = 1; // 0 -> 1
-    expected[3 * 5 + 4] = 1; // 1 -> 2; 2 -> 3 would be page 4 -> 5
-    EXPECT_EQ(matrix, expected);
-
-    TAdjanzenzMatrix small(4, 0);
-    EXPECT_THROW(StampStructure(*structure, 0, 5, small), TError) << "matrix smaller than n·n";
+TEST(PageGraph, StampStructureAddsOneCopyAndDropsPairsPastTheLastPage) {
+    // Two paths 0 -> 1 and 2 -> 3; vertex 2 is not reached, so 1 -> 2 joins them. Steps in
+    // descending order still give each row ascending targets.
+    struct Case {
+        std::int32_t M;
+        std::vector<std::int32_t> Vertices;
+        std::int32_t Offset;
+        TRows Rows;
+        std::vector<std::int32_t> InDegree;
+    };
+    for (const Case& c :
+         {Case{4, {0, 1, -1, 2, 3}, 2, TRows{{}, {}, {3}, {4}, {}}, {0, 0, 0, 1, 1}},
+          Case{4, {0, 1, -1, 2, 3}, 0, TRows{{1}, {2}, {3}, {}, {}}, {0, 1, 1, 1, 0}},
+          Case{3, {0, 2, -1, 0, 1, 0}, 1, TRows{{}, {2, 3}, {1}, {}, {}}, {0, 1, 1, 1, 0}},
+          Case{3, {0, 2, -1, 0, 1, 0}, 3, TRows{{}, {}, {}, {4}, {3}}, {0, 0, 0, 1, 1}}}) {
+        const auto structure = structureOf(c.M, c.Vertices);
+        TSites sites;
+        sites.Links.resize(5);
+        sites.InDegree.resize(5, 0);
+        StampStructure(*structure, c.Offset, 5, sites);
+        EXPECT_EQ(sites.Links, c.Rows) << c.Offset;
+        EXPECT_EQ(sites.InDegree, c.InDegree) << c.Offset;
+    }
 }
 
 // Random structures and counts: the invariants hold, every row begins with the stamped links
@@ -264,17 +287,21 @@ TEST(PageGraph, RandomStructuresKeepTheInvariants) {
         SCOPED_TRACE("round " + std::to_string(round));
         expectConsistent(sites, n, m);
 
-        TAdjanzenzMatrix stamped(static_cast<std::size_t>(n * n), 0);
+        // The stamped links of a matrix: every cell of a pair of some copy, read row by row.
+        std::vector<std::set<std::int32_t>> stamped(static_cast<std::size_t>(n));
         for (std::int32_t offset = 0; offset < n; offset += m) {
-            StampStructure(*structure, offset, n, stamped);
-        }
-        for (std::int32_t f = 0; f < n; ++f) {
-            std::vector<std::int32_t> prefix;
-            for (std::int32_t t = 0; t < n; ++t) {
-                if (stamped[static_cast<std::size_t>(f * n + t)] != 0) {
-                    prefix.push_back(t);
+            const TPathStep* s = structure->FirstStep;
+            for (; s != nullptr && s->Next != nullptr; s = s->Next) {
+                const TPathStep& t = *s->Next;
+                const std::int32_t from = offset + s->Vertex;
+                const std::int32_t to = offset + t.Vertex;
+                if (from < n && to < n && !(t.NewPath && structure->Reached.at(t.Vertex) != 0)) {
+                    stamped.at(static_cast<std::size_t>(from)).insert(to);
                 }
             }
+        }
+        for (std::int32_t f = 0; f < n; ++f) {
+            const auto& prefix = stamped.at(static_cast<std::size_t>(f));
             const auto& row = sites.Links[static_cast<std::size_t>(f)];
             ASSERT_GE(row.size(), prefix.size());
             EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), row.begin())) << "row " << f;
@@ -282,7 +309,8 @@ TEST(PageGraph, RandomStructuresKeepTheInvariants) {
         if (n > m) {
             std::int32_t sources = 0;
             for (std::int32_t f = 0; f < m; ++f) {
-                sources += sites.linked(f, m) ? 1 : 0;
+                const auto& row = sites.Links[static_cast<std::size_t>(f)];
+                sources += static_cast<std::int32_t>(std::count(row.begin(), row.end(), m));
             }
             EXPECT_EQ(sources, 1) << "one connecting link into page m";
         }

@@ -125,5 +125,104 @@ TEST_F(ProgressCount, TheWriterBuildsCountingSearchStepsThenCountsPagesWritten) 
     EXPECT_EQ(watched.Progress.done(), 7U);
 }
 
+// While the graph is built the item is the containment test under way: none while the pages are
+// named and the copies stamped, then each test in turn, the final one of the writer last; the
+// writing shows no item.
+TEST_F(ProgressCount, TheBuildTellsEachContainmentTestInTurn) {
+    const auto path = test::structureOf(3, {0, 1, 2});
+    const auto fork = test::structureOf(3, {0, 1, -1, 0, 2});
+    TStringList lines;
+    lines.setText(" <B>Verfasser</B><br>\nEins.<br>\n");
+    TQuotationSource quotations(lines, 1);
+    TDiscardTrace trace;
+    std::vector<std::pair<Work, std::uint64_t>> items; // each change of work or item told
+    TProgress::TClock::time_point time{};
+    TProgress progress(
+        [&](const TProgress& p) {
+            if (items.empty() || items.back() != std::pair(p.work(), p.item())) {
+                items.emplace_back(p.work(), p.item());
+            }
+        },
+        std::chrono::nanoseconds(1), [&] { return time += std::chrono::seconds(1); });
+    progress.setItem(7, 9); // left over from earlier work
+    StepsAtTheMessage messages(progress);
+    // The tiling alone, then the connector from pages 0, 1 and 2: four tests, and the final one.
+    EXPECT_EQ(WritePages({*path, {fork.get()}, dir_.path() + "/", 7}, quotations, TSearchMode::Walk,
+                         trace, messages, &progress),
+              TWriteOutcome::Written);
+    EXPECT_EQ(items, (std::vector<std::pair<Work, std::uint64_t>>{{Work::Building, 0},
+                                                                  {Work::Building, 1},
+                                                                  {Work::Building, 2},
+                                                                  {Work::Building, 3},
+                                                                  {Work::Building, 4},
+                                                                  {Work::Building, 5},
+                                                                  {Work::Writing, 0}}));
+}
+
+// Asks for the cancellation when a containment test begins.
+class CancelAtSearch : public TTraceSink {
+public:
+    explicit CancelAtSearch(TCancellation& cancellation) : cancellation_(cancellation) {}
+    void beginSearch() override { cancellation_.request(); }
+    void append(std::string_view) override {}
+    void endSearch() override {}
+
+private:
+    TCancellation& cancellation_;
+};
+
+// A cancellation asked for while the graph is built, or while one of its containment tests
+// runs, stops the generation there: nothing of the graph is left to write and no page is
+// written. The structure to avoid is a link, which the tiling holds, so the test would end at
+// once without the cancellation.
+TEST_F(ProgressCount, ACancelledGenerationStopsInEveryPhaseBeforeWritingAndWritesNothing) {
+    const auto path = test::structureOf(3, {0, 1, 2});
+    const auto edge = test::structureOf(2, {0, 1});
+    const auto star = test::structureOf(4, {3, 0, 0, 0}, {0, 1, 1, 1}, {0, 1, -1, 0, 2, -1, 0, 3});
+    struct Case {
+        std::string Name;
+        const TStructure* Other;
+        std::uint64_t CancelAtStep; // 0: when the first containment test begins
+        TSearchMode Mode;
+    };
+    for (const Case& c : {Case{"naming the pages", edge.get(), 5, TSearchMode::Decide},
+                          Case{"stamping the copies", edge.get(), 3000 + 5, TSearchMode::Walk},
+                          Case{"a walk", star.get(), 0, TSearchMode::Walk},
+                          Case{"the decider", star.get(), 0, TSearchMode::Decide}}) {
+        SCOPED_TRACE(c.Name);
+        const test::TempDir out;
+        TStringList lines;
+        lines.setText(" <B>Verfasser</B><br>\nEins.<br>\n");
+        TQuotationSource quotations(lines, 1);
+        TCancellation cancellation;
+        std::vector<Telling> toldAtCancel;
+        TProgress::TClock::time_point time{};
+        TProgress progress(
+            [&](const TProgress& p) {
+                if (c.CancelAtStep != 0 && p.done() >= c.CancelAtStep &&
+                    !cancellation.requested()) {
+                    toldAtCancel.emplace_back(p.work(), p.done(), p.total());
+                    cancellation.request();
+                }
+            },
+            std::chrono::nanoseconds(1), [&] { return time += std::chrono::seconds(1); });
+        progress.setCancellation(&cancellation);
+        CancelAtSearch trace(cancellation);
+        StepsAtTheMessage messages(progress);
+        EXPECT_THROW(WritePages({*path, {c.Other}, out.path() + "/", 3000}, quotations, c.Mode,
+                                trace, messages, &progress),
+                     TCancelled);
+        EXPECT_TRUE(cancellation.requested());
+        EXPECT_TRUE(messages.Seen.empty());
+        EXPECT_EQ(progress.work(), Work::Building);
+        if (c.CancelAtStep != 0) {
+            ASSERT_EQ(toldAtCancel.size(), 1U);
+            // Stopped at the next look at the clock, one step later.
+            EXPECT_EQ(progress.done(), std::get<1>(toldAtCancel.front()) + 1);
+        }
+        EXPECT_TRUE(test::pageFilesIn(out.path()).empty());
+    }
+}
+
 } // namespace
 } // namespace kj

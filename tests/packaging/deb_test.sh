@@ -31,9 +31,11 @@ version=$("$build/cli/knotenjagd" --version | cut -d' ' -f2)
 grep -q "^ Package: knotenjagd$" <<<"$info" || fail "package name"
 grep -q "^ Version: $version$" <<<"$info" || fail "version $version"
 depends=$(grep "^ Depends: " <<<"$info" || true)
-[[ $depends == *libc6* && $depends == *libstdc++6* && $depends == *libgumbo1* ]] || fail "computed Depends: $depends"
+[[ $depends == *libc6* && $depends == *libstdc++6* && $depends == *libgumbo1* &&
+    $depends == *libgvc6* ]] || fail "computed Depends: $depends"
 if [[ $withWindow == ON ]]; then
-    [[ $depends == *libqt6widgets6* && $depends == *qt6-qpa-plugins* ]] || fail "Depends: $depends"
+    [[ $depends == *libqt6widgets6* && $depends == *qt6-qpa-plugins* &&
+        $depends == *libqt6svg6* ]] || fail "Depends: $depends"
 fi
 
 root=$scratch/root

@@ -703,6 +703,9 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"Negative", "-5", tooSmall("-5")},
         CountCase{"Smallest", "-2147483648", tooSmall("-2147483648")},
         CountCase{"TooLarge", "2147483648", notAnInteger("2147483648")},
+        // The window keeps the page limit of reading, also where its graph holds no matrix.
+        CountCase{"PastThePageLimit", "46341", "Integerüberlauf"},
+        CountCase{"Largest", "2147483647", "Integerüberlauf"},
         CountCase{"Fraction", "1.5", notAnInteger("1.5")}),
     test::CaseName{});
 

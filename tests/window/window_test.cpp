@@ -1633,9 +1633,9 @@ void hearCellsAndProgress(QAccessibleEvent* event) {
 
 } // namespace
 
-// Each row's new status reaches the bus as an event of its own status cell, once and in the
-// order of the results, its text readable on arrival however fast the next one comes; the
-// progress display's text reaches it at most once a second and at the end.
+// Each row's result reaches the bus as an event of its own status cell, once and in the order of
+// the results, its text readable on arrival however fast the next one comes; the progress
+// display's text reaches it at most once a second and at the end.
 void WindowTest::everyResultIsHeardOnceInOrder() {
     writeExampleSite();
     test::TempDir site;
@@ -1649,9 +1649,9 @@ void WindowTest::everyResultIsHeardOnceInOrder() {
     clickAndWait(w.searchAllStructures);
     setAccessibleUpdate(nullptr);
     const std::vector<std::tuple<int, QString, QString>> expected = {
-        {0, "wird getestet", ""}, {0, "enthalten", "0 → 0.html, 1 → b.html"},
-        {1, "wird getestet", ""}, {1, "nicht enthalten", ""},
-        {2, "wird getestet", ""}, {2, "enthalten", "0 → 0.html, 1 → b.html, 2 → C.html"},
+        {0, "enthalten", "0 → 0.html, 1 → b.html"},
+        {1, "nicht enthalten", ""},
+        {2, "enthalten", "0 → 0.html, 1 → b.html, 2 → C.html"},
     };
     QCOMPARE(heardCells.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
