@@ -223,18 +223,15 @@ THighlight highlightOf(const TStructure* structure, const std::vector<std::int32
             at(highlight.VertexOn, at(placement, v)) = v;
         }
     }
-    for (const TPathStep* step = structure->FirstStep; step->Next != nullptr; step = step->Next) {
-        if (step->Next->NewPath) {
-            continue;
-        }
-        std::int32_t from = at(placement, step->Vertex);
-        std::int32_t to = at(placement, step->Next->Vertex);
+    forEachArrow(*structure, [&](std::int32_t fromVertex, std::int32_t toVertex, std::int32_t) {
+        std::int32_t from = at(placement, fromVertex);
+        std::int32_t to = at(placement, toVertex);
         assert(from != -1 && to != -1); // every vertex of a step has its page
         if (undirected && to < from) {
             std::swap(from, to);
         }
         highlight.Links.emplace(from, to);
-    }
+    });
     return highlight;
 }
 

@@ -414,18 +414,18 @@ void setColumnCount(QListView* list, std::int32_t k) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-// The height of one row of an item view in its font, as its delegate lays a row of text out.
-int itemHeight(const QAbstractItemView* view) {
+// The size of one row of an item view showing the text, as its delegate lays a row out: the text
+// in the view's font and the style's margins around it.
+QSize itemSize(const QAbstractItemView* view, const QString& text) {
     QStyleOptionViewItem option;
     option.initFrom(view);
     option.font = view->font();
     option.fontMetrics = QFontMetrics(option.font);
     option.features = QStyleOptionViewItem::HasDisplay;
-    option.text = QStringLiteral("Äg");
+    option.text = text;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option.widget = view;
-    return view->style()
-        ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view)
-        .height();
+    return view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
 }
 
 // Typed text becomes bytes as UTF-8; text that still shows the state's bytes keeps them, so that
@@ -584,19 +584,7 @@ public:
     void workChanged() override { window_.showWork(); }
     void announce(const std::string& text) override { window_.announce(text); }
     std::int32_t textWidth(std::string_view text) override {
-        // What the list's delegate asks for: the text and the style's margins around it.
-        const QListView* list = window_.filesInSite;
-        QStyleOptionViewItem option;
-        option.initFrom(list);
-        option.font = list->font();
-        option.fontMetrics = QFontMetrics(option.font);
-        option.features = QStyleOptionViewItem::HasDisplay;
-        option.text = toQString(text);
-        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        option.widget = list;
-        return list->style()
-            ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list)
-            .width();
+        return itemSize(window_.filesInSite, toQString(text)).width();
     }
     void editTextChanged(TEditText which) override { window_.showEditText(which); }
 
@@ -790,7 +778,7 @@ void TfrmMaschenwart::buildPanel1() {
     structureList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // However low the panel, the list shows its heading and three rows.
     structureList->setMinimumHeight(structureList->header()->sizeHint().height() +
-                                    3 * itemHeight(structureList) +
+                                    3 * itemSize(structureList, QStringLiteral("Äg")).height() +
                                     2 * structureList->frameWidth());
     Panel1->place(structureList, WindowDesign.StructureList, AkLeft | AkTop | AkRight | AkBottom);
 
@@ -939,7 +927,11 @@ void TfrmMaschenwart::connectCommands() {
     connect(&state_.structureRows(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& first, const QModelIndex& last) {
                 announceStatusCells(first.row(), last.row());
-                followSelection();
+                // Another row's status leaves the picture as it is.
+                const std::int32_t selected = state_.selectedRow();
+                if (selected >= first.row() && selected <= last.row()) {
+                    followSelection();
+                }
             });
     connect(&state_.structureRows(), &QAbstractItemModel::rowsRemoved, this,
             [this] { followSelection(); });

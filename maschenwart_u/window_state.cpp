@@ -65,8 +65,10 @@ std::vector<std::string> pageEntries(const TSites& sites) {
     return entries;
 }
 
-bool endsWithStf(std::string_view name) {
-    return name.size() >= 4 && lowerAscii(name.substr(name.size() - 4)) == ".stf";
+// Whether the name ends in the ending (lower case) with A to Z in any case.
+bool endsWithAsciiCaseBlind(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() &&
+           lowerAscii(name.substr(name.size() - ending.size())) == ending;
 }
 
 } // namespace
@@ -462,12 +464,7 @@ void TMaschenwartState::savePicture(const std::string& fileName) {
     if (picture.Dot.empty()) {
         throw TError(picture.Refusal);
     }
-    std::string ending =
-        fileName.substr(fileName.size() - std::min<std::size_t>(4, fileName.size()));
-    std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    const bool png = ending == ".png";
+    const bool png = endsWithAsciiCaseBlind(fileName, ".png");
     writeFileBytes(fileName,
                    drawDot(picture.Dot, png ? TPictureFormat::Png : TPictureFormat::Svg).Bytes);
 }
@@ -650,7 +647,7 @@ std::vector<std::string> listStructureFiles(const std::string& directory) {
     std::vector<std::string> names;
     for (; !failure && entries != fs::directory_iterator(); entries.increment(failure)) {
         std::string name = entries->path().filename().string();
-        if (endsWithStf(name) && !name.starts_with('.')) {
+        if (endsWithAsciiCaseBlind(name, ".stf") && !name.starts_with('.')) {
             names.push_back(std::move(name));
         }
     }

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cassert>
-#include <functional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -24,20 +23,6 @@ constexpr std::string_view FaintColour = "#B0B0B0";
 
 std::string_view colourOf(std::int32_t path) {
     return PathColours.at(static_cast<std::size_t>(path) % PathColours.size());
-}
-
-// Every step as an arrow from its vertex to the next step's, with the path it belongs to
-// (0 for the first).
-void forEachArrow(const TStructure& structure,
-                  const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& arrow) {
-    std::int32_t path = 0;
-    for (const TPathStep* step = structure.FirstStep; step->Next != nullptr; step = step->Next) {
-        if (step->Next->NewPath) {
-            ++path;
-            continue;
-        }
-        arrow(step->Vertex, step->Next->Vertex, path);
-    }
 }
 
 std::int32_t pathCount(const TStructure& structure) {

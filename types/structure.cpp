@@ -155,4 +155,16 @@ std::string structureFileBytes(std::int32_t m, const std::vector<std::int32_t>& 
     return bytes;
 }
 
+void forEachArrow(const TStructure& structure,
+                  const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& arrow) {
+    std::int32_t path = 0;
+    for (const TPathStep* step = structure.FirstStep; step->Next != nullptr; step = step->Next) {
+        if (step->Next->NewPath) {
+            ++path;
+            continue;
+        }
+        arrow(step->Vertex, step->Next->Vertex, path);
+    }
+}
+
 } // namespace kj

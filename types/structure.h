@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,12 @@ private:
     // recursion; Next points into it.
     std::vector<TPathStep> steps_;
 };
+
+// Every step that follows a link, as the arrow from its vertex to the next step's vertex, in file
+// order, with the path it belongs to (0 for the first): the steps that begin a path have none.
+void forEachArrow(
+    const TStructure& structure,
+    const std::function<void(std::int32_t from, std::int32_t to, std::int32_t path)>& arrow);
 
 // The bytes of a structure file: m, the out-degree minima, the in-degree minima, the name and
 // the vertex list (-1 ends a path), as the constructor reads them. For the tools that write
